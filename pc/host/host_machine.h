@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "pc/machine.h"
+
+namespace pc::host {
+
+// The machine on Linux: machine time follows the monotonic clock, and a timer thread runs the
+// timer interrupt at its ideal tick times (each handler sees its ideal time as machine time).
+class HostMachine : public Machine {
+ public:
+  // After a sleep, the main flow keeps its deadline as the time of what it does next for up to
+  // this long, so port writes right after a wait are stamped exactly.
+  static constexpr Nanoseconds kDeadlineGrace = milliseconds(5);
+  // A timer thread that falls further behind than this skips the missed ticks.
+  static constexpr Nanoseconds kMaxTimerLag = seconds(1);
+
+  // The constructing thread is the main flow.
+  explicit HostMachine(const MachineConfig& config);
+  ~HostMachine() override;
+
+  Nanoseconds now() const override;
+  void sleep_until(Nanoseconds deadline) override;
+  bool wait_key_until(Nanoseconds deadline) override;
+  void wait_for_timer_interrupt() override;
+  void request_stop() override;
+
+  // Wall-clock reading of machine time, whatever flow asks.
+  Nanoseconds real_now() const;
+  // Ticks the timer thread skipped because it fell too far behind.
+  std::uint64_t skipped_ticks() const { return skipped_ticks_.load(); }
+
+  // Local time of day now, for MachineConfig::clock_at_start.
+  static TimeOfDay local_time_of_day();
+
+ protected:
+  void on_timer_reprogrammed() override;
+
+ private:
+  std::chrono::steady_clock::time_point to_steady(Nanoseconds t) const;
+  void timer_loop();
+
+  const std::chrono::steady_clock::time_point start_;
+  const std::thread::id main_thread_;
+
+  std::atomic<Nanoseconds> main_deadline_{-kDeadlineGrace};
+
+  std::mutex timer_mutex_;
+  std::condition_variable timer_wake_;
+  bool timer_stopping_ = false;
+  std::uint64_t timer_reprogrammings_ = 0;
+
+  std::mutex interrupt_wait_mutex_;
+  std::condition_variable interrupt_done_;
+
+  std::atomic<std::thread::id> timer_thread_id_{};
+  std::atomic<bool> in_handler_{false};
+  std::atomic<Nanoseconds> handler_time_{0};
+  std::atomic<std::uint64_t> skipped_ticks_{0};
+
+  std::mutex sleep_mutex_;
+  std::condition_variable sleep_wake_;
+
+  std::thread timer_thread_;  // last: starts once everything above exists
+};
+
+}  // namespace pc::host

@@ -1,0 +1,73 @@
+#include "pc/host/host_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pc/ports.h"
+
+namespace pc::host {
+namespace {
+
+void load_channel0(Machine& machine, int divisor) {
+  machine.out(port::kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
+  machine.out(port::kTimerChannel0, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+}
+
+// The timer thread and the main flow share state only under the interrupt lock: clean under
+// ThreadSanitizer, and no update is lost.
+TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
+  HostMachine machine({});
+  std::int64_t shared = 0;  // guarded by the interrupt lock
+  std::int64_t ticks = 0;
+  std::vector<Nanoseconds> stamps;
+  machine.set_timer_handler([&] {
+    ++shared;
+    ++ticks;
+    if (stamps.size() < 64) stamps.push_back(machine.now());
+  });
+  load_channel0(machine, 2048);
+  for (int i = 0; i < 20000; ++i) {
+    std::lock_guard lock(machine.interrupt_lock());
+    ++shared;
+  }
+  while (machine.timer_interrupt_count() < 20) machine.wait_for_timer_interrupt();
+  machine.set_timer_handler(machine.timer_handler());
+  std::lock_guard lock(machine.interrupt_lock());
+  EXPECT_EQ(shared, 20000 + ticks);
+  // Each handler saw its ideal time: consecutive stamps are one period of 2048 apart.
+  for (std::size_t i = 1; i < stamps.size(); ++i) {
+    const Nanoseconds gap = stamps[i] - stamps[i - 1];
+    EXPECT_TRUE(gap == 1716421 || gap == 1716422) << gap;
+  }
+}
+
+TEST(HostMachine, SleepsEndAtTheirDeadlinesAndKeepThemAsTheTimeOfWhatFollows) {
+  HostMachine machine({});
+  const Nanoseconds deadline = machine.now() + milliseconds(20);
+  machine.sleep_until(deadline);
+  EXPECT_GE(machine.real_now(), deadline);
+  // Port writes right after a wait are stamped with the deadline, not with the late wake-up
+  // (unless the machine is so loaded that the wake-up came later than the grace).
+  const Nanoseconds stamp = machine.now();
+  EXPECT_TRUE(stamp == deadline || machine.real_now() - deadline >= HostMachine::kDeadlineGrace);
+}
+
+TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
+  HostMachine machine({});
+  std::thread typist([&] { machine.type_key(printable_key('k')); });
+  EXPECT_EQ(machine.read_key().character, 'k');
+  typist.join();
+  EXPECT_FALSE(machine.wait_key_until(machine.now() + milliseconds(5)));
+}
+
+TEST(HostMachine, AStopRequestEndsEveryWait) {
+  HostMachine machine({});
+  std::thread stopper([&] { machine.request_stop(); });
+  EXPECT_THROW(machine.read_key(), RunStopped);
+  stopper.join();
+  EXPECT_THROW(machine.sleep_until(machine.now() + seconds(60)), RunStopped);
+}
+
+}  // namespace
+}  // namespace pc::host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "pc/keystroke.h"
+#include "pc/machine_time.h"
+
+namespace pc {
+
+// A typed-in session: keys at script times, counted from the start of the run.
+//   plain characters type themselves; {Enter} {Esc} {Tab} {Backspace} {Del} {Ins} {Home} {End}
+//   {PgUp} {PgDn} {Left} {Right} {Up} {Down} {F1}..{F12} {Alt-A}..{Alt-Z} {Alt-0}..{Alt-9}
+//   {Ctrl-A}..{Ctrl-Z} {Ctrl-Left} {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-Break} name keys
+//   (names in any case); {wait 500ms}, {wait 2s}, {wait 1.5s} move script time on; {{ is a brace.
+// Keys with no wait between them are typed at the same instant, in order.
+struct KeyScript {
+  struct CtrlBreak {
+    friend bool operator==(const CtrlBreak&, const CtrlBreak&) = default;
+  };
+  struct Item {
+    Nanoseconds time = 0;
+    std::variant<Keystroke, CtrlBreak> input;
+    friend bool operator==(const Item&, const Item&) = default;
+  };
+
+  std::vector<Item> items;
+  Nanoseconds end_time = 0;  // script time after the last item and wait
+};
+
+struct KeyScriptError {
+  std::size_t position = 0;  // byte offset into the script, from 0
+  std::string message;       // "at position N: ..."
+};
+
+// Parses a script; on error says what is wrong and where.
+std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text);
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+#include "pc/keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+TEST(TypeAheadBuffer, KeepsOrderAndCountsWhatDoesNotFit) {
+  TypeAheadBuffer buffer;
+  for (std::size_t i = 0; i < TypeAheadBuffer::kCapacity + 3; ++i) {
+    buffer.push(Keystroke{static_cast<std::uint8_t>(i & 0xFF), 0});
+  }
+  EXPECT_EQ(buffer.size(), TypeAheadBuffer::kCapacity);
+  EXPECT_EQ(buffer.overflow_count(), 3u);
+  EXPECT_EQ(buffer.peek()->character, 0);
+  for (std::size_t i = 0; i < TypeAheadBuffer::kCapacity; ++i) {
+    ASSERT_EQ(buffer.take()->character, i & 0xFF);
+  }
+  EXPECT_FALSE(buffer.take());
+}
+
+TEST(Keystroke, ScanCodesOfTheUsualKeys) {
+  EXPECT_EQ(printable_key('a'), (Keystroke{'a', 0x1E}));
+  EXPECT_EQ(printable_key('A'), (Keystroke{'A', 0x1E}));
+  EXPECT_EQ(printable_key('1'), (Keystroke{'1', 0x02}));
+  EXPECT_EQ(printable_key('?'), (Keystroke{'?', 0x35}));
+  EXPECT_EQ(printable_key(' '), (Keystroke{' ', 0x39}));
+  EXPECT_EQ(function_key(1), (Keystroke{0, 59}));
+  EXPECT_EQ(function_key(10), (Keystroke{0, 68}));
+  EXPECT_EQ(function_key(12), (Keystroke{0, 0x86}));
+  EXPECT_EQ(alt_letter_key('c'), (Keystroke{0, 0x2E}));
+  EXPECT_EQ(alt_letter_key('F'), (Keystroke{0, 0x21}));
+  EXPECT_EQ(alt_letter_key('h'), (Keystroke{0, 0x23}));
+  EXPECT_EQ(alt_letter_key('w'), (Keystroke{0, 0x11}));
+  EXPECT_EQ(alt_letter_key('x'), (Keystroke{0, 0x2D}));
+  EXPECT_EQ(alt_digit_key(9), (Keystroke{0, 0x80}));
+  EXPECT_EQ(alt_digit_key(0), (Keystroke{0, 0x81}));
+  EXPECT_EQ(ctrl_letter_key('c'), (Keystroke{3, 0x2E}));
+  EXPECT_EQ(ctrl_letter_key('Z'), (Keystroke{26, 0x2C}));
+}
+
+}  // namespace
+}  // namespace pc

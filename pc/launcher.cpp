@@ -1,0 +1,102 @@
+#include "pc/launcher.h"
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "pc/host/host_machine.h"
+#include "pc/port_event_writer.h"
+#include "pc/run_options.h"
+#include "pc/screen_json.h"
+#include "pc/sim/sim_machine.h"
+
+namespace pc {
+namespace {
+
+// A headless run that goes on this long in virtual time is a runaway.
+constexpr Nanoseconds kHeadlessTimeLimit = seconds(100LL * 60 * 60);
+
+int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  const auto parsed = parse_key_script(*options.keys);
+  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    std::cerr << name << ": --keys: " << error->message << "\n";
+    return 2;
+  }
+
+  std::ofstream events_out;
+  std::optional<PortEventWriter> events;
+  if (options.events_file) {
+    events_out.open(*options.events_file);
+    if (!events_out) {
+      std::cerr << name << ": cannot write " << *options.events_file << "\n";
+      return 2;
+    }
+    events.emplace(events_out);
+  }
+
+  MachineConfig config;
+  config.clock_at_start = options.clock;
+  sim::SimMachine machine(config);
+  machine.set_time_limit(kHeadlessTimeLimit);
+  if (events) machine.add_port_listener(&*events);
+  machine.load_script(std::get<KeyScript>(parsed));
+
+  int status = 0;
+  try {
+    status = program(machine);
+  } catch (const RunStopped& stopped) {
+    if (stopped.reason() != RunStopped::Reason::script_used_up) {
+      std::cerr << name << ": " << stopped.what() << "\n";
+      status = 1;
+    }
+  }
+  if (events) machine.remove_port_listener(&*events);
+
+  if (options.screen_file) {
+    std::ofstream screen(*options.screen_file);
+    screen << screen_to_json(machine.video().snapshot()).dump(2) << "\n";
+    if (!screen) {
+      std::cerr << name << ": cannot write " << *options.screen_file << "\n";
+      return 2;
+    }
+  }
+  if (events_out.is_open()) {
+    events_out.flush();
+    if (!events_out) {
+      std::cerr << name << ": cannot write " << *options.events_file << "\n";
+      return 2;
+    }
+  }
+  return status;
+}
+
+int run_on_host(const ProgramEntry& program) {
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  try {
+    return program(machine);
+  } catch (const RunStopped&) {
+    return 1;
+  }
+}
+
+}  // namespace
+
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = parse_run_options(args);
+  if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
+    std::cerr << program_name << ": " << error->message << "\n" << run_options_usage(program_name);
+    return 2;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.help) {
+    std::cout << run_options_usage(program_name);
+    return 0;
+  }
+  if (options.keys) return run_headless(program_name, options, program);
+  return run_on_host(program);
+}
+
+}  // namespace pc

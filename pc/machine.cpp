@@ -1,0 +1,231 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/ports.h"
+
+namespace pc {
+namespace {
+
+const char* reason_text(RunStopped::Reason reason) {
+  switch (reason) {
+    case RunStopped::Reason::script_used_up:
+      return "key script used up";
+    case RunStopped::Reason::time_limit:
+      return "time limit reached";
+    case RunStopped::Reason::stop_requested:
+      return "stop requested";
+  }
+  return "stopped";
+}
+
+}  // namespace
+
+RunStopped::RunStopped(Reason reason) : std::runtime_error(reason_text(reason)), reason_(reason) {}
+
+Machine::Machine(const MachineConfig& config)
+    : video_(config.adapter, config.initial_video_mode), clock_at_start_(config.clock_at_start) {
+  timer_handler_ = std::make_shared<const InterruptHandler>([this] { standard_timer_routine(); });
+  timer_schedule_.restart(0, kStandardTimerDivisor);
+}
+
+Machine::~Machine() = default;
+
+// --- Keyboard ---
+
+std::optional<Keystroke> Machine::peek_key() {
+  throw_if_stop_requested();
+  std::optional<Keystroke> key;
+  {
+    std::lock_guard lock(key_mutex_);
+    key = type_ahead_.peek();
+  }
+  if (!key) on_no_key_waiting();
+  return key;
+}
+
+std::optional<Keystroke> Machine::poll_key() {
+  throw_if_stop_requested();
+  std::optional<Keystroke> key;
+  {
+    std::lock_guard lock(key_mutex_);
+    key = type_ahead_.take();
+  }
+  if (!key) on_no_key_waiting();
+  return key;
+}
+
+Keystroke Machine::read_key() {
+  for (;;) {
+    wait_key_until(kForever);
+    std::lock_guard lock(key_mutex_);
+    if (auto key = type_ahead_.take()) return *key;
+  }
+}
+
+std::uint64_t Machine::keys_lost() const {
+  std::lock_guard lock(key_mutex_);
+  return type_ahead_.overflow_count();
+}
+
+InterruptHandler Machine::set_break_handler(InterruptHandler handler) {
+  std::lock_guard lock(vector_mutex_);
+  auto previous = std::move(break_handler_);
+  break_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
+  return previous ? *previous : InterruptHandler{};
+}
+
+void Machine::type_key(Keystroke key) {
+  {
+    std::lock_guard lock(key_mutex_);
+    type_ahead_.push(key);
+  }
+  key_signal_.notify_all();
+}
+
+void Machine::press_ctrl_break() {
+  std::lock_guard lock(interrupt_lock_);
+  std::shared_ptr<const InterruptHandler> handler;
+  {
+    std::lock_guard v(vector_mutex_);
+    handler = break_handler_;
+  }
+  if (handler && *handler) (*handler)();
+}
+
+// --- Ports ---
+
+void Machine::out(std::uint16_t p, std::uint8_t value) {
+  bool reprogrammed = false;
+  {
+    std::lock_guard lock(io_mutex_);
+    const Nanoseconds t = now();
+    if (p == port::kInterruptController) {
+      if (value == kEndOfInterrupt) ++end_of_interrupt_count_;
+      return;
+    }
+    if (p == port::kSpeakerControl) speaker_control_ = value;
+    if (p >= port::kTimerChannel0 && p <= port::kTimerControl) {
+      const auto load = pit_.write(p, value);
+      if (load && load->channel == 0) {
+        timer_schedule_.restart(t, load->divisor);
+        reprogrammed = true;
+      }
+    }
+    if (is_timer_or_speaker_port(p)) {
+      const PortEvent event{t, p, value};
+      for (PortListener* listener : listeners_) listener->on_port_write(event);
+    }
+  }
+  if (reprogrammed) on_timer_reprogrammed();
+}
+
+std::uint8_t Machine::in(std::uint16_t p) {
+  std::lock_guard lock(io_mutex_);
+  if (p == port::kSpeakerControl) return speaker_control_;
+  return 0xFF;  // nothing else the programs read
+}
+
+Pit::Channel Machine::timer_channel_state(int n) const {
+  std::lock_guard lock(io_mutex_);
+  return pit_.channel(n);
+}
+
+void Machine::add_port_listener(PortListener* listener) {
+  std::lock_guard lock(io_mutex_);
+  listeners_.push_back(listener);
+}
+
+void Machine::remove_port_listener(PortListener* listener) {
+  std::lock_guard lock(io_mutex_);
+  std::erase(listeners_, listener);
+}
+
+std::uint64_t Machine::end_of_interrupt_count() const {
+  std::lock_guard lock(io_mutex_);
+  return end_of_interrupt_count_;
+}
+
+// --- Timer interrupt ---
+
+InterruptHandler Machine::timer_handler() const {
+  std::lock_guard lock(vector_mutex_);
+  return timer_handler_ ? *timer_handler_ : InterruptHandler{};
+}
+
+void Machine::set_timer_handler(InterruptHandler handler) {
+  std::lock_guard lock(vector_mutex_);
+  timer_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
+}
+
+void Machine::standard_timer_routine() {
+  clock_ticks_.fetch_add(1, std::memory_order_relaxed);
+  out(port::kInterruptController, kEndOfInterrupt);
+}
+
+std::uint64_t Machine::clock_tick_count() const {
+  return clock_ticks_.load();
+}
+
+std::uint64_t Machine::timer_interrupt_count() const {
+  return timer_interrupts_.load();
+}
+
+void Machine::run_timer_interrupt() {
+  std::lock_guard lock(interrupt_lock_);
+  std::shared_ptr<const InterruptHandler> handler;
+  {
+    // A copy, so the handler may replace itself on the vector while it runs.
+    std::lock_guard v(vector_mutex_);
+    handler = timer_handler_;
+  }
+  if (handler && *handler) (*handler)();
+  timer_interrupts_.fetch_add(1);
+}
+
+Nanoseconds Machine::next_timer_tick() const {
+  std::lock_guard lock(io_mutex_);
+  return timer_schedule_.next_tick();
+}
+
+bool Machine::take_timer_tick(Nanoseconds due) {
+  std::lock_guard lock(io_mutex_);
+  if (timer_schedule_.next_tick() != due) return false;
+  timer_schedule_.advance();
+  return true;
+}
+
+void Machine::restart_timer_schedule(Nanoseconds start) {
+  std::lock_guard lock(io_mutex_);
+  timer_schedule_.restart(start, timer_schedule_.divisor());
+}
+
+// --- Time ---
+
+TimeOfDay Machine::time_of_day() const {
+  return clock_at_start_.after(now());
+}
+
+void Machine::request_stop() {
+  stop_requested_.store(true);
+  {
+    std::lock_guard lock(key_mutex_);  // so a key waiter cannot miss the flag
+  }
+  key_signal_.notify_all();
+}
+
+bool Machine::stop_requested() const {
+  return stop_requested_.load();
+}
+
+void Machine::throw_if_stop_requested() const {
+  if (stop_requested_.load()) throw RunStopped(RunStopped::Reason::stop_requested);
+}
+
+void Machine::check_not_locked() const {
+  if (interrupt_lock_.held_by_this_thread()) {
+    throw std::logic_error("the program waits with the interrupt lock held");
+  }
+}
+
+}  // namespace pc

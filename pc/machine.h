@@ -1,0 +1,158 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "pc/interrupt_lock.h"
+#include "pc/keyboard.h"
+#include "pc/keystroke.h"
+#include "pc/machine_time.h"
+#include "pc/periodic_schedule.h"
+#include "pc/pit.h"
+#include "pc/port_event.h"
+#include "pc/time_of_day.h"
+#include "pc/video.h"
+
+namespace pc {
+
+using InterruptHandler = std::function<void()>;
+
+inline constexpr Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
+
+// Why a run was ended from outside the program. Thrown out of the machine's waits; programs
+// must let it pass (never catch (...) without rethrowing).
+class RunStopped : public std::runtime_error {
+ public:
+  enum class Reason { script_used_up, time_limit, stop_requested };
+  explicit RunStopped(Reason reason);
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
+};
+
+struct MachineConfig {
+  Adapter adapter = Adapter::colour;
+  int initial_video_mode = -1;  // -1: 3 on a colour adapter, 7 on a monochrome one
+  TimeOfDay clock_at_start;
+};
+
+// What both programs expect of the PC: video, keyboard with type-ahead and Ctrl-Break, the
+// timer's channels 0 and 2 with the speaker bits, the timer interrupt vector, an interrupt lock,
+// the time of day and machine time. The host and the simulator differ only in how time passes.
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config);
+  virtual ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- Video ---
+  Video& video() { return video_; }
+  const Video& video() const { return video_; }
+
+  // --- Keyboard (as the program sees it) ---
+  // Test for a waiting key without taking it.
+  std::optional<Keystroke> peek_key();
+  // Take the next key if one is waiting; never waits.
+  std::optional<Keystroke> poll_key();
+  // Wait for a key and take it.
+  Keystroke read_key();
+  // Wait until a key is waiting or the deadline passes; true when a key is waiting.
+  virtual bool wait_key_until(Nanoseconds deadline) = 0;
+  std::uint64_t keys_lost() const;
+
+  // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock.
+  // Returns the handler it replaces (by default none).
+  InterruptHandler set_break_handler(InterruptHandler handler);
+
+  // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
+  void type_key(Keystroke key);
+  void press_ctrl_break();
+
+  // --- Ports ---
+  void out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t in(std::uint16_t port);
+  Pit::Channel timer_channel_state(int n) const;  // for tests
+  void add_port_listener(PortListener* listener);
+  void remove_port_listener(PortListener* listener);
+  std::uint64_t end_of_interrupt_count() const;
+
+  // --- Timer interrupt (channel 0) ---
+  InterruptHandler timer_handler() const;
+  void set_timer_handler(InterruptHandler handler);
+  // The system's clock-tick routine, installed at start: counts the tick and acknowledges it.
+  void standard_timer_routine();
+  std::uint64_t clock_tick_count() const;
+  std::uint64_t timer_interrupt_count() const;
+
+  InterruptLock& interrupt_lock() { return interrupt_lock_; }
+
+  // --- Time ---
+  // Machine time as the calling flow sees it; inside an interrupt handler, the handler's ideal
+  // time.
+  virtual Nanoseconds now() const = 0;
+  virtual void sleep_until(Nanoseconds deadline) = 0;
+  // Returns after the next timer interrupt has run.
+  virtual void wait_for_timer_interrupt() = 0;
+  TimeOfDay time_of_day() const;
+
+  // Makes every current and later wait throw RunStopped(stop_requested).
+  virtual void request_stop();
+  bool stop_requested() const;
+
+ protected:
+  // Called with no lock held after channel 0 got a new divisor.
+  virtual void on_timer_reprogrammed() {}
+  // Called when the program found no key waiting (peek or poll).
+  virtual void on_no_key_waiting() {}
+  void throw_if_stop_requested() const;
+  // A program that waits while holding the interrupt lock would stop the clock on the PC.
+  void check_not_locked() const;
+
+  // Runs the installed timer handler as the interrupt at `tick_time` (caller holds no lock).
+  void run_timer_interrupt();
+  Nanoseconds next_timer_tick() const;
+  // Claims the tick due at `due` (moving the schedule past it); false when the schedule was
+  // restarted meanwhile and that tick no longer exists.
+  bool take_timer_tick(Nanoseconds due);
+  // Restarts the periodic schedule at `start` with the current divisor (after a long stall).
+  void restart_timer_schedule(Nanoseconds start);
+
+  std::mutex& key_mutex() const { return key_mutex_; }
+  std::condition_variable& key_signal() const { return key_signal_; }
+  bool key_waiting_locked() const { return !type_ahead_.empty(); }
+
+ private:
+  Video video_;
+  const TimeOfDay clock_at_start_;
+  InterruptLock interrupt_lock_;
+
+  mutable std::mutex key_mutex_;
+  mutable std::condition_variable key_signal_;
+  TypeAheadBuffer type_ahead_;
+
+  mutable std::mutex vector_mutex_;
+  std::shared_ptr<const InterruptHandler> timer_handler_;
+  std::shared_ptr<const InterruptHandler> break_handler_;
+
+  mutable std::mutex io_mutex_;
+  Pit pit_;
+  std::uint8_t speaker_control_ = 0;
+  std::vector<PortListener*> listeners_;
+  PeriodicSchedule timer_schedule_;
+  std::uint64_t end_of_interrupt_count_ = 0;
+
+  std::atomic<std::uint64_t> clock_ticks_{0};
+  std::atomic<std::uint64_t> timer_interrupts_{0};
+  std::atomic<bool> stop_requested_{false};
+};
+
+}  // namespace pc

@@ -1,0 +1,60 @@
+#include "pc/run_options.h"
+
+namespace pc {
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+  RunOptions options;
+  bool clock_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      continue;
+    }
+    const bool takes_value =
+        name == "--keys" || name == "--clock" || name == "--screen" || name == "--events";
+    if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (!value) {
+      if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
+      value = args[++i];
+    }
+    if (name == "--keys") {
+      options.keys = *value;
+    } else if (name == "--clock") {
+      const auto clock = TimeOfDay::parse(*value);
+      if (!clock) return RunOptionsError{"--clock takes HH:MM:SS.hh, not '" + *value + "'"};
+      options.clock = *clock;
+      clock_given = true;
+    } else if (name == "--screen") {
+      options.screen_file = *value;
+    } else {
+      options.events_file = *value;
+    }
+  }
+  if (!options.keys && (clock_given || options.screen_file || options.events_file)) {
+    return RunOptionsError{"--clock, --screen and --events go with --keys"};
+  }
+  return options;
+}
+
+std::string run_options_usage(const std::string& program) {
+  return "usage: " + program +
+         " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
+         "\n"
+         "Without options the program runs on this terminal with sound.\n"
+         "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
+         "characters\n"
+         "                  type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... "
+         "name\n"
+         "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
+         "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
+         "  --screen FILE   write the final screen as JSON\n"
+         "  --events FILE   write every timer and speaker port write as JSON lines\n";
+}
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "pc/time_of_day.h"
+
+namespace pc {
+
+// The command line both programs share.
+struct RunOptions {
+  std::optional<std::string> keys;  // run on the simulator with this key script
+  TimeOfDay clock;                  // simulated time of day at start
+  std::optional<std::string> screen_file;
+  std::optional<std::string> events_file;
+  bool help = false;
+};
+
+struct RunOptionsError {
+  std::string message;
+};
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args);
+
+// The --help text.
+std::string run_options_usage(const std::string& program);
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+#include "pc/run_options.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+TEST(RunOptions, HeadlessOptionsInBothForms) {
+  const auto parsed = parse_run_options(
+      {"--keys", "{wait 1s}", "--clock=12:34:56.78", "--screen", "s.json", "--events=e.jsonl"});
+  ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed));
+  const auto& options = std::get<RunOptions>(parsed);
+  EXPECT_EQ(options.keys, "{wait 1s}");
+  EXPECT_EQ(options.clock, (TimeOfDay{12, 34, 56, 78}));
+  EXPECT_EQ(options.screen_file, "s.json");
+  EXPECT_EQ(options.events_file, "e.jsonl");
+
+  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  EXPECT_FALSE(plain.keys);
+  EXPECT_EQ(plain.clock, TimeOfDay{});
+}
+
+TEST(RunOptions, MistakesAreRefusedWithAReason) {
+  const std::vector<std::vector<std::string>> bad = {{"--keys"},
+                                                     {"--speed", "5"},
+                                                     {"--keys", "x", "--clock", "25:00:00"},
+                                                     {"--screen", "s.json"},
+                                                     {"x"}};
+  for (const auto& args : bad) {
+    const auto parsed = parse_run_options(args);
+    ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
+    EXPECT_FALSE(std::get<RunOptionsError>(parsed).message.empty());
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,123 @@
+#include "pc/sim/sim_machine.h"
+
+#include <algorithm>
+
+namespace pc::sim {
+
+SimMachine::SimMachine(const MachineConfig& config) : Machine(config) {}
+
+void SimMachine::schedule(Input input) {
+  if (input.time <= now_) {
+    if (input.ctrl_break) {
+      press_ctrl_break();
+    } else {
+      type_key(input.key);
+    }
+    return;
+  }
+  const auto later = std::upper_bound(inputs_.begin(), inputs_.end(), input.time,
+                                      [](Nanoseconds t, const Input& in) { return t < in.time; });
+  inputs_.insert(later, input);
+}
+
+void SimMachine::schedule_key(Nanoseconds at, Keystroke key) {
+  schedule({at, false, key});
+}
+
+void SimMachine::schedule_ctrl_break(Nanoseconds at) {
+  schedule({at, true, {}});
+}
+
+void SimMachine::load_script(const KeyScript& script) {
+  scripted_ = true;
+  const Nanoseconds start = now_;
+  script_end_ = std::max(script_end_, start + script.end_time);
+  for (const KeyScript::Item& item : script.items) {
+    if (std::holds_alternative<KeyScript::CtrlBreak>(item.input)) {
+      schedule_ctrl_break(start + item.time);
+    } else {
+      schedule_key(start + item.time, std::get<Keystroke>(item.input));
+    }
+  }
+}
+
+bool SimMachine::script_used_up() const {
+  return inputs_.empty() && now_ >= script_end_;
+}
+
+bool SimMachine::any_key_waiting() const {
+  std::lock_guard lock(key_mutex());
+  return key_waiting_locked();
+}
+
+void SimMachine::step(Nanoseconds limit) {
+  const Nanoseconds next_input = inputs_.empty() ? kForever : inputs_.front().time;
+  const Nanoseconds next_tick = next_timer_tick();
+  const Nanoseconds next = std::min(next_input, next_tick);
+  if (next > limit) {
+    if (limit > time_limit_) {
+      now_ = time_limit_;
+      throw RunStopped(RunStopped::Reason::time_limit);
+    }
+    now_ = std::max(now_, limit);
+    return;
+  }
+  if (next > time_limit_) {
+    now_ = time_limit_;
+    throw RunStopped(RunStopped::Reason::time_limit);
+  }
+  now_ = std::max(now_, next);
+  if (next_input <= next_tick) {
+    const Input input = inputs_.front();
+    inputs_.pop_front();
+    if (input.ctrl_break) {
+      press_ctrl_break();
+    } else {
+      type_key(input.key);
+    }
+  } else {
+    if (take_timer_tick(next_tick)) run_timer_interrupt();
+  }
+}
+
+void SimMachine::advance_to(Nanoseconds t) {
+  while (now_ < t || (!inputs_.empty() && inputs_.front().time <= t) || next_timer_tick() <= t) {
+    step(t);
+  }
+}
+
+void SimMachine::sleep_until(Nanoseconds deadline) {
+  check_not_locked();
+  throw_if_stop_requested();
+  advance_to(deadline);
+}
+
+bool SimMachine::wait_key_until(Nanoseconds deadline) {
+  check_not_locked();
+  throw_if_stop_requested();
+  for (;;) {
+    if (any_key_waiting()) return true;
+    // Nothing more can ever arrive: the run is over.
+    if (scripted_ ? script_used_up() : (inputs_.empty() && deadline == kForever)) {
+      throw RunStopped(RunStopped::Reason::script_used_up);
+    }
+    if (now_ >= deadline) return false;
+    // A trailing wait of the script is an event too: the run ends when it has passed.
+    const Nanoseconds limit =
+        (scripted_ && now_ < script_end_) ? std::min(deadline, script_end_) : deadline;
+    step(limit);
+  }
+}
+
+void SimMachine::wait_for_timer_interrupt() {
+  check_not_locked();
+  throw_if_stop_requested();
+  const std::uint64_t before = timer_interrupt_count();
+  while (timer_interrupt_count() == before) step(kForever);
+}
+
+void SimMachine::on_no_key_waiting() {
+  if (scripted_ && script_used_up()) throw RunStopped(RunStopped::Reason::script_used_up);
+}
+
+}  // namespace pc::sim

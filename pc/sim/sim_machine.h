@@ -1,0 +1,58 @@
+#pragma once
+
+#include <deque>
+
+#include "pc/key_script.h"
+#include "pc/machine.h"
+
+namespace pc::sim {
+
+// The deterministic machine: one thread, virtual time that moves only while the program waits.
+// Interrupt handlers run synchronously at their exact deadlines; scripted keys arrive at their
+// virtual times.
+class SimMachine : public Machine {
+ public:
+  explicit SimMachine(const MachineConfig& config = {});
+
+  // Input at a virtual time (now or later); inputs at the same time keep their order.
+  void schedule_key(Nanoseconds at, Keystroke key);
+  void schedule_ctrl_break(Nanoseconds at);
+  // Schedules a script from now on. From then on, a program that asks for a key when the script
+  // is used up and none is waiting ends the run (RunStopped::script_used_up).
+  void load_script(const KeyScript& script);
+  bool script_used_up() const;
+
+  // A run that goes on past this virtual time is ended (RunStopped::time_limit).
+  void set_time_limit(Nanoseconds limit) { time_limit_ = limit; }
+
+  // Lets virtual time run to `t`, running everything due on the way.
+  void advance_to(Nanoseconds t);
+
+  Nanoseconds now() const override { return now_; }
+  void sleep_until(Nanoseconds deadline) override;
+  bool wait_key_until(Nanoseconds deadline) override;
+  void wait_for_timer_interrupt() override;
+
+ protected:
+  void on_no_key_waiting() override;
+
+ private:
+  struct Input {
+    Nanoseconds time;
+    bool ctrl_break;
+    Keystroke key;
+  };
+
+  void schedule(Input input);
+  // Runs the earliest event due at or before `limit`, or moves time to `limit` if none is.
+  void step(Nanoseconds limit);
+  bool any_key_waiting() const;
+
+  Nanoseconds now_ = 0;
+  Nanoseconds time_limit_ = kForever;
+  std::deque<Input> inputs_;  // ordered by time
+  bool scripted_ = false;
+  Nanoseconds script_end_ = 0;
+};
+
+}  // namespace pc::sim

@@ -1,0 +1,159 @@
+#include "pc/sim/sim_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/port_event_log.h"
+#include "pc/ports.h"
+
+namespace pc::sim {
+namespace {
+
+void load_channel0(Machine& machine, int divisor) {
+  machine.out(port::kTimerChannel0, static_cast<std::uint8_t>(divisor & 0xFF));
+  machine.out(port::kTimerChannel0, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+}
+
+TEST(SimMachine, FastTicksFireAtTheirExactTimes) {
+  SimMachine machine;
+  std::vector<Nanoseconds> stamps;
+  machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
+  load_channel0(machine, 2048);
+  machine.sleep_until(seconds(1));
+
+  ASSERT_TRUE(stamps.size() == 582 || stamps.size() == 583) << stamps.size();
+  for (std::size_t i = 0; i < stamps.size(); ++i) {
+    const std::int64_t k = static_cast<std::int64_t>(i) + 1;
+    ASSERT_EQ(stamps[i], k * 2048 * kNanosecondsPerSecond / kTimerClockHz) << "tick " << k;
+  }
+}
+
+TEST(SimMachine, StandardRoutineCountsAndAcknowledgesAndCanBeChained) {
+  SimMachine machine;
+  machine.sleep_until(seconds(1));
+  EXPECT_EQ(machine.clock_tick_count(), 18u);  // 18.2 a second
+  EXPECT_EQ(machine.end_of_interrupt_count(), 18u);
+
+  // A fast handler that hands every 32nd tick to the standard routine keeps the clock's rate.
+  const InterruptHandler standard = machine.timer_handler();
+  int chain = 0;
+  machine.set_timer_handler([&] {
+    chain = (chain + 1) % 32;
+    if (chain == 0) standard();
+  });
+  load_channel0(machine, 2048);
+  const Nanoseconds start = machine.now();
+  machine.sleep_until(start + seconds(10));
+  EXPECT_EQ(machine.clock_tick_count(), 18u + 182u);
+}
+
+TEST(SimMachine, HandlerMayPutTheStandardRoutineBackAndSlowTheTimer) {
+  SimMachine machine;
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  const InterruptHandler standard = machine.timer_handler();
+  int fast_ticks = 0;
+  machine.set_timer_handler([&] {
+    if (++fast_ticks == 3) {
+      machine.set_timer_handler(standard);
+      load_channel0(machine, 0);
+    }
+  });
+  load_channel0(machine, 2048);
+  machine.sleep_until(milliseconds(100));
+  EXPECT_EQ(fast_ticks, 3);
+  const auto events = log.events();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0], (PortEvent{0, port::kTimerChannel0, 0x00}));
+  EXPECT_EQ(events[1], (PortEvent{0, port::kTimerChannel0, 0x08}));
+  const Nanoseconds third_tick = 3 * 2048 * kNanosecondsPerSecond / kTimerClockHz;
+  EXPECT_EQ(events[3], (PortEvent{third_tick, port::kTimerChannel0, 0x00}));
+  // The standard rate restarts from the moment it was loaded.
+  EXPECT_EQ(machine.clock_tick_count(), 1u);
+}
+
+TEST(SimMachine, KeysTypedDuringASleepWaitInTheBuffer) {
+  SimMachine machine;
+  machine.schedule_key(milliseconds(30), printable_key('e'));
+  machine.schedule_key(milliseconds(30), printable_key('t'));
+  EXPECT_FALSE(machine.poll_key());
+  machine.sleep_until(milliseconds(100));
+  EXPECT_EQ(machine.now(), milliseconds(100));
+  EXPECT_EQ(machine.poll_key()->character, 'e');
+  EXPECT_EQ(machine.poll_key()->character, 't');
+  EXPECT_FALSE(machine.poll_key());
+}
+
+TEST(SimMachine, AKeyWaitReturnsWhenTheKeyArrivesOrAtTheDeadline) {
+  SimMachine machine;
+  machine.schedule_key(milliseconds(250), function_key(9));
+  EXPECT_FALSE(machine.wait_key_until(milliseconds(100)));
+  EXPECT_EQ(machine.now(), milliseconds(100));
+  EXPECT_TRUE(machine.wait_key_until(seconds(5)));
+  EXPECT_EQ(machine.now(), milliseconds(250));
+  EXPECT_EQ(machine.read_key(), function_key(9));
+  // Nothing else can ever come: an endless wait ends the run instead of hanging.
+  EXPECT_THROW(machine.read_key(), RunStopped);
+}
+
+TEST(SimMachine, AScriptEndsTheRunWhenUsedUpAndAKeyIsAskedFor) {
+  SimMachine machine;
+  machine.load_script(std::get<KeyScript>(parse_key_script("x{wait 1s}")));
+  EXPECT_EQ(machine.poll_key()->character, 'x');  // typed at once
+  EXPECT_FALSE(machine.poll_key());               // the script still has its wait
+  machine.sleep_until(milliseconds(999));
+  EXPECT_FALSE(machine.peek_key());
+  try {
+    machine.read_key();
+    FAIL() << "the run went on";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.reason(), RunStopped::Reason::script_used_up);
+  }
+  EXPECT_EQ(machine.now(), seconds(1));
+  EXPECT_THROW(machine.poll_key(), RunStopped);
+}
+
+TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
+  SimMachine machine;
+  Nanoseconds seen = -1;
+  bool locked = false;
+  machine.set_break_handler([&] {
+    seen = machine.now();
+    locked = machine.interrupt_lock().held_by_this_thread();
+  });
+  machine.schedule_ctrl_break(milliseconds(40));
+  machine.sleep_until(milliseconds(50));
+  EXPECT_EQ(seen, milliseconds(40));
+  EXPECT_TRUE(locked);
+  EXPECT_FALSE(machine.poll_key());  // Ctrl-Break puts no key in the buffer
+}
+
+TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {
+  SimMachine machine;
+  std::lock_guard lock(machine.interrupt_lock());
+  EXPECT_THROW(machine.sleep_until(milliseconds(1)), std::logic_error);
+}
+
+TEST(SimMachine, TimeLimitEndsARunaway) {
+  SimMachine machine;
+  machine.set_time_limit(seconds(2));
+  EXPECT_THROW(machine.sleep_until(seconds(3)), RunStopped);
+  EXPECT_EQ(machine.now(), seconds(2));
+}
+
+TEST(SimMachine, SpeakerPortsAreStampedAndReadBack) {
+  SimMachine machine(
+      {.adapter = Adapter::colour, .initial_video_mode = -1, .clock_at_start = {12, 0, 0, 0}});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  machine.out(port::kTimerControl, 0xB6);
+  machine.sleep_until(milliseconds(60));
+  machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 3);
+  EXPECT_EQ(machine.in(port::kSpeakerControl)&3, 3);
+  const auto events = log.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], (PortEvent{milliseconds(60), port::kSpeakerControl, 3}));
+  EXPECT_EQ(machine.time_of_day(), (TimeOfDay{12, 0, 0, 6}));
+}
+
+}  // namespace
+}  // namespace pc::sim
