@@ -1,0 +1,9 @@
+#include "copydrill/drill/copydrill_program.h"
+#include "pc/launcher.h"
+
+int main(int argc, char** argv) {
+  return pc::launch("copydrill", argc, argv, [](pc::Machine& machine) {
+    copydrill::CopyDrillProgram program(machine);
+    return program.run();
+  });
+}

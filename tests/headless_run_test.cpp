@@ -1,0 +1,93 @@
+// Runs the real binaries headless, as a script or a later test would from outside.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int exit_code;
+  std::string output;
+};
+
+// Runs a command line through the shell, with stderr folded into the output.
+Result run(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class HeadlessRun : public testing::TestWithParam<const char*> {
+ protected:
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                               ("headless_run_" + std::to_string(::getpid()) + "_" +
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+};
+
+TEST_P(HeadlessRun, WritesTheScreenAndTheEvents) {
+  const auto screen = dir_ / "s.json";
+  const auto events = dir_ / "e.jsonl";
+  const Result result =
+      run(std::string(GetParam()) + " --keys '{wait 1s}' --clock 10:00:00.00 --screen " +
+          screen.string() + " --events " + events.string());
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+
+  const nlohmann::json json = nlohmann::json::parse(read_file(screen));
+  EXPECT_TRUE(json["mode"].is_number_integer());
+  const int columns = json["columns"];
+  EXPECT_TRUE(columns == 40 || columns == 80);
+  EXPECT_TRUE(json["cursor"]["visible"].is_boolean());
+  ASSERT_EQ(json["text"].size(), 25u);
+  ASSERT_EQ(json["attributes"].size(), 25u);
+  for (const auto& row : json["attributes"]) EXPECT_EQ(row.get<std::string>().size(), 2u * columns);
+
+  std::istringstream lines(read_file(events));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    EXPECT_TRUE(event["t_ns"].is_number_integer() && event["port"].is_number_integer() &&
+                event["value"].is_number_integer())
+        << line;
+  }
+}
+
+TEST_P(HeadlessRun, BadCommandLinesAreRefusedClearly) {
+  Result result = run(std::string(GetParam()) + " --keys 'ab{Entr}'");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("at position 2"), std::string::npos) << result.output;
+
+  result = run(std::string(GetParam()) + " --volume");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("unknown option"), std::string::npos) << result.output;
+
+  result = run(std::string(GetParam()) + " --help");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.output.find("--keys"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, HeadlessRun,
+                         testing::Values(COPYDRILL_BINARY, GROUPTRAINER_BINARY),
+                         [](const auto& param) {
+                           return param.index == 0 ? "copydrill" : "grouptrainer";
+                         });
+
+}  // namespace
