@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -43,7 +45,10 @@ class Tmux {
 
   Result tmux(const std::string& args) const { return run("tmux " + socket_ + " " + args); }
   void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
-  std::string screen() const { return tmux("capture-pane -p -t t").output; }
+  // The visible screen, or with `history` everything that scrolled off it too.
+  std::string screen(bool history = false) const {
+    return tmux(std::string("capture-pane -p -t t") + (history ? " -S -" : "")).output;
+  }
   std::string row(int n) const {
     std::istringstream lines(screen());
     std::string line;
@@ -51,11 +56,6 @@ class Tmux {
     }
     return line;
   }
-  bool dead() const { return tmux("display -p -t t '#{pane_dead}'").output.starts_with("1"); }
-  int dead_status() const {
-    return std::stoi(tmux("display -p -t t '#{pane_dead_status}'").output);
-  }
-
   // Waits (a generous while: this checks what, not how fast) until `ready` holds.
   bool wait_for(const std::function<bool()>& ready) const {
     for (int i = 0; i < 300; ++i) {
@@ -80,13 +80,25 @@ TEST(GroupTrainerTerminal, PromptsHelpPracticeAndAltX) {
   GTEST_SKIP() << "this build has no terminal session";
 #endif
   if (run("command -v tmux").exit_code != 0) GTEST_SKIP() << "tmux is not installed";
-  Tmux tmux(GROUPTRAINER_BINARY);
-  ASSERT_TRUE(tmux.wait_for_text("Input words per minute rate - ")) << tmux.screen();
+  // The pane's shell writes the exit status down: tmux may see the pane die well before it
+  // reaps the process and knows its status.
+  const std::filesystem::path status_file =
+      std::filesystem::temp_directory_path() /
+      ("grouptrainer_terminal_status_" + std::to_string(::getpid()));
+  std::filesystem::remove(status_file);
+  Tmux tmux(std::string(GROUPTRAINER_BINARY) + "; echo $? >" + status_file.string());
+  const auto exit_status = [&status_file]() -> std::string {
+    std::ifstream in(status_file);
+    std::string status;
+    std::getline(in, status);
+    return status;
+  };
+  ASSERT_TRUE(tmux.wait_for_text("Input words per minute rate -")) << tmux.screen();
   EXPECT_NE(tmux.row(2).find("* * * * *   TAMBRIX   * * * * *"), std::string::npos);
   tmux.send("1 3 Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Input character rate (wpm) - ")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for_text("Input character rate (wpm) -")) << tmux.screen();
   tmux.send("1 8 Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Input audio frequency - ")) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for_text("Input audio frequency -")) << tmux.screen();
   tmux.send("7 0 0 Enter");
   ASSERT_TRUE(tmux.wait_for_text("Press -ENTER- to continue...")) << tmux.screen();
   EXPECT_NE(tmux.row(14).find("F10.......Toggle between learn and practice modes"),
@@ -108,10 +120,11 @@ TEST(GroupTrainerTerminal, PromptsHelpPracticeAndAltX) {
   }
 
   tmux.send("M-x");
-  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
-  EXPECT_EQ(tmux.dead_status(), 0);
-  // The screen stays as the trainer left it.
-  const std::string after = tmux.screen();
+  ASSERT_TRUE(tmux.wait_for([&] { return !exit_status().empty(); })) << tmux.screen();
+  EXPECT_EQ(exit_status(), "0");
+  std::filesystem::remove(status_file);
+  // What the trainer left stays, above where the shell goes on.
+  const std::string after = tmux.screen(true);
   EXPECT_NE(after.find(kStatus), std::string::npos) << after;
   EXPECT_NE(after.find(sent.substr(0, 7)), std::string::npos) << after;
 }
