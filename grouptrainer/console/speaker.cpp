@@ -12,9 +12,12 @@ constexpr std::uint16_t kBeepCounts = 25;
 
 }  // namespace
 
-pc::Nanoseconds Speaker::next_start() const {
+pc::Nanoseconds Speaker::next_start() {
   const pc::Nanoseconds now = machine_.now();
   if (now >= deadline_ && now - deadline_ < COUNT) return deadline_;
+  // A fresh start: made a deadline of its own, so that the port writes that follow are stamped
+  // with it exactly, as they are after every later wait.
+  machine_.sleep_until(now);
   return now;
 }
 

@@ -41,7 +41,7 @@ class Speaker {
  private:
   // Where the next tone or gap starts: at the previous deadline when it follows straight on
   // (the machine's clock has moved less than one count past it), otherwise now.
-  pc::Nanoseconds next_start() const;
+  pc::Nanoseconds next_start();
   void wait(pc::Nanoseconds start, std::uint16_t counts);
 
   pc::Machine& machine_;
