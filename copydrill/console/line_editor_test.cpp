@@ -122,6 +122,51 @@ TEST_F(LineEditorTest, ALongLineOnTheLastRowsScrollsTheWindow) {
   EXPECT_EQ(console_.screen().row(), 24);
 }
 
+// Random edits against a plain model of the line: the stored line and the screen agree, and the
+// line never passes 255 characters.
+TEST_F(LineEditorTest, RandomEditsKeepTheScreenAndTheLineInStep) {
+  const pc::Keystroke keys[] = {
+      pc::printable_key('a'),
+      pc::printable_key('7'),
+      pc::printable_key(' '),
+      pc::Keystroke{8, pc::scan::kBackspace},
+      pc::Keystroke{9, pc::scan::kTab},
+      pc::Keystroke{27, pc::scan::kEscape},
+      pc::extended_key(pc::scan::kLeft),
+      pc::extended_key(pc::scan::kRight),
+      pc::extended_key(pc::scan::kEnd),
+      pc::extended_key(pc::scan::kCtrlEnd),
+      pc::extended_key(pc::scan::kDelete),
+      pc::extended_key(pc::scan::kInsert),
+      pc::extended_key(pc::scan::kHome),
+      pc::ctrl_letter_key('R'),
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    console_.screen().clear_display();
+    const int presses = 50 + static_cast<int>(next(400));
+    for (int i = 0; i < presses; ++i) {
+      // Mostly characters, so that long lines happen.
+      const pc::Keystroke key = next(3) == 0 ? keys[next(std::size(keys))] : keys[next(3)];
+      machine_.schedule_key(machine_.now() + pc::milliseconds(i + 1), key);
+    }
+    machine_.schedule_key(machine_.now() + pc::milliseconds(presses + 1),
+                          pc::Keystroke{13, pc::scan::kEnter});
+    const Text typed = editor_.read_line();
+    ASSERT_LE(typed.size(), LineEditor::kLongestLine);
+    for (std::size_t i = 0; i < typed.size() + 3; ++i) {
+      const auto cell =
+          machine_.video().read_cell(static_cast<int>(i / 80), static_cast<int>(i % 80));
+      const char expected = i < typed.size() ? typed[i] : ' ';
+      ASSERT_EQ(static_cast<char>(cell.character), expected) << "round " << round << " cell " << i;
+    }
+  }
+}
+
 TEST_F(LineEditorTest, ControlCIsABreak) {
   type("12{Ctrl-C}");
   EXPECT_THROW(editor_.read_line(), BreakRequested);

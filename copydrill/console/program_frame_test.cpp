@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "copydrill/console/console.h"
 #include "copydrill/console/recording_tone_output.h"
@@ -82,7 +82,12 @@ TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
   EXPECT_EQ(machine_.video().mode(), 6);  // not restored
   EXPECT_EQ(row_text(1), "credit");
   EXPECT_EQ(row_text(2), "Illegal function call at address " + place_text(expected_place));
-  EXPECT_TRUE(std::regex_match(row_text(2).substr(33), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")));
+  const std::string place = row_text(2).substr(33);
+  ASSERT_EQ(place.size(), 9u);
+  for (std::size_t i = 0; i < place.size(); ++i) {
+    EXPECT_TRUE(i == 4 ? place[i] == ':' : std::isxdigit(place[i]) && !std::islower(place[i]))
+        << place;
+  }
   EXPECT_EQ(machine_.video().cursor().row, 2);
   EXPECT_TRUE(machine_.video().cursor().visible);
   EXPECT_EQ(tone_.stops, 1);
