@@ -87,6 +87,8 @@ class TitleAnimation {
  public:
   // title_scale to its start and vertex_count to the model's.
   void set_up();
+  // Reads 3 x vertex_count numbers, with the vertex_count that set_up gave; the character
+  // table's loader calls it again after a rewind to pass over the vertex records.
   void load_vertices(const std::function<float()>& read_number);
   // One frame pass; `take_key` is asked once, after the copy and before anything is drawn.
   PassOutcome frame_pass(pc::Video& video, const std::function<bool()>& take_key);

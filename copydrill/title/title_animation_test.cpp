@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,19 @@ TEST(TitleFrames, WithoutAKeySixtyTwoFramesAreDrawnAndTheSixtyThirdPassStops) {
   EXPECT_NEAR(title.title_angle(), 0.02f, 1e-5f);
   EXPECT_NEAR(title.title_scale(), 0.955f, 1e-5f);
   EXPECT_EQ(video.snapshot().pixels, last_frame) << "the stopping pass drew";
+}
+
+TEST(TitleFrames, TheAngleWrapsBeyond628AndTheStopNeedsBothConditions) {
+  EXPECT_EQ(step_title_angle(0.0f), 0.1f);
+  EXPECT_NEAR(step_title_angle(6.1f), 6.2f, 1e-5f);
+  EXPECT_NEAR(step_title_angle(6.2f), 0.02f, 1e-5f);
+  const std::vector<std::tuple<float, float, bool>> cases{
+      {0.8f, 0.0999f, true},   {0.955f, 0.02f, true}, {0.8f, 0.1f, false},
+      {0.7999f, 0.02f, false}, {0.94f, 6.2f, false},
+  };
+  for (const auto& [scale, angle, stops] : cases) {
+    EXPECT_EQ(title_should_stop(scale, angle), stops) << scale << ", " << angle;
+  }
 }
 
 TEST(TitleFrames, TheFirstEraseTouchesOnlyPixelZeroZero) {
