@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace pc::audio {
 namespace {
@@ -30,28 +31,56 @@ double bessel_i0(double x) {
 
 using Kernel = std::array<std::array<double, kTaps>, kPhases + 1>;
 
-// Row r holds the impulse for a step r / kPhases of a sample after the sample
-// kHalfWidth - 1 (tap 0 is kHalfWidth - 1 samples before the step's sample); each row sums
-// to exactly 1 so a step's level is exact.
+// The low-pass impulse: windowed sinc, zero outside +-kHalfWidth samples.
+double impulse(double x) {
+  const double u = x / BandLimitedSteps::kHalfWidth;
+  if (std::abs(u) >= 1.0) return 0.0;
+  const double window = bessel_i0(kKaiserBeta * std::sqrt(1.0 - u * u)) / bessel_i0(kKaiserBeta);
+  const double arg = 2.0 * kCutoff * x;
+  const double sinc =
+      arg == 0.0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+  return 2.0 * kCutoff * sinc * window;
+}
+
+// Row r holds what a step r / kPhases of a sample after sample kHalfWidth - 1 adds to each
+// sample from 0 on: the growth of the band-limited step's response over that sample, so that
+// the running sum of the taps is the step response itself, sampled. Each row sums to exactly 1
+// so a step's level is exact.
 Kernel make_kernel() {
+  // The step response S(x) = integral of the impulse from -kHalfWidth to x, on a grid of
+  // kPhases points a sample (trapezoids of a quarter of that).
+  constexpr int kSub = 4;
+  const int points = (kTaps + 1) * kPhases + 1;
+  std::vector<double> response(static_cast<std::size_t>(points), 0.0);
+  const double step = 1.0 / (kPhases * kSub);
+  double area = 0.0;
+  double x = -BandLimitedSteps::kHalfWidth;
+  double previous = impulse(x);
+  for (int k = 1; k < points; ++k) {
+    for (int s = 0; s < kSub; ++s) {
+      x += step;
+      const double value = impulse(x);
+      area += 0.5 * (previous + value) * step;
+      previous = value;
+    }
+    response[static_cast<std::size_t>(k)] = area;
+  }
+  // S at x, where x + kHalfWidth is a whole number of grid steps (0 below the start).
+  const auto s_at = [&](int grid) {
+    return grid <= 0 ? 0.0 : response[static_cast<std::size_t>(std::min(grid, points - 1))];
+  };
   Kernel kernel{};
-  const double window_norm = bessel_i0(kKaiserBeta);
   for (int r = 0; r <= kPhases; ++r) {
-    const double phase = static_cast<double>(r) / kPhases;
     double sum = 0.0;
+    auto& row = kernel[static_cast<std::size_t>(r)];
     for (int j = 0; j < kTaps; ++j) {
-      const double x = static_cast<double>(j - BandLimitedSteps::kHalfWidth + 1) - phase;
-      const double u = x / BandLimitedSteps::kHalfWidth;
-      const double window =
-          std::abs(u) >= 1.0 ? 0.0 : bessel_i0(kKaiserBeta * std::sqrt(1.0 - u * u)) / window_norm;
-      const double arg = 2.0 * kCutoff * x;
-      const double sinc =
-          arg == 0.0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
-      const double tap = 2.0 * kCutoff * sinc * window;
-      kernel[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)] = tap;
+      // Sample j lies at x = j - kHalfWidth + 1 - r / kPhases from the step.
+      const int grid = (j + 1) * kPhases - r;
+      const double tap = s_at(grid) - s_at(grid - kPhases);
+      row[static_cast<std::size_t>(j)] = tap;
       sum += tap;
     }
-    for (double& tap : kernel[static_cast<std::size_t>(r)]) tap /= sum;
+    for (double& tap : row) tap /= sum;
   }
   return kernel;
 }

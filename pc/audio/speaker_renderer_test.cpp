@@ -47,8 +47,8 @@ TEST(SpeakerRenderer, NoteThenRestHasEveryEdgeOnItsSampleAndThePitchOfTheDivisor
 
   const auto tones = find_tones(samples, kAmplitude / 2);
   ASSERT_EQ(tones.size(), 1u);
-  EXPECT_NEAR(tones[0].on, exact_position(note.on), 1.0);
-  EXPECT_NEAR(tones[0].off, exact_position(note.rest), 1.0);
+  EXPECT_NEAR(tones[0].on, exact_position(note.on), 0.25);
+  EXPECT_NEAR(tones[0].off, exact_position(note.rest), 0.25);
 
   // Every edge of the square wave, too: the k-th edge lies k half periods after the start.
   const double half = 1075.0 * 24000.0 / 1193180.0;
@@ -61,7 +61,7 @@ TEST(SpeakerRenderer, NoteThenRestHasEveryEdgeOnItsSampleAndThePitchOfTheDivisor
     const double b = samples[i];
     const double at = static_cast<double>(i - 1) + a / (a - b);
     const double k = std::round((at - exact_position(note.on)) / half);
-    EXPECT_NEAR(at, exact_position(note.on) + k * half, 1.0);
+    EXPECT_NEAR(at, exact_position(note.on) + k * half, 0.25);
     ++edges;
   }
   EXPECT_GT(edges, 130);

@@ -8,6 +8,45 @@
 
 namespace pc::audio {
 
+namespace {
+
+// The band-limited signal between the samples (windowed-sinc interpolation).
+double value_at(std::span<const std::int16_t> samples, double t) {
+  constexpr int kHalf = 32;
+  const auto centre = static_cast<std::int64_t>(std::floor(t));
+  double sum = 0.0;
+  for (std::int64_t n = centre - kHalf + 1; n <= centre + kHalf; ++n) {
+    if (n < 0 || n >= static_cast<std::int64_t>(samples.size())) continue;
+    const double x = t - static_cast<double>(n);
+    const double u = x / kHalf;
+    const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * u);
+    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    sum += samples[static_cast<std::size_t>(n)] * sinc * window;
+  }
+  return sum;
+}
+
+// Refines a crossing of |signal| = threshold found between samples, by bisection on the
+// band-limited signal; `rising` when the magnitude grows through it.
+double refine(std::span<const std::int16_t> samples, double estimate, double threshold,
+              bool rising) {
+  double lo = estimate - 1.0;
+  double hi = estimate + 1.0;
+  const auto above = [&](double t) { return std::abs(value_at(samples, t)) >= threshold; };
+  if (above(lo) == rising || above(hi) != rising) return estimate;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (above(mid) == rising) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
 std::vector<ToneSpan> find_tones(std::span<const std::int16_t> samples, double threshold,
                                  std::size_t min_gap) {
   std::vector<ToneSpan> tones;
@@ -25,7 +64,7 @@ std::vector<ToneSpan> find_tones(std::span<const std::int16_t> samples, double t
     while (i < n && !loud(i)) ++i;
     if (i >= n) break;
     ToneSpan tone;
-    tone.on = i == 0 ? 0.0 : crossing(i - 1, i);
+    tone.on = i == 0 ? 0.0 : refine(samples, crossing(i - 1, i), threshold, true);
     std::size_t last = i;
     std::size_t quiet = 0;
     for (++i; i < n && quiet < min_gap; ++i) {
@@ -36,7 +75,8 @@ std::vector<ToneSpan> find_tones(std::span<const std::int16_t> samples, double t
         ++quiet;
       }
     }
-    tone.off = last + 1 < n ? crossing(last + 1, last) : static_cast<double>(last);
+    tone.off = last + 1 < n ? refine(samples, crossing(last + 1, last), threshold, false)
+                            : static_cast<double>(last);
     tones.push_back(tone);
     i = last + 1;
     while (i < n && !loud(i)) ++i;

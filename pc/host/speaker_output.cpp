@@ -1,6 +1,8 @@
 #include "pc/host/speaker_output.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +72,33 @@ SpeakerOutput::~SpeakerOutput() {
   }
 }
 
+namespace {
+
+// Audio back ends print their probing errors straight to stderr; keep them off the terminal
+// (the reason still reaches the user through SDL_GetError).
+class StderrMuted {
+ public:
+  StderrMuted() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~StderrMuted() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  StderrMuted(const StderrMuted&) = delete;
+  StderrMuted& operator=(const StderrMuted&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
 bool SpeakerOutput::open_device(const std::string& driver, std::string& why) {
+  const StderrMuted muted;
   // Signals belong to the program, not to the audio library.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (driver.empty()) {
@@ -166,6 +194,11 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
   };
   std::size_t inserted = 0;
   const auto gap = static_cast<double>(wanted - ring_first_);
+  if (!playing_ && ring_size_ == 0) {
+    // Nothing rendered yet: the device came up before the first render.
+    std::fill(out, out + count, std::int16_t{0});
+    return;
+  }
   if (!playing_) {
     // The first block sets the latency.
     playing_ = true;
@@ -189,10 +222,11 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
   const Nanoseconds latency =
       now + samples_to_time(kDeviceBufferSamples) -
       audio::time_of_sample(ring_first_ - static_cast<std::int64_t>(inserted));
-  if (stats_.callbacks == 1 || latency < stats_.latency_min) stats_.latency_min = latency;
+  ++latency_count_;
+  if (latency_count_ == 1 || latency < stats_.latency_min) stats_.latency_min = latency;
   stats_.latency_max = std::max(stats_.latency_max, latency);
   latency_sum_ += static_cast<double>(latency);
-  stats_.latency_mean = latency_sum_ / static_cast<double>(stats_.callbacks);
+  stats_.latency_mean = latency_sum_ / static_cast<double>(latency_count_);
 
   const std::size_t wanted_samples = count - inserted;
   const std::size_t taken = std::min(wanted_samples, ring_size_);
@@ -206,6 +240,14 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
     std::fill(out + inserted + taken, out + count, std::int16_t{0});
   }
   last_played_silent_ = out[count - 1] == 0;
+}
+
+void SpeakerOutput::restart_latency_figures() {
+  std::lock_guard lock(ring_mutex_);
+  latency_count_ = 0;
+  latency_sum_ = 0.0;
+  stats_.latency_min = stats_.latency_max = 0;
+  stats_.latency_mean = 0.0;
 }
 
 SpeakerOutput::Stats SpeakerOutput::stats() const {

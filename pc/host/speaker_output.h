@@ -67,6 +67,8 @@ class SpeakerOutput {
 
   bool has_device() const { return device_ != 0; }
   Stats stats() const;
+  // Starts the latency figures afresh (after a device's start-up, say).
+  void restart_latency_figures();
 
  private:
   static void audio_callback(void* self, std::uint8_t* stream, int bytes);
@@ -102,6 +104,7 @@ class SpeakerOutput {
   double drift_ = 0.0;  // smoothed samples between where the stream is and where it should be
   Stats stats_;
   double latency_sum_ = 0.0;
+  std::uint64_t latency_count_ = 0;
 
   std::thread render_thread_;  // last: starts once everything above exists
 };
