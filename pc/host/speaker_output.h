@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/audio/playback_queue.h"
 #include "pc/audio/sound_settings.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/audio/wav_writer.h"
@@ -76,7 +77,6 @@ class SpeakerOutput {
   void render_loop();
   void render_up_to(std::int64_t end);
   void fill(std::int16_t* out, std::size_t count);
-  std::size_t silent_run(std::size_t limit) const;
 
   HostMachine& machine_;
   const Options options_;
@@ -92,19 +92,14 @@ class SpeakerOutput {
   std::condition_variable thread_wake_;
   bool stopping_ = false;
 
-  // Samples rendered and not yet played, from sample ring_first_ on; guarded by ring_mutex_.
-  // ring_first_ + ring_size_ is always the renderer's next sample.
-  mutable std::mutex ring_mutex_;
-  std::vector<std::int16_t> ring_;
-  std::size_t ring_start_ = 0;
-  std::size_t ring_size_ = 0;
-  std::int64_t ring_first_ = 0;
-  bool playing_ = false;
-  bool last_played_silent_ = true;
-  double drift_ = 0.0;  // smoothed samples between where the stream is and where it should be
-  Stats stats_;
-  double latency_sum_ = 0.0;
+  // Rendered samples on their way to the device, and the callback's figures.
+  mutable std::mutex queue_mutex_;
+  audio::PlaybackQueue queue_;
+  std::uint64_t callbacks_ = 0;
   std::uint64_t latency_count_ = 0;
+  double latency_sum_ = 0.0;
+  Nanoseconds latency_min_ = 0;
+  Nanoseconds latency_max_ = 0;
 
   std::thread render_thread_;  // last: starts once everything above exists
 };
