@@ -4,7 +4,10 @@
 #include <iostream>
 #include <optional>
 
+#include "pc/audio/wav_capture.h"
+#include "pc/audio/wav_writer.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/speaker_output.h"
 #include "pc/port_event_writer.h"
 #include "pc/run_options.h"
 #include "pc/screen_json.h"
@@ -34,11 +37,23 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     events.emplace(events_out);
   }
 
+  std::optional<audio::WavWriter> wav;
+  std::optional<audio::WavCapture> capture;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+    capture.emplace(options.sound, *wav);
+  }
+
   MachineConfig config;
   config.clock_at_start = options.clock;
   sim::SimMachine machine(config);
   machine.set_time_limit(kHeadlessTimeLimit);
   if (events) machine.add_port_listener(&*events);
+  if (capture) machine.add_port_listener(&*capture);
   machine.load_script(std::get<KeyScript>(parsed));
 
   int status = 0;
@@ -51,6 +66,13 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     }
   }
   if (events) machine.remove_port_listener(&*events);
+  if (capture) {
+    machine.remove_port_listener(&*capture);
+    if (!capture->finish(machine.now())) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
 
   if (options.screen_file) {
     std::ofstream screen(*options.screen_file);
@@ -70,15 +92,38 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   return status;
 }
 
-int run_on_host(const ProgramEntry& program) {
+int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  std::optional<audio::WavWriter> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
+  // Sound starts before the program and the screen, and stops after them.
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+                std::cerr, name);
+  int status = 1;
   try {
-    return program(machine);
+    status = program(machine);
   } catch (const RunStopped&) {
-    return 1;
+    status = 1;
+  } catch (...) {
+    sound.reset();  // the WAV is complete even when the run dies
+    if (wav) wav->finish();
+    throw;
   }
+  sound.reset();
+  if (wav && !wav->finish()) {
+    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace
@@ -96,7 +141,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     return 0;
   }
   if (options.keys) return run_headless(program_name, options, program);
-  return run_on_host(program);
+  return run_on_host(program_name, options, program);
 }
 
 }  // namespace pc

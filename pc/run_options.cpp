@@ -1,6 +1,20 @@
 #include "pc/run_options.h"
 
 namespace pc {
+namespace {
+
+std::optional<int> parse_volume(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 100) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
   RunOptions options;
@@ -16,8 +30,9 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       options.help = true;
       continue;
     }
-    const bool takes_value =
-        name == "--keys" || name == "--clock" || name == "--screen" || name == "--events";
+    const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
+                             name == "--events" || name == "--wav" || name == "--tone" ||
+                             name == "--volume";
     if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
     if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
@@ -32,6 +47,20 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       clock_given = true;
     } else if (name == "--screen") {
       options.screen_file = *value;
+    } else if (name == "--wav") {
+      options.wav_file = *value;
+    } else if (name == "--tone") {
+      if (*value == "square") {
+        options.sound.tone = audio::ToneShape::square;
+      } else if (*value == "soft") {
+        options.sound.tone = audio::ToneShape::soft;
+      } else {
+        return RunOptionsError{"--tone takes square or soft, not '" + *value + "'"};
+      }
+    } else if (name == "--volume") {
+      const auto volume = parse_volume(*value);
+      if (!volume) return RunOptionsError{"--volume takes 0 to 100, not '" + *value + "'"};
+      options.sound.volume_percent = *volume;
     } else {
       options.events_file = *value;
     }
@@ -45,6 +74,7 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 std::string run_options_usage(const std::string& program) {
   return "usage: " + program +
          " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
+         "       [--wav FILE] [--tone square|soft] [--volume 0-100]\n"
          "\n"
          "Without options the program runs on this terminal with sound.\n"
          "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
@@ -54,7 +84,12 @@ std::string run_options_usage(const std::string& program) {
          "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
          "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
          "  --screen FILE   write the final screen as JSON\n"
-         "  --events FILE   write every timer and speaker port write as JSON lines\n";
+         "  --events FILE   write every timer and speaker port write as JSON lines\n"
+         "  --wav FILE      also write the sound as 48 kHz 16-bit mono WAV\n"
+         "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
+         "edges\n"
+         "  --volume N      level in percent of full scale (default " +
+         std::to_string(audio::kDefaultVolumePercent) + ")\n";
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/audio/sound_settings.h"
 #include "pc/time_of_day.h"
 
 namespace pc {
@@ -15,6 +16,8 @@ struct RunOptions {
   TimeOfDay clock;                  // simulated time of day at start
   std::optional<std::string> screen_file;
   std::optional<std::string> events_file;
+  std::optional<std::string> wav_file;  // write the speaker's sound as WAV (any run)
+  audio::SoundSettings sound;
   bool help = false;
 };
 

@@ -20,11 +20,37 @@ TEST(RunOptions, HeadlessOptionsInBothForms) {
   EXPECT_EQ(plain.clock, TimeOfDay{});
 }
 
+TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
+  const auto host = std::get<RunOptions>(
+      parse_run_options({"--wav", "out.wav", "--tone=soft", "--volume", "100"}));
+  EXPECT_FALSE(host.keys);
+  EXPECT_EQ(host.wav_file, "out.wav");
+  EXPECT_EQ(host.sound.tone, audio::ToneShape::soft);
+  EXPECT_EQ(host.sound.volume_percent, 100);
+
+  const auto headless =
+      std::get<RunOptions>(parse_run_options({"--keys", "x", "--wav=a.wav", "--volume=0"}));
+  EXPECT_EQ(headless.wav_file, "a.wav");
+  EXPECT_EQ(headless.sound.volume_percent, 0);
+
+  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  EXPECT_FALSE(plain.wav_file);
+  EXPECT_EQ(plain.sound.tone, audio::ToneShape::square);
+  EXPECT_EQ(plain.sound.volume_percent, audio::kDefaultVolumePercent);
+  EXPECT_LT(audio::kDefaultVolumePercent, 50);
+}
+
 TEST(RunOptions, MistakesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {{"--keys"},
                                                      {"--speed", "5"},
                                                      {"--keys", "x", "--clock", "25:00:00"},
                                                      {"--screen", "s.json"},
+                                                     {"--tone", "sine"},
+                                                     {"--volume", "101"},
+                                                     {"--volume", "-1"},
+                                                     {"--volume", "loud"},
+                                                     {"--volume="},
+                                                     {"--wav"},
                                                      {"x"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);

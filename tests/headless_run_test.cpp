@@ -70,12 +70,33 @@ TEST_P(HeadlessRun, WritesTheScreenAndTheEvents) {
   }
 }
 
+TEST_P(HeadlessRun, WritesTheSoundAsWav) {
+  const auto wav = dir_ / "w.wav";
+  const Result result =
+      run(std::string(GetParam()) + " --keys '{wait 1s}' --tone soft --wav " + wav.string());
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  const std::string bytes = read_file(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  const auto data_size = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[40])) |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[41])) << 8 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[42])) << 16 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[43])) << 24;
+  EXPECT_EQ(data_size, bytes.size() - 44);
+
+  const Result bad = run(std::string(GetParam()) + " --keys x --wav /nonexistent-dir/w.wav");
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_NE(bad.output.find("cannot write"), std::string::npos) << bad.output;
+}
+
 TEST_P(HeadlessRun, BadCommandLinesAreRefusedClearly) {
   Result result = run(std::string(GetParam()) + " --keys 'ab{Entr}'");
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.output.find("at position 2"), std::string::npos) << result.output;
 
-  result = run(std::string(GetParam()) + " --volume");
+  result = run(std::string(GetParam()) + " --loudness");
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.output.find("unknown option"), std::string::npos) << result.output;
 

@@ -1,0 +1,197 @@
+// The speaker's sound: 60 s of random Morse rendered from port events as the host renders it
+// (in 2 ms blocks), measured for edge placement, purity and CPU time; then the host's output
+// latency, configured and measured, on the default audio device (SDL's dummy device when
+// there is none).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/audio/sample_clock.h"
+#include "pc/audio/speaker_sound.h"
+#include "pc/audio/tone_analysis.h"
+#include "pc/host/speaker_output.h"
+#include "pc/ports.h"
+
+namespace {
+
+using pc::Nanoseconds;
+using pc::PortEvent;
+namespace audio = pc::audio;
+namespace port = pc::port;
+
+constexpr std::array<const char*, 36> kPatterns = {
+    ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",  "..",
+    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",  "--.-",  ".-.",
+    "...",   "-",     "..-",   "...-",  ".--",   "-..-",  "-.--",  "--..",  "-----",
+    ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----."};
+
+struct Keying {
+  std::vector<PortEvent> events;
+  std::vector<std::pair<Nanoseconds, Nanoseconds>> tones;  // on, off
+};
+
+// Random characters at 20 words per minute, note 50, each element keyed as the group trainer
+// keys it (mode byte, divisor, speaker on, speaker off), stamps anywhere between samples.
+Keying random_morse(Nanoseconds length, unsigned seed) {
+  std::mt19937 random(seed);
+  const Nanoseconds unit = pc::milliseconds(60);
+  Keying k;
+  Nanoseconds t = pc::milliseconds(5) + 333;
+  while (true) {
+    const char* pattern = kPatterns[random() % kPatterns.size()];
+    for (const char* p = pattern; *p; ++p) {
+      const Nanoseconds on = t + static_cast<Nanoseconds>(random() % 20'000);
+      const Nanoseconds off = on + (*p == '-' ? 3 : 1) * unit;
+      if (off + unit > length) return k;
+      k.events.push_back({on, port::kTimerControl, 0xB6});
+      k.events.push_back({on, port::kTimerChannel2, 0x33});
+      k.events.push_back({on, port::kTimerChannel2, 0x04});
+      k.events.push_back({on, port::kSpeakerControl, 0x03});
+      k.events.push_back({off, port::kSpeakerControl, 0x00});
+      k.tones.emplace_back(on, off);
+      t = off + unit;
+    }
+    t += 2 * unit;
+  }
+}
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Renders as the host does: every event delivered, then blocks of 2 ms of machine time.
+std::vector<std::int16_t> render_live(const Keying& k, Nanoseconds length, audio::ToneShape shape,
+                                      double& cpu) {
+  audio::SpeakerSound sound({shape, audio::kDefaultVolumePercent});
+  std::vector<std::int16_t> out;
+  out.reserve(static_cast<std::size_t>(audio::sample_at_or_before(length)) + 1);
+  std::size_t next = 0;
+  const double start = cpu_seconds();
+  for (Nanoseconds clock = 0; clock <= length; clock += pc::milliseconds(2)) {
+    while (next < k.events.size() && k.events[next].time <= clock) {
+      sound.on_port_write(k.events[next++]);
+    }
+    sound.render_until(audio::sample_at_or_before(clock - pc::host::SpeakerOutput::kEventWindow) -
+                           sound.lookahead(),
+                       out);
+  }
+  cpu = cpu_seconds() - start;
+  return out;
+}
+
+void measure_rendering() {
+  const Nanoseconds length = pc::seconds(60);
+  const Keying k = random_morse(length, 1);
+  const double rendered_seconds =
+      static_cast<double>(length - pc::host::SpeakerOutput::kEventWindow) / 1e9;
+  const double pitch = 1193180.0 / 1075.0;
+  const double amplitude = audio::kDefaultVolumePercent / 100.0 * 32767.0;
+  std::printf("60 s of random Morse at 20 wpm, note 50 (%.3f Hz), %zu tones\n", pitch,
+              k.tones.size());
+  for (const auto shape : {audio::ToneShape::square, audio::ToneShape::soft}) {
+    double cpu = 0.0;
+    const auto samples = render_live(k, length, shape, cpu);
+    const std::span<const std::int16_t> view(samples);
+    std::printf("  %s tone\n", shape == audio::ToneShape::square ? "square" : "soft");
+    std::printf("    CPU time per second of audio   %.1f us\n", cpu / rendered_seconds * 1e6);
+
+    if (shape == audio::ToneShape::square) {
+      const auto found = audio::find_tones(view, amplitude / 2);
+      double worst = 0.0;
+      std::size_t matched = 0;
+      for (std::size_t i = 0; i < found.size() && i < k.tones.size(); ++i) {
+        worst = std::max(worst, std::abs(found[i].on - audio::position_from(k.tones[i].first, 0)));
+        worst =
+            std::max(worst, std::abs(found[i].off - audio::position_from(k.tones[i].second, 0)));
+        ++matched;
+      }
+      std::printf("    tones found                    %zu of %zu\n", found.size(), k.tones.size());
+      std::printf("    largest edge error             %.4f samples (%zu tones)\n", worst, matched);
+    } else {
+      // The ramps are centred on the edges, so the envelope's area is the tone's length:
+      // demodulate with the sine's known phase (0 at the rising edge).
+      double worst = 0.0;
+      for (const auto& [on, off] : k.tones) {
+        const double p_on = audio::position_from(on, 0);
+        const double p_off = audio::position_from(off, 0);
+        const auto from = static_cast<std::size_t>(p_on) - 130;
+        const auto to = std::min(static_cast<std::size_t>(p_off) + 130, samples.size());
+        double area = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+          const double phase = pitch / audio::kSampleRate * (static_cast<double>(i) - p_on);
+          area += samples[i] * std::sin(2.0 * M_PI * phase);
+        }
+        worst = std::max(worst, std::abs(2.0 * area / amplitude - (p_off - p_on)));
+      }
+      std::printf("    largest tone length error      %.4f samples\n", worst);
+    }
+
+    double worst_db = -1000.0;
+    for (const auto& [on, off] : k.tones) {
+      if (off - on < pc::milliseconds(150)) continue;
+      const auto from = static_cast<std::size_t>(audio::position_from(on, 0)) + 240;
+      const auto to = static_cast<std::size_t>(audio::position_from(off, 0)) - 240;
+      if (to >= samples.size()) break;
+      worst_db = std::max(worst_db, audio::non_harmonic_level_db(view, from, to, pitch));
+    }
+    std::printf("    everything but the harmonics   %.1f dB (worst dash)\n", worst_db);
+  }
+}
+
+void measure_latency() {
+  pc::host::HostMachine machine({});
+  std::ostringstream notices;
+  auto output = std::make_unique<pc::host::SpeakerOutput>(
+      machine, pc::host::SpeakerOutput::Options{}, notices, "bench");
+  std::string device = "default audio device";
+  if (!output->has_device()) {
+    output.reset();
+    output = std::make_unique<pc::host::SpeakerOutput>(
+        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy"}, notices, "bench");
+    device = "SDL's dummy device (no audio device here; its clock runs fast, so it underruns)";
+  }
+  // Devices take a while to settle after opening; then five seconds of keying in real time
+  // from the main flow.
+  machine.sleep_until(machine.now() + pc::seconds(2));
+  output->restart_latency_figures();
+  const Keying k = random_morse(pc::seconds(5), 2);
+  const Nanoseconds start = machine.now();
+  for (const PortEvent& e : k.events) {
+    machine.sleep_until(start + e.time);
+    machine.out(e.port, e.value);
+  }
+  machine.sleep_until(start + pc::seconds(5));
+  const auto stats = output->stats();
+  const auto ms = [](double ns) { return ns / 1e6; };
+  std::printf("output latency on %s, 5 s of keying after 2 s to settle\n", device.c_str());
+  std::printf("  configured                       %.1f ms (square)\n",
+              ms(static_cast<double>(stats.configured_latency)));
+  std::printf(
+      "  measured                         min %.1f, mean %.1f, max %.1f ms over %llu "
+      "callbacks\n",
+      ms(static_cast<double>(stats.latency_min)), ms(stats.latency_mean),
+      ms(static_cast<double>(stats.latency_max)), static_cast<unsigned long long>(stats.callbacks));
+  std::printf("  underruns                        %llu\n",
+              static_cast<unsigned long long>(stats.underruns));
+  std::printf("  late writes                      %llu\n",
+              static_cast<unsigned long long>(stats.late_changes));
+  std::printf("  silence dropped / inserted       %llu / %llu samples\n",
+              static_cast<unsigned long long>(stats.samples_dropped),
+              static_cast<unsigned long long>(stats.samples_inserted));
+}
+
+}  // namespace
+
+int main() {
+  measure_rendering();
+  measure_latency();
+}

@@ -1,0 +1,187 @@
+#include "copydrill/console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "copydrill/console/console.h"
+#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/recording_tone_output.h"
+#include "pc/key_script.h"
+#include "pc/sim/sim_machine.h"
+
+namespace copydrill {
+namespace {
+
+// The editor behind the numeric prompt, driven by key scripts on a fresh screen.
+class LineEditorTest : public testing::Test {
+ protected:
+  LineEditorTest() { console_.screen().start(); }
+
+  void type(const std::string& script) {
+    auto parsed = pc::parse_key_script(script);
+    ASSERT_TRUE(std::holds_alternative<pc::KeyScript>(parsed)) << script;
+    machine_.load_script(std::get<pc::KeyScript>(parsed));
+  }
+  Text line(const std::string& script) {
+    type(script);
+    return editor_.read_line();
+  }
+  std::string row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < machine_.video().columns(); ++column) {
+      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  int warnings() const {
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < tone_.tones.size(); i += 2) {
+      EXPECT_EQ(tone_.tones[i], (RecordingToneOutput::Tone{1000, 32}));
+      EXPECT_EQ(tone_.tones[i + 1], (RecordingToneOutput::Tone{500, 32}));
+      ++count;
+    }
+    EXPECT_EQ(tone_.tones.size() % 2, 0u);
+    return count;
+  }
+
+  pc::sim::SimMachine machine_;
+  RecordingToneOutput tone_;
+  BreakFlag break_flag_;
+  Console console_{machine_, tone_, break_flag_};
+  FunctionKeys function_keys_;
+  KeyReader keys_{machine_, break_flag_, function_keys_};
+  LineEditor editor_{console_.screen(), keys_, tone_};
+};
+
+TEST_F(LineEditorTest, EditingKeys) {
+  const struct {
+    const char* keys;
+    const char* line;
+    int warnings;
+  } cases[] = {
+      {"20{Enter}", "20", 0},
+      {"{Enter}", "", 0},
+      {"1234{Left}{Left}9{Enter}", "1294", 0},
+      {"1234{Left}{Left}{Ins}9{Enter}", "12934", 0},
+      {"1234{Left}{Left}{Ctrl-R}98{Enter}", "129834", 0},
+      {"12{Left}{Ins}{Left}5{Enter}", "52", 0},  // an arrow ends insert mode
+      {"12{Ins}{End}{Left}5{Enter}", "15", 0},
+      {"123{Esc}45{Enter}", "45", 0},
+      {"12{Ins}{Esc}3{Left}4{Enter}", "4", 0},
+      {"12345{Left}{Left}{Left}{Ctrl-End}{Enter}", "12", 0},
+      {"12345{Left}{Left}{Left}{Ctrl-E}6{Enter}", "126", 0},
+      {"{Backspace}7{Enter}", "7", 0},
+      {"{Left}{Backspace}{Del}7{Enter}", "7", 0},
+      {"123{Left}{Backspace}{Enter}", "13", 0},
+      {"123{Left}{Left}{Del}{Enter}", "13", 0},
+      {"123{Left}{Left}{End}4{Enter}", "1234", 0},
+      {"123{Left}{Left}{Ctrl-N}4{Enter}", "1234", 0},
+      {"12{Right}{Right}{Left}3{Enter}", "13", 0},
+      {"1{Home}{Up}{Down}{Ctrl-Home}{Ctrl-Left}{Ctrl-Right}{Ctrl-B}{Ctrl-F}{Ctrl-K}{Ctrl-L}"
+       "{PgUp}{F1}{Alt-A}2{Enter}",
+       "12", 13},
+      {"a{Ctrl-A}{Ctrl-G}b{Enter}",
+       "a\x01\x07"
+       "b",
+       0},  // other control characters are kept
+  };
+  for (const auto& c : cases) {
+    tone_.tones.clear();
+    console_.screen().clear_display();
+    EXPECT_EQ(line(c.keys), c.line) << c.keys;
+    EXPECT_EQ(warnings(), c.warnings) << c.keys;
+    EXPECT_EQ(row_text(1), c.line) << c.keys;  // the screen shows the line as stored
+    EXPECT_EQ(console_.screen().row(), 2) << c.keys;
+    EXPECT_EQ(console_.screen().column(), 1) << c.keys;
+  }
+}
+
+TEST_F(LineEditorTest, TabBlanksUpToTheNextColumnThatIsAMultipleOfEight) {
+  console_.screen().print_text("? ");  // the cursor at column 3
+  EXPECT_EQ(line("{Tab}5{Tab}6{Enter}"), "     5       6");
+  EXPECT_EQ(row_text(1), "?      5       6");  // 5 in column 8, 6 in column 16
+}
+
+TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
+  std::string keys;
+  for (int i = 0; i < 3; ++i) keys += std::string(100, 'x') + "{wait 10ms}";
+  EXPECT_EQ(line(keys + "{Left}{Ins}y{Enter}"), std::string(254, 'x') + "x");
+  EXPECT_EQ(warnings(), 46);  // 45 characters too many, and the inserted one
+  EXPECT_EQ(row_text(1), std::string(80, 'x'));
+  EXPECT_EQ(row_text(4), std::string(15, 'x'));
+  EXPECT_EQ(console_.screen().row(), 5);
+}
+
+TEST_F(LineEditorTest, ALongLineOnTheLastRowsScrollsTheWindow) {
+  console_.screen().place_cursor(23, 1);
+  console_.screen().print_text("above");
+  console_.screen().place_cursor(24, 75);
+  EXPECT_EQ(line("abcdefghij{Enter}"), "abcdefghij");
+  EXPECT_EQ(row_text(21), "above");
+  EXPECT_EQ(row_text(22).substr(74), "abcdef");
+  EXPECT_EQ(row_text(23), "ghij");
+  EXPECT_EQ(console_.screen().row(), 24);
+}
+
+// Random edits against a plain model of the line: the stored line and the screen agree, and the
+// line never passes 255 characters.
+TEST_F(LineEditorTest, RandomEditsKeepTheScreenAndTheLineInStep) {
+  const pc::Keystroke keys[] = {
+      pc::printable_key('a'),
+      pc::printable_key('7'),
+      pc::printable_key(' '),
+      pc::Keystroke{8, pc::scan::kBackspace},
+      pc::Keystroke{9, pc::scan::kTab},
+      pc::Keystroke{27, pc::scan::kEscape},
+      pc::extended_key(pc::scan::kLeft),
+      pc::extended_key(pc::scan::kRight),
+      pc::extended_key(pc::scan::kEnd),
+      pc::extended_key(pc::scan::kCtrlEnd),
+      pc::extended_key(pc::scan::kDelete),
+      pc::extended_key(pc::scan::kInsert),
+      pc::extended_key(pc::scan::kHome),
+      pc::ctrl_letter_key('R'),
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    console_.screen().clear_display();
+    const int presses = 50 + static_cast<int>(next(400));
+    for (int i = 0; i < presses; ++i) {
+      // Mostly characters, so that long lines happen.
+      const pc::Keystroke key = next(3) == 0 ? keys[next(std::size(keys))] : keys[next(3)];
+      machine_.schedule_key(machine_.now() + pc::milliseconds(i + 1), key);
+    }
+    machine_.schedule_key(machine_.now() + pc::milliseconds(presses + 1),
+                          pc::Keystroke{13, pc::scan::kEnter});
+    const Text typed = editor_.read_line();
+    ASSERT_LE(typed.size(), LineEditor::kLongestLine);
+    for (std::size_t i = 0; i < typed.size() + 3; ++i) {
+      const auto cell =
+          machine_.video().read_cell(static_cast<int>(i / 80), static_cast<int>(i % 80));
+      const char expected = i < typed.size() ? typed[i] : ' ';
+      ASSERT_EQ(static_cast<char>(cell.character), expected) << "round " << round << " cell " << i;
+    }
+  }
+}
+
+TEST_F(LineEditorTest, ControlCIsABreak) {
+  type("12{Ctrl-C}");
+  EXPECT_THROW(editor_.read_line(), BreakRequested);
+  EXPECT_FALSE(machine_.video().cursor().visible);
+}
+
+TEST_F(LineEditorTest, TheCursorShowsOnlyWhileAKeyIsAwaited) {
+  machine_.schedule_key(pc::seconds(1), pc::printable_key('1'));
+  machine_.schedule_key(pc::seconds(2), pc::Keystroke{13, pc::scan::kEnter});
+  bool shown_while_waiting = false;
+  machine_.set_timer_handler([&] { shown_while_waiting |= machine_.video().cursor().visible; });
+  EXPECT_EQ(editor_.read_line(), "1");
+  EXPECT_TRUE(shown_while_waiting);
+  EXPECT_FALSE(machine_.video().cursor().visible);
+}
+
+}  // namespace
+}  // namespace copydrill

@@ -1,0 +1,131 @@
+#include "copydrill/console/number_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace copydrill {
+namespace {
+
+// A non-negative number in decimal: digits d1 d2 ... (no leading or trailing zeros; none for
+// zero), worth d1.d2d3... x 10^exponent.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+
+  bool zero() const { return digits.empty(); }
+  // The digit standing for 10^power (0 where none is written).
+  char digit_at_power(int power) const {
+    const int index = exponent - power;
+    if (index < 0 || index >= static_cast<int>(digits.size())) return '0';
+    return digits[static_cast<std::size_t>(index)];
+  }
+};
+
+// The exact decimal value of a float. Every float is a finite binary fraction, so its decimal
+// expansion ends; at most 112 significant digits are needed. Widening to double is exact and
+// only feeds the printing: no arithmetic is done in double.
+Decimal exact_decimal(Real magnitude) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%.120e", static_cast<double>(magnitude));
+  Decimal decimal;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') decimal.digits.push_back(*p);
+  }
+  decimal.exponent = std::atoi(p + 1);
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  if (!decimal.digits.empty() && decimal.digits.front() == '0') decimal.digits.clear();
+  return decimal;
+}
+
+// Keeps the first `keep` significant digits, rounding half up on the digits dropped.
+Decimal round_half_up(Decimal decimal, int keep) {
+  if (decimal.zero() || keep >= static_cast<int>(decimal.digits.size())) return decimal;
+  if (keep < 0) return {};
+  const bool up = decimal.digits[static_cast<std::size_t>(keep)] >= '5';
+  decimal.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && decimal.digits[static_cast<std::size_t>(i)] == '9') {
+      decimal.digits[static_cast<std::size_t>(i)] = '0';
+      --i;
+    }
+    if (i >= 0) {
+      ++decimal.digits[static_cast<std::size_t>(i)];
+    } else {
+      decimal.digits.insert(decimal.digits.begin(), '1');
+      ++decimal.exponent;
+    }
+  }
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  return decimal;
+}
+
+// "d.dddE+XX" or "dE-XX" of a non-zero decimal.
+std::string exponent_form(const Decimal& decimal) {
+  std::string text(1, decimal.digits.front());
+  if (decimal.digits.size() > 1) {
+    text += '.';
+    text.append(decimal.digits, 1);
+  }
+  const int magnitude = std::abs(decimal.exponent);
+  text += decimal.exponent < 0 ? "E-" : "E+";
+  if (magnitude < 10) text += '0';
+  text += std::to_string(magnitude);
+  return text;
+}
+
+constexpr int kSignificantDigits = 7;
+
+}  // namespace
+
+Text standard_number_text(Real value) {
+  const Decimal decimal = round_half_up(exact_decimal(std::fabs(value)), kSignificantDigits);
+  if (decimal.zero()) return " 0";
+  Text text = value < 0 ? "-" : " ";
+
+  const int digit_count = static_cast<int>(decimal.digits.size());
+  const int places_after_point = digit_count - 1 - decimal.exponent;
+  if (decimal.exponent >= kSignificantDigits || places_after_point > kSignificantDigits) {
+    return text + exponent_form(decimal);
+  }
+  if (decimal.exponent >= 0) {
+    for (int power = decimal.exponent; power >= 0; --power) text += decimal.digit_at_power(power);
+  }
+  if (places_after_point > 0) {
+    text += '.';
+    for (int power = -1; power >= -places_after_point; --power) {
+      text += decimal.digit_at_power(power);
+    }
+  }
+  return text;
+}
+
+Text fixed_number_text(Real value) {
+  const Decimal exact = exact_decimal(std::fabs(value));
+  // Keep the digits down to the hundredths.
+  const Decimal decimal = round_half_up(exact, exact.exponent + 3);
+  const bool negative = value < 0 && !decimal.zero();
+
+  std::string integer_digits;
+  if (decimal.zero() || decimal.exponent < 0) {
+    integer_digits = "0";
+  } else {
+    for (int power = decimal.exponent; power >= 0; --power) {
+      integer_digits += decimal.digit_at_power(power);
+    }
+  }
+  const std::string sign = negative ? "-" : "";
+  const std::size_t positions = sign.size() + integer_digits.size();
+  if (positions > 8) {
+    return "%" + sign + exponent_form(round_half_up(exact, kSignificantDigits));
+  }
+  std::string text =
+      sign + integer_digits + "." + decimal.digit_at_power(-1) + decimal.digit_at_power(-2);
+  if (positions > 4) return "%" + text;
+  return std::string(4 - positions, ' ') + text;
+}
+
+}  // namespace copydrill

@@ -1,0 +1,160 @@
+#include "copydrill/console/program_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "copydrill/console/console.h"
+#include "copydrill/console/recording_tone_output.h"
+#include "pc/key_script.h"
+#include "pc/sim/sim_machine.h"
+
+namespace copydrill {
+namespace {
+
+using namespace std::string_literals;
+
+class ProgramFrameTest : public testing::Test {
+ protected:
+  std::string row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < machine_.video().columns(); ++column) {
+      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  void type(const std::string& keys) {
+    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(keys)));
+  }
+
+  pc::sim::SimMachine machine_;
+  RecordingToneOutput tone_;
+  BreakFlag break_flag_;
+  Console console_{machine_, tone_, break_flag_};
+};
+
+TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
+  machine_.video().write_cell(5, 5, 'X', 0x07);
+  bool hidden_at_start = false;
+  const int status = console_.run_program([&] {
+    hidden_at_start = !machine_.video().cursor().visible;
+    EXPECT_EQ(row_text(6), "");
+    console_.print_text("bye");
+  });
+  EXPECT_EQ(status, ProgramFrame::kEnded);
+  EXPECT_TRUE(hidden_at_start);
+  EXPECT_EQ(row_text(1), "bye");
+  const pc::CursorState cursor = machine_.video().cursor();
+  EXPECT_EQ(cursor.row, 1);  // after the line end
+  EXPECT_EQ(cursor.column, 0);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.start_line, 6);
+  EXPECT_EQ(cursor.end_line, 7);
+  EXPECT_EQ(tone_.stops, 1);
+
+  // The Ctrl-Break routine is gone with the program.
+  machine_.press_ctrl_break();
+  EXPECT_FALSE(break_flag_.is_set());
+}
+
+TEST_F(ProgramFrameTest, EndProgramLeavesFromAnywhereAndRestoresTheTextMode) {
+  const int status = console_.run_program([&] {
+    console_.select_screen(1, 0);
+    console_.print_text("title");
+    console_.end_program();
+    ADD_FAILURE() << "end_program returned";
+  });
+  EXPECT_EQ(status, ProgramFrame::kEnded);
+  EXPECT_EQ(machine_.video().mode(), 3);
+  EXPECT_EQ(row_text(1), "");  // selecting the mode again cleared it
+  EXPECT_TRUE(machine_.video().cursor().visible);
+}
+
+TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
+  std::uint32_t expected_place = 0;
+  const int status = console_.run_program([&] {
+    console_.select_screen(2, 0);
+    console_.print_text("credit");
+    expected_place = place_of(Where::current()) + 1;
+    console_.place_cursor(26, 1);
+  });
+  EXPECT_EQ(status, ProgramFrame::kFailed);
+  EXPECT_EQ(machine_.video().mode(), 6);  // not restored
+  EXPECT_EQ(row_text(1), "credit");
+  EXPECT_EQ(row_text(2), "Illegal function call at address " + place_text(expected_place));
+  const std::string place = row_text(2).substr(33);
+  ASSERT_EQ(place.size(), 9u);
+  for (std::size_t i = 0; i < place.size(); ++i) {
+    EXPECT_TRUE(i == 4 ? place[i] == ':' : std::isxdigit(place[i]) && !std::islower(place[i]))
+        << place;
+  }
+  EXPECT_EQ(machine_.video().cursor().row, 2);
+  EXPECT_TRUE(machine_.video().cursor().visible);
+  EXPECT_EQ(tone_.stops, 1);
+}
+
+TEST_F(ProgramFrameTest, ControlCAtThePromptIsTheBreakMessage) {
+  type("12{Ctrl-C}");
+  const int status = console_.run_program([&] {
+    console_.input_value("SPEED");
+    ADD_FAILURE() << "input_value returned";
+  });
+  EXPECT_EQ(status, ProgramFrame::kFailed);
+  EXPECT_EQ(row_text(1), "SPEED? 12");
+  EXPECT_EQ(row_text(2), "*Break*");
+  EXPECT_EQ(machine_.video().cursor().row, 2);
+}
+
+TEST_F(ProgramFrameTest, CtrlBreakAtThePromptIsTheBreakMessage) {
+  type("12{wait 1s}{Ctrl-Break}{wait 1s}");
+  const int status = console_.run_program([&] { console_.input_value("SPEED"); });
+  EXPECT_EQ(status, ProgramFrame::kFailed);
+  EXPECT_EQ(row_text(2), "*Break*");
+  EXPECT_GE(tone_.stops, 2);  // the routine, then the end
+}
+
+TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
+  console_.run_program([&] {
+    console_.function_keys().set_text(1, "AB");
+    machine_.type_key(pc::function_key(1));
+    EXPECT_EQ(console_.read_key_nowait(), "A");
+    machine_.schedule_ctrl_break(machine_.now() + pc::milliseconds(10));
+    machine_.sleep_until(machine_.now() + pc::milliseconds(20));
+    EXPECT_EQ(tone_.stops, 1);  // at once, at interrupt time
+    EXPECT_EQ(console_.read_key_nowait(), "\x03");
+    EXPECT_EQ(console_.read_key_nowait(), "");  // once only, and "B" is dropped
+  });
+}
+
+TEST_F(ProgramFrameTest, AStoppedRunPassesThroughAndTakesTheRoutineAway) {
+  type("{wait 1s}");
+  EXPECT_THROW(console_.run_program([&] { console_.input_value("X"); }), pc::RunStopped);
+  machine_.press_ctrl_break();
+  EXPECT_FALSE(break_flag_.is_set());
+}
+
+TEST_F(ProgramFrameTest, ConsoleServicesOfTheClockRandomNumbersAndData) {
+  pc::sim::SimMachine machine(pc::MachineConfig{pc::Adapter::colour, -1, {12, 34, 56, 50}});
+  Console console(machine, tone_, break_flag_, {"1, 2", "\"A\""});
+  EXPECT_EQ(console.time_of_day_text(), "12:34:57");
+  machine.advance_to(pc::seconds(3));
+  EXPECT_EQ(console.time_of_day_text(), "12:35:00");
+  EXPECT_EQ(console.next_random(), static_cast<Real>(0x2AF2B4) / 16777216.0f);
+  Real number = 0;
+  Text text;
+  console.read_data_item(number);
+  console.read_data_item(number);
+  console.read_data_item(text);
+  EXPECT_EQ(number, 2.0f);
+  EXPECT_EQ(text, "A");
+  const int status = console.run_program([&] { console.read_data_item(text); });
+  EXPECT_EQ(status, ProgramFrame::kFailed);
+  std::string message;
+  for (int column = 0; column < 23; ++column) {
+    message += static_cast<char>(machine.video().read_cell(1, column).character);
+  }
+  EXPECT_EQ(message, "Out of DATA at address ");
+}
+
+}  // namespace
+}  // namespace copydrill

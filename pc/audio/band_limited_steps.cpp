@@ -1,0 +1,125 @@
+#include "pc/audio/band_limited_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace pc::audio {
+namespace {
+
+constexpr int kTaps = 2 * BandLimitedSteps::kHalfWidth;
+// Fractional positions in the table; positions between two rows are interpolated.
+constexpr int kPhases = 512;
+// Kaiser window for about 90 dB in the stopband; with 64 taps the transition band is about
+// 4.3 kHz wide, so a cutoff of 21.8 kHz puts the stopband's start at 24 kHz, half the rate.
+constexpr double kKaiserBeta = 8.96;
+constexpr double kCutoff = 21'800.0 / 48'000.0;  // cycles per sample
+
+double bessel_i0(double x) {
+  double sum = 1.0;
+  double term = 1.0;
+  for (int k = 1; k < 50; ++k) {
+    const double factor = x / (2.0 * k);
+    term *= factor * factor;
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return sum;
+}
+
+using Kernel = std::array<std::array<double, kTaps>, kPhases + 1>;
+
+// The low-pass impulse: windowed sinc, zero outside +-kHalfWidth samples.
+double impulse(double x) {
+  const double u = x / BandLimitedSteps::kHalfWidth;
+  if (std::abs(u) >= 1.0) return 0.0;
+  const double window = bessel_i0(kKaiserBeta * std::sqrt(1.0 - u * u)) / bessel_i0(kKaiserBeta);
+  const double arg = 2.0 * kCutoff * x;
+  const double sinc =
+      arg == 0.0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+  return 2.0 * kCutoff * sinc * window;
+}
+
+// Row r holds what a step r / kPhases of a sample after sample kHalfWidth - 1 adds to each
+// sample from 0 on: the growth of the band-limited step's response over that sample, so that
+// the running sum of the taps is the step response itself, sampled. Each row sums to exactly 1
+// so a step's level is exact.
+Kernel make_kernel() {
+  // The step response S(x) = integral of the impulse from -kHalfWidth to x, on a grid of
+  // kPhases points a sample (trapezoids of a quarter of that).
+  constexpr int kSub = 4;
+  const int points = (kTaps + 1) * kPhases + 1;
+  std::vector<double> response(static_cast<std::size_t>(points), 0.0);
+  const double step = 1.0 / (kPhases * kSub);
+  double area = 0.0;
+  double x = -BandLimitedSteps::kHalfWidth;
+  double previous = impulse(x);
+  for (int k = 1; k < points; ++k) {
+    for (int s = 0; s < kSub; ++s) {
+      x += step;
+      const double value = impulse(x);
+      area += 0.5 * (previous + value) * step;
+      previous = value;
+    }
+    response[static_cast<std::size_t>(k)] = area;
+  }
+  // S at x, where x + kHalfWidth is a whole number of grid steps (0 below the start).
+  const auto s_at = [&](int grid) {
+    return grid <= 0 ? 0.0 : response[static_cast<std::size_t>(std::min(grid, points - 1))];
+  };
+  Kernel kernel{};
+  for (int r = 0; r <= kPhases; ++r) {
+    double sum = 0.0;
+    auto& row = kernel[static_cast<std::size_t>(r)];
+    for (int j = 0; j < kTaps; ++j) {
+      // Sample j lies at x = j - kHalfWidth + 1 - r / kPhases from the step.
+      const int grid = (j + 1) * kPhases - r;
+      const double tap = s_at(grid) - s_at(grid - kPhases);
+      row[static_cast<std::size_t>(j)] = tap;
+      sum += tap;
+    }
+    for (double& tap : row) tap /= sum;
+  }
+  return kernel;
+}
+
+const Kernel& kernel() {
+  static const Kernel table = make_kernel();
+  return table;
+}
+
+}  // namespace
+
+void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
+  if (whole < kHalfWidth - 1) {
+    whole = kHalfWidth - 1;
+    fraction = 0.0;
+  }
+  const double row = std::clamp(fraction, 0.0, 1.0) * kPhases;
+  const auto r = std::min(static_cast<std::size_t>(row), static_cast<std::size_t>(kPhases - 1));
+  const double mix = row - static_cast<double>(r);
+  const auto first = static_cast<std::size_t>(whole - (kHalfWidth - 1));
+  if (taps_.size() < first + kTaps) taps_.resize(first + kTaps, 0.0);
+  const auto& a = kernel()[r];
+  const auto& b = kernel()[r + 1];
+  double* out = taps_.data() + first;
+  for (std::size_t j = 0; j < kTaps; ++j) out[j] += delta * (a[j] + mix * (b[j] - a[j]));
+}
+
+void BandLimitedSteps::read(double* out, std::size_t count) {
+  const std::size_t from_taps = std::min(count, taps_.size());
+  for (std::size_t i = 0; i < from_taps; ++i) {
+    level_ += taps_[i];
+    out[i] = level_;
+  }
+  std::fill(out + from_taps, out + count, level_);
+  taps_.erase(taps_.begin(), taps_.begin() + static_cast<std::ptrdiff_t>(from_taps));
+}
+
+void BandLimitedSteps::settle_to(double level) {
+  if (settled()) level_ = level;
+}
+
+}  // namespace pc::audio

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pc::audio {
+
+// A signal made of steps, sampled without aliasing. Each step is added as a windowed-sinc
+// impulse at its exact fractional position and reading integrates the impulses, so what comes
+// out is the ideal stepped signal low-passed just below half the sample rate: steps keep their
+// time to a small fraction of a sample and fold back less than about 90 dB down.
+class BandLimitedSteps {
+ public:
+  // A step at position p touches the samples from p - kHalfWidth + 1 to p + kHalfWidth.
+  static constexpr int kHalfWidth = 32;
+
+  // Adds a step of `delta` at `whole` + `fraction` samples after the next sample to be read
+  // (0 <= fraction < 1); steps less than kHalfWidth - 1 ahead are moved there.
+  void add_step(std::int64_t whole, double fraction, double delta);
+
+  // Reads the next `out.size()` samples of the signal.
+  void read(double* out, std::size_t count);
+
+  // True when every step added so far has been read out completely.
+  bool settled() const { return taps_.empty(); }
+  // The signal's level once settled. Sets it to `level` exactly, so rounding never builds up
+  // over hours of steps.
+  void settle_to(double level);
+
+ private:
+  std::vector<double> taps_;  // impulse taps still to read; index 0 is the next sample
+  double level_ = 0.0;
+};
+
+}  // namespace pc::audio

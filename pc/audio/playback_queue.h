@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pc::audio {
+
+// Rendered samples waiting for an audio device, and the pacing that keeps the latency fixed
+// although the device's clock and ours differ a little: when the stream strays from where it
+// should be, silence is left out or added, and only inside silence, so no tone is moved or
+// shortened. Not thread-safe: the owner locks.
+class PlaybackQueue {
+ public:
+  // The stream is brought back when it strays more than this many samples (1 ms)...
+  static constexpr double kDriftLimit = 48.0;
+  // ...and only where at least this much silence follows.
+  static constexpr std::size_t kSilenceGuard = 32;
+
+  explicit PlaybackQueue(std::size_t capacity);
+
+  // Appends rendered samples, the first of them being sample `first`; what follows on from
+  // what came before. When full, the oldest samples go (the device has stopped taking sound).
+  void push(std::int64_t first, std::span<const std::int16_t> samples);
+
+  struct Block {
+    bool ready = false;      // false until something was rendered: the block is silence
+    std::int64_t first = 0;  // the sample the block starts with (silence added counts before it)
+  };
+  // Fills `count` samples for the device, aiming to start at sample `wanted`.
+  Block fill(std::int16_t* out, std::size_t count, std::int64_t wanted);
+
+  std::uint64_t underruns() const { return underruns_; }
+  std::uint64_t samples_dropped() const { return dropped_; }
+  std::uint64_t samples_inserted() const { return inserted_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t drop(std::size_t n);
+  std::size_t silent_run(std::size_t limit) const;
+  std::int16_t& at(std::size_t i) { return ring_[(start_ + i) % ring_.size()]; }
+  std::int16_t at(std::size_t i) const { return ring_[(start_ + i) % ring_.size()]; }
+
+  std::vector<std::int16_t> ring_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+  std::int64_t first_ = 0;  // sample number of the oldest sample held
+  bool playing_ = false;
+  bool last_played_silent_ = true;
+  double drift_ = 0.0;  // smoothed samples between where the stream is and where it should be
+  std::uint64_t underruns_ = 0;
+  std::uint64_t dropped_ = 0;
+  std::uint64_t inserted_ = 0;
+};
+
+}  // namespace pc::audio

@@ -1,0 +1,197 @@
+#include "pc/host/speaker_output.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pc/audio/sample_clock.h"
+
+namespace pc::host {
+namespace {
+
+using audio::kSampleRate;
+
+// One second of rendered sound waiting for the device is plenty; beyond that the device has
+// stopped taking it.
+constexpr std::size_t kQueueCapacity = kSampleRate;
+
+Nanoseconds samples_to_time(std::int64_t n) {
+  return n * kNanosecondsPerSecond / kSampleRate;
+}
+
+}  // namespace
+
+SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::ostream& notices,
+                             const std::string& program_name)
+    : machine_(machine),
+      options_(options),
+      sound_(options.sound),
+      // The window for late writes, the renderer's own look-ahead, one render period, the
+      // callback's margin, the block being filled and the device's buffer playing before it.
+      configured_latency_(kEventWindow + kRenderPeriod + kCallbackMargin +
+                          samples_to_time(sound_.lookahead() + 2 * kDeviceBufferSamples)),
+      queue_(kQueueCapacity) {
+  std::string why;
+  if (!open_device(options.driver, why)) {
+    notices << program_name << ": no audio device (" << why << "); running silent\n";
+    notices.flush();
+  }
+  if (has_device() || options_.wav) {
+    machine_.add_port_listener(&sound_);
+    listening_ = true;
+    render_thread_ = std::thread([this] { render_loop(); });
+  }
+  if (has_device()) SDL_PauseAudioDevice(device_, 0);
+}
+
+SpeakerOutput::~SpeakerOutput() {
+  if (listening_) machine_.remove_port_listener(&sound_);
+  if (render_thread_.joinable()) {
+    {
+      std::lock_guard lock(thread_mutex_);
+      stopping_ = true;
+    }
+    thread_wake_.notify_all();
+    render_thread_.join();
+    // Everything has been written by now: render the rest, tails included.
+    render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
+  }
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (sdl_started_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+}
+
+namespace {
+
+// Audio back ends print their probing errors straight to stderr; keep them off the terminal
+// (the reason still reaches the user through SDL_GetError).
+class StderrMuted {
+ public:
+  StderrMuted() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~StderrMuted() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  StderrMuted(const StderrMuted&) = delete;
+  StderrMuted& operator=(const StderrMuted&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+bool SpeakerOutput::open_device(const std::string& driver, std::string& why) {
+  const StderrMuted muted;
+  // Signals belong to the program, not to the audio library.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (driver.empty()) {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  } else {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+    return false;
+  }
+  sdl_started_ = true;
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kDeviceBufferSamples;
+  want.callback = &SpeakerOutput::audio_callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void SpeakerOutput::render_loop() {
+  auto next = std::chrono::steady_clock::now();
+  std::unique_lock lock(thread_mutex_);
+  while (!stopping_) {
+    next += std::chrono::nanoseconds(kRenderPeriod);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - next > std::chrono::milliseconds(100)) next = now;  // long stall: no burst
+    thread_wake_.wait_until(lock, next, [this] { return stopping_; });
+    if (stopping_) break;
+    lock.unlock();
+    render_up_to(audio::sample_at_or_before(machine_.real_now() - kEventWindow) -
+                 sound_.lookahead());
+    lock.lock();
+  }
+}
+
+void SpeakerOutput::render_up_to(std::int64_t end) {
+  const std::int64_t first = sound_.rendered();
+  if (end <= first) return;
+  rendered_.clear();
+  sound_.render_until(end, rendered_);
+  if (options_.wav) options_.wav->write(rendered_);
+  if (!has_device()) return;
+  std::lock_guard lock(queue_mutex_);
+  queue_.push(first, rendered_);
+}
+
+void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) {
+  static_cast<SpeakerOutput*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                          static_cast<std::size_t>(bytes) / 2);
+}
+
+void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
+  const Nanoseconds now = machine_.real_now();
+  // Where this block should start, to be heard configured_latency_ after its time once the
+  // device's buffer ahead of it has played.
+  const Nanoseconds heard = now + samples_to_time(kDeviceBufferSamples);
+  std::lock_guard lock(queue_mutex_);
+  ++callbacks_;
+  const auto block =
+      queue_.fill(out, count, audio::sample_at_or_before(heard - configured_latency_));
+  if (!block.ready) return;
+  const Nanoseconds latency = heard - audio::time_of_sample(block.first);
+  ++latency_count_;
+  if (latency_count_ == 1 || latency < latency_min_) latency_min_ = latency;
+  latency_max_ = std::max(latency_max_, latency);
+  latency_sum_ += static_cast<double>(latency);
+}
+
+void SpeakerOutput::restart_latency_figures() {
+  std::lock_guard lock(queue_mutex_);
+  latency_count_ = 0;
+  latency_sum_ = 0.0;
+  latency_min_ = latency_max_ = 0;
+}
+
+SpeakerOutput::Stats SpeakerOutput::stats() const {
+  Stats s;
+  s.device = has_device();
+  s.configured_latency = configured_latency_;
+  s.late_changes = sound_.late_changes();
+  std::lock_guard lock(queue_mutex_);
+  s.callbacks = callbacks_;
+  s.underruns = queue_.underruns();
+  s.samples_dropped = queue_.samples_dropped();
+  s.samples_inserted = queue_.samples_inserted();
+  s.latency_min = latency_min_;
+  s.latency_max = latency_max_;
+  s.latency_mean = latency_count_ == 0 ? 0.0 : latency_sum_ / static_cast<double>(latency_count_);
+  return s;
+}
+
+}  // namespace pc::host
