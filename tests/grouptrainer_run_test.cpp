@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/audio/tone_analysis.h"
+
 namespace {
 
 int run(const std::string& command) {
@@ -88,6 +90,44 @@ TEST_F(GroupTrainerRun, AScriptUsedUpInLearnModeEndsTheRun) {
   const nlohmann::json json = nlohmann::json::parse(read_file(screen));
   EXPECT_EQ(trimmed(json["text"][0]), "PARIS");
   EXPECT_EQ(json["cursor"]["column"], 5);
+}
+
+TEST_F(GroupTrainerRun, LearnModeIsHeardInTheWav) {
+  const auto wav = dir_ / "sound.wav";
+  ASSERT_EQ(
+      run(std::string(GROUPTRAINER_BINARY) +
+          " --keys '20{Enter}20{Enter}700{Enter}{Enter}paris{wait 1s}' --wav " + wav.string()),
+      0);
+  const std::string bytes = read_file(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                           static_cast<unsigned char>(bytes[45 + 2 * i]) << 8);
+  }
+  const int peak = pc::audio::peak(samples, 0, samples.size());
+  ASSERT_GT(peak, 1000);
+  const std::vector<pc::audio::ToneSpan> tones =
+      pc::audio::find_tones(samples, peak / 4.0, 240);  // gaps of 5 ms and more
+  // P .--.  A .-  R .-.  I ..  S ... at 60 ms a unit: 2880 samples at 48 kHz.
+  const std::string elements = ".--..-.-.......";
+  ASSERT_EQ(tones.size(), elements.size() - 1);
+  const std::string sent =
+      ".--."
+      ".-"
+      ".-."
+      ".."
+      "...";
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    const double expected = sent[i] == '-' ? 8640.0 : 2880.0;
+    EXPECT_NEAR(tones[i].off - tones[i].on, expected, 60.0) << i;
+  }
+  // Inside a character one unit of silence; between the letters whatever the typing made.
+  EXPECT_NEAR(tones[1].on - tones[0].off, 2880.0, 60.0);
+  const double pitch =
+      pc::audio::pitch_from_zero_crossings(samples, static_cast<std::size_t>(tones[1].on) + 480,
+                                           static_cast<std::size_t>(tones[1].off) - 480);
+  EXPECT_NEAR(pitch, 1193182.0 / 1901.0, 1.0);  // 700 asks for divider 1901
 }
 
 }  // namespace
