@@ -110,14 +110,8 @@ TEST_F(GroupTrainerRun, LearnModeIsHeardInTheWav) {
   const std::vector<pc::audio::ToneSpan> tones =
       pc::audio::find_tones(samples, peak / 4.0, 240);  // gaps of 5 ms and more
   // P .--.  A .-  R .-.  I ..  S ... at 60 ms a unit: 2880 samples at 48 kHz.
-  const std::string elements = ".--..-.-.......";
-  ASSERT_EQ(tones.size(), elements.size() - 1);
-  const std::string sent =
-      ".--."
-      ".-"
-      ".-."
-      ".."
-      "...";
+  const std::string sent = std::string(".--.") + ".-" + ".-." + ".." + "...";
+  ASSERT_EQ(tones.size(), sent.size());
   for (std::size_t i = 0; i < tones.size(); ++i) {
     const double expected = sent[i] == '-' ? 8640.0 : 2880.0;
     EXPECT_NEAR(tones[i].off - tones[i].on, expected, 60.0) << i;
