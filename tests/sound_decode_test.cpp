@@ -1,0 +1,145 @@
+// The real binaries' sound, heard by an independent Morse decoder (multimon-ng) and measured
+// from its edges, against what their screens show was sent. Skipped where the decoder or sox
+// is not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/morse_timing.h"
+#include "tests/wav_reader.h"
+
+namespace {
+
+std::string output_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+bool have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string without_blanks(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ' && c != '\n' && c != '\r') out += c;
+  }
+  return out;
+}
+
+class SoundDecode : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("multimon-ng") || !have("sox")) GTEST_SKIP() << "multimon-ng or sox is missing";
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs grouptrainer headless; the text area's characters in order, blanks dropped.
+  std::string run_grouptrainer(const std::string& keys) {
+    const int status = std::system((std::string(GROUPTRAINER_BINARY) + " --keys '" + keys +
+                                    "' --wav " + wav().string() + " --screen " +
+                                    (dir_ / "screen.json").string() + " >/dev/null 2>&1")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(dir_ / "screen.json");
+    const nlohmann::json screen = nlohmann::json::parse(in);
+    std::string text;
+    for (int row = 0; row < 24; ++row) text += screen["text"][row].get<std::string>();
+    return without_blanks(text);
+  }
+
+  // What multimon-ng hears in the capture, blanks dropped. It decodes at 22050 Hz; its
+  // automatic timing wanders at the higher speeds, so it is told the dot length.
+  std::string decode(int dot_ms) {
+    return without_blanks(output_of("sox " + wav().string() +
+                                    " -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 "
+                                    "2>/dev/null | multimon-ng -q -t raw -a MORSE_CW -y -d " +
+                                    std::to_string(dot_ms) + " -g " + std::to_string(dot_ms) +
+                                    " - 2>/dev/null"));
+  }
+
+  std::filesystem::path wav() const { return dir_ / "sound.wav"; }
+
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                               ("sound_decode_" + std::to_string(::getpid()) + "_" +
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+// The trainer's hyphen is keyed "-...-", which the international code reads as "=".
+std::string as_heard(std::string text) {
+  for (char& c : text) {
+    if (c == '-') c = '=';
+  }
+  return text;
+}
+
+struct PracticeCase {
+  int wpm;
+  int char_rate;
+  const char* name;
+};
+
+class PracticeDecode : public SoundDecode, public testing::WithParamInterface<PracticeCase> {};
+
+TEST_P(PracticeDecode, EveryCharacterSentDecodesToItselfOnTime) {
+  const auto [wpm, char_rate, name] = GetParam();
+  const std::string shown =
+      run_grouptrainer(std::to_string(wpm) + "{Enter}" + std::to_string(char_rate) +
+                       "{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}{wait 60s}{Alt-X}");
+  ASSERT_GE(shown.size(), 20u);
+  const int unit = 6000 / (50 * char_rate);
+  EXPECT_EQ(decode(unit * 10), as_heard(shown));
+
+  // The edges keep to the ideal lengths within a sample, with no drift over the minute.
+  const auto sound = proof::read_wav(wav().string());
+  ASSERT_TRUE(sound.has_value());
+  const int word_gap = (350 * char_rate - 217 * wpm) / (19 * wpm);
+  const int char_gap = 3 * word_gap / 7;
+  const double dot = unit * 480.0;
+  const auto report = proof::measure_keying(proof::keyed_tones(sound->samples),
+                                            {dot, char_gap * dot, (word_gap - 1) * dot});
+  // What the edges spell, in the groups of five the screen shows.
+  std::string grouped;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0 && i % 5 == 0) grouped += ' ';
+    grouped += shown[i] == '-' ? '=' : shown[i];
+  }
+  EXPECT_EQ(proof::text_of_patterns(report.patterns), grouped);
+  EXPECT_LT(report.elements.max, 1.0);
+  EXPECT_LT(report.pauses.max, 1.0);
+  EXPECT_LT(report.max_drift, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PracticeDecode,
+                         testing::Values(PracticeCase{5, 18, "w5c18"},
+                                         PracticeCase{13, 18, "w13c18"},
+                                         PracticeCase{20, 20, "w20c20"},
+                                         PracticeCase{30, 30, "w30c30"}),
+                         [](const auto& speed) { return speed.param.name; });
+
+TEST_F(SoundDecode, LearnModeKeysEveryCharacterOfTheSetAsItself) {
+  const std::string set = ".EJIQ?TYAZ,RCSO58NDP62XHF49MGU70KBL-31VW";
+  std::string keys = "20{Enter}20{Enter}700{Enter}{Enter}";
+  for (const char c : set) {
+    keys += c;
+    keys += "{wait 2s}";  // longer than the longest character
+  }
+  EXPECT_EQ(run_grouptrainer(keys), set);
+  EXPECT_EQ(decode(60), as_heard(set));
+}
+
+}  // namespace
