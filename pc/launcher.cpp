@@ -1,10 +1,13 @@
 #include "pc/launcher.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "pc/host/host_machine.h"
+#include "pc/host/terminal_session.h"
 #include "pc/port_event_writer.h"
 #include "pc/run_options.h"
 #include "pc/screen_json.h"
@@ -70,15 +73,38 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   return status;
 }
 
-int run_on_host(const ProgramEntry& program) {
+int run_on_host(const std::string& name, const ProgramEntry& program) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << name
+              << ": needs a terminal: standard input and output must be one (or run it "
+                 "headless with --keys; see --help)\n";
+    return 2;
+  }
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  try {
-    return program(machine);
-  } catch (const RunStopped&) {
-    return 1;
+  int status = 1;
+  std::string failure;
+  host::TerminalSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::TerminalSessionOptions terminal_options;
+    terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
+    host::TerminalSession terminal(machine, terminal_options);
+    try {
+      status = program(machine);
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    cause = terminal.stop_cause();
+    stop_signal = terminal.stop_signal();
   }
+  // The terminal is back to normal here: messages go below the program's last screen.
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
+  return status;
 }
 
 }  // namespace
@@ -95,8 +121,12 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     std::cout << run_options_usage(program_name);
     return 0;
   }
+  if (options.version) {
+    std::cout << run_options_version(program_name);
+    return 0;
+  }
   if (options.keys) return run_headless(program_name, options, program);
-  return run_on_host(program);
+  return run_on_host(program_name, program);
 }
 
 }  // namespace pc

@@ -16,6 +16,10 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       options.help = true;
       continue;
     }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
     const bool takes_value =
         name == "--keys" || name == "--clock" || name == "--screen" || name == "--events";
     if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
@@ -54,7 +58,21 @@ std::string run_options_usage(const std::string& program) {
          "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
          "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
          "  --screen FILE   write the final screen as JSON\n"
-         "  --events FILE   write every timer and speaker port write as JSON lines\n";
+         "  --events FILE   write every timer and speaker port write as JSON lines\n"
+         "  --version       print the version\n"
+         "  --help          print this text\n"
+         "\n"
+         "On the terminal (at least 80 x 25):\n"
+         "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "
+         "themselves\n"
+         "  Ctrl-\\                  Ctrl-Break\n"
+         "  Ctrl-]                  emergency exit: ends the program and restores the "
+         "terminal\n"
+         "                          (press it twice if the program does not stop)\n";
+}
+
+std::string run_options_version(const std::string& program) {
+  return program + " 0.1.0\n";
 }
 
 }  // namespace pc

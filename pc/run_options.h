@@ -16,6 +16,7 @@ struct RunOptions {
   std::optional<std::string> screen_file;
   std::optional<std::string> events_file;
   bool help = false;
+  bool version = false;
 };
 
 struct RunOptionsError {
@@ -26,5 +27,8 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 
 // The --help text.
 std::string run_options_usage(const std::string& program);
+
+// The --version text.
+std::string run_options_version(const std::string& program);
 
 }  // namespace pc

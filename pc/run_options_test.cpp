@@ -20,6 +20,12 @@ TEST(RunOptions, HeadlessOptionsInBothForms) {
   EXPECT_EQ(plain.clock, TimeOfDay{});
 }
 
+TEST(RunOptions, HelpAndVersion) {
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
+  EXPECT_EQ(run_options_version("copydrill"), "copydrill 0.1.0\n");
+}
+
 TEST(RunOptions, MistakesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {{"--keys"},
                                                      {"--speed", "5"},
