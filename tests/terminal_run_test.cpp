@@ -1,0 +1,147 @@
+// Runs the real binaries on a real terminal: inside tmux, typing with send-keys and reading the
+// screen back with capture-pane. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Result {
+  int exit_code;
+  std::string output;
+};
+
+Result run(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+bool have_tmux() {
+  return run("command -v tmux").exit_code == 0;
+}
+
+// One private tmux server with one window of the given size running `command`.
+class Tmux {
+ public:
+  Tmux(int columns, int rows, const std::string& command)
+      : socket_("-L terminal_run_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows));
+    tmux("set-option -g remain-on-exit on");
+    tmux("respawn-pane -k -t t '" + command + "'");
+  }
+  ~Tmux() { tmux("kill-server"); }
+
+  Result tmux(const std::string& args) const { return run("tmux " + socket_ + " " + args); }
+  void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+  // The visible screen, or with `history` everything that scrolled off it too.
+  std::string screen(bool history = false) const {
+    return tmux(std::string("capture-pane -p -t t") + (history ? " -S -" : "")).output;
+  }
+  bool dead() const { return tmux("display -p -t t '#{pane_dead}'").output.starts_with("1"); }
+  int dead_status() const {
+    return std::stoi(tmux("display -p -t t '#{pane_dead_status}'").output);
+  }
+
+  // Waits (a generous while: this checks what, not how fast) until `ready` holds.
+  bool wait_for(const std::function<bool()>& ready) const {
+    for (int i = 0; i < 300; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+  }
+  bool wait_for_text(const std::string& text, bool history = false) const {
+    return wait_for([&] { return screen(history).find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string socket_;
+};
+
+const std::string kProbe = TERMINAL_PROBE_BINARY;
+
+TEST(TerminalRun, KeysReachTheProgramAndItsScreenStays) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 25, kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+
+  // Printable, Enter, a function key, an arrow, an Alt-letter, Ctrl-C, the F1 fallback.
+  tmux.send("a Enter F5 Up M-c C-c M-1");
+  const std::string expected = "61:1E 0D:1C 00:3F 00:48 00:2E 03:2E 00:3B";
+  EXPECT_TRUE(tmux.wait_for_text(expected)) << tmux.screen();
+  // The Ctrl-Break key.
+  tmux.send("'C-\\'");
+  EXPECT_TRUE(tmux.wait_for_text("BREAK 1")) << tmux.screen();
+
+  tmux.send("q");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
+  EXPECT_EQ(tmux.dead_status(), 0);
+  // What the program left is still there, above where the shell goes on.
+  const std::string after = tmux.screen(true);
+  EXPECT_NE(after.find("KEY PROBE"), std::string::npos) << after;
+  EXPECT_NE(after.find(expected), std::string::npos) << after;
+  EXPECT_NE(after.find("BYE"), std::string::npos) << after;
+}
+
+TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 24, kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("Please make it at least 80 x 25")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("KEY PROBE"), std::string::npos);
+
+  tmux.tmux("resize-window -t t -x 80 -y 25");
+  EXPECT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Please make it"), std::string::npos) << tmux.screen();
+
+  // The emergency exit ends the program from its key wait.
+  tmux.send("'C-]'");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
+  EXPECT_EQ(tmux.dead_status(), 1);
+}
+
+TEST(TerminalRun, TerminationSignalRestoresAndEnds) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 25, kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  const std::string pid = tmux.tmux("display -p -t t '#{pane_pid}'").output;
+  run("kill -TERM " + pid);
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
+  EXPECT_EQ(tmux.dead_status(), 128 + 15);
+  EXPECT_NE(tmux.screen(true).find("KEY PROBE"), std::string::npos);
+}
+
+TEST(TerminalRun, WithoutATerminalSaysSoAndExits2) {
+  for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    const Result result = run(binary + " </dev/null");
+    EXPECT_EQ(result.exit_code, 2) << binary;
+    EXPECT_NE(result.output.find("needs a terminal"), std::string::npos) << result.output;
+  }
+}
+
+TEST(TerminalRun, HelpNamesTheTerminalKeysAndVersionAnswers) {
+  for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    const Result help = run(binary + " --help");
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* text : {"Alt-1 .. Alt-9, Alt-0   F1 .. F10", "Ctrl-\\", "Ctrl-]"}) {
+      EXPECT_NE(help.output.find(text), std::string::npos) << text << "\n" << help.output;
+    }
+    const Result version = run(binary + " --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.output.find(" 0.1.0"), std::string::npos) << version.output;
+  }
+}
+
+}  // namespace
