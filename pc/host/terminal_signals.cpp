@@ -88,7 +88,7 @@ TerminalSignals::TerminalSignals(int wake_fd, int tty_fd, const termios& saved) 
   g_wake_fd.store(wake_fd);
   for (int s : kStopSignals) install(s, on_stop_or_resize, SA_RESTART);
   install(SIGWINCH, on_stop_or_resize, SA_RESTART);
-  for (int s : kFaultSignals) install(s, on_fault, SA_RESETHAND | SA_NODEFER);
+  for (int s : kFaultSignals) install(s, on_fault, static_cast<int>(SA_RESETHAND | SA_NODEFER));
 }
 
 TerminalSignals::~TerminalSignals() {
