@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -31,29 +34,40 @@ bool have_tmux() {
   return run("command -v tmux").exit_code == 0;
 }
 
-// One private tmux server with one window of the given size running `command`.
+// One private tmux server with one window of the given size running `command`. The command
+// runs under a small shell script that notes its process id and exit status in files, since
+// tmux may see the terminal close well before it reaps the process.
 class Tmux {
  public:
   Tmux(int columns, int rows, const std::string& command)
-      : socket_("-L terminal_run_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name()) {
+      : name_("terminal_run_" + std::to_string(::getpid()) + "_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name()),
+        dir_(std::filesystem::temp_directory_path() / name_) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream script(dir_ / "run.sh");
+    script << "sh -c 'echo $$ > " << (dir_ / "pid").string() << "; exec " << command << "'\n"
+           << "echo $? > " << (dir_ / "status.tmp").string() << "\n"
+           << "mv " << (dir_ / "status.tmp").string() << " " << (dir_ / "status").string() << "\n";
+    script.close();
     tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
          std::to_string(rows));
     tmux("set-option -g remain-on-exit on");
-    tmux("respawn-pane -k -t t '" + command + "'");
+    tmux("respawn-pane -k -t t 'sh " + (dir_ / "run.sh").string() + "'");
   }
-  ~Tmux() { tmux("kill-server"); }
+  ~Tmux() {
+    tmux("kill-server");
+    std::filesystem::remove_all(dir_);
+  }
 
-  Result tmux(const std::string& args) const { return run("tmux " + socket_ + " " + args); }
+  Result tmux(const std::string& args) const { return run("tmux -L " + name_ + " " + args); }
   void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
   // The visible screen, or with `history` everything that scrolled off it too.
   std::string screen(bool history = false) const {
     return tmux(std::string("capture-pane -p -t t") + (history ? " -S -" : "")).output;
   }
-  bool dead() const { return tmux("display -p -t t '#{pane_dead}'").output.starts_with("1"); }
-  int dead_status() const {
-    return std::stoi(tmux("display -p -t t '#{pane_dead_status}'").output);
-  }
+  std::string pid() const { return read_file(dir_ / "pid"); }
+  bool ended() const { return std::filesystem::exists(dir_ / "status"); }
+  int exit_status() const { return std::stoi(read_file(dir_ / "status")); }
 
   // Waits (a generous while: this checks what, not how fast) until `ready` holds.
   bool wait_for(const std::function<bool()>& ready) const {
@@ -68,7 +82,15 @@ class Tmux {
   }
 
  private:
-  std::string socket_;
+  static std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string name_;
+  std::filesystem::path dir_;
 };
 
 const std::string kProbe = TERMINAL_PROBE_BINARY;
@@ -87,8 +109,8 @@ TEST(TerminalRun, KeysReachTheProgramAndItsScreenStays) {
   EXPECT_TRUE(tmux.wait_for_text("BREAK 1")) << tmux.screen();
 
   tmux.send("q");
-  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
-  EXPECT_EQ(tmux.dead_status(), 0);
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);
   // What the program left is still there, above where the shell goes on.
   const std::string after = tmux.screen(true);
   EXPECT_NE(after.find("KEY PROBE"), std::string::npos) << after;
@@ -108,18 +130,17 @@ TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
 
   // The emergency exit ends the program from its key wait.
   tmux.send("'C-]'");
-  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
-  EXPECT_EQ(tmux.dead_status(), 1);
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 1) << tmux.screen(true);
 }
 
 TEST(TerminalRun, TerminationSignalRestoresAndEnds) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(80, 25, kProbe);
   ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
-  const std::string pid = tmux.tmux("display -p -t t '#{pane_pid}'").output;
-  run("kill -TERM " + pid);
-  ASSERT_TRUE(tmux.wait_for([&] { return tmux.dead(); })) << tmux.screen();
-  EXPECT_EQ(tmux.dead_status(), 128 + 15);
+  run("kill -TERM " + tmux.pid());
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 128 + 15) << tmux.screen(true);
   EXPECT_NE(tmux.screen(true).find("KEY PROBE"), std::string::npos);
 }
 
