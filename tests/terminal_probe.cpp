@@ -1,7 +1,11 @@
 // A tiny program for the terminal tests: shows each key it reads as "character:scan" in hex
-// and counts Ctrl-Breaks, until "q".
+// and counts Ctrl-Breaks, until "q". "E" throws, "A" aborts and "S" raises SIGSEGV, to try
+// the ways out that are not a normal end.
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "pc/launcher.h"
@@ -29,6 +33,9 @@ int probe(pc::Machine& machine) {
     std::snprintf(text, sizeof text, "%02X:%02X", key.character, key.scan_code);
     write_text(video, 2 + n / 10 % 18, n % 10 * 6, text, 0x0A);
     if (key.character == 'q') break;
+    if (key.character == 'E') throw std::runtime_error("probe failure on request");
+    if (key.character == 'A') std::abort();
+    if (key.character == 'S') std::raise(SIGSEGV);
   }
   machine.set_break_handler({});
   write_text(video, 21, 0, "BYE", 0x07);

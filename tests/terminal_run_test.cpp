@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,14 +41,16 @@ bool have_tmux() {
 class Tmux {
  public:
   Tmux(int columns, int rows, const std::string& command)
-      : name_("terminal_run_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name()),
-        dir_(std::filesystem::temp_directory_path() / name_) {
+      : name_(unique_name()), dir_(std::filesystem::temp_directory_path() / name_) {
     std::filesystem::create_directories(dir_);
     std::ofstream script(dir_ / "run.sh");
-    script << "sh -c 'echo $$ > " << (dir_ / "pid").string() << "; exec " << command << "'\n"
-           << "echo $? > " << (dir_ / "status.tmp").string() << "\n"
-           << "mv " << (dir_ / "status.tmp").string() << " " << (dir_ / "status").string() << "\n";
+    const std::string d = dir_.string();
+    script << "sh -c 'echo $$ > " << d << "/pid; exec " << command << "'\n"
+           << "echo $? > " << d << "/status.tmp; mv " << d << "/status.tmp " << d << "/status\n"
+           << "stty -a > " << d << "/stty.tmp 2>&1; mv " << d << "/stty.tmp " << d
+           << "/stty\n"
+           // Stay a while on the terminal, so that tmux shows its state as the program left it.
+           << "sleep 30\n";
     script.close();
     tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
          std::to_string(rows));
@@ -60,6 +63,15 @@ class Tmux {
   }
 
   Result tmux(const std::string& args) const { return run("tmux -L " + name_ + " " + args); }
+  // A name for this test's server and files (the test's name, less what a path cannot hold).
+  static std::string unique_name() {
+    std::string name = std::string("terminal_run_") + std::to_string(::getpid()) + "_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+  }
   void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
   // The visible screen, or with `history` everything that scrolled off it too.
   std::string screen(bool history = false) const {
@@ -68,6 +80,8 @@ class Tmux {
   std::string pid() const { return read_file(dir_ / "pid"); }
   bool ended() const { return std::filesystem::exists(dir_ / "status"); }
   int exit_status() const { return std::stoi(read_file(dir_ / "status")); }
+  // The terminal's settings after the program, as stty shows them.
+  std::string settings_after() const { return read_file(dir_ / "stty"); }
 
   // Waits (a generous while: this checks what, not how fast) until `ready` holds.
   bool wait_for(const std::function<bool()>& ready) const {
@@ -134,15 +148,65 @@ TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
   EXPECT_EQ(tmux.exit_status(), 1) << tmux.screen(true);
 }
 
-TEST(TerminalRun, TerminationSignalRestoresAndEnds) {
+struct WayOut {
+  const char* name;
+  const char* keys;    // typed to end the program, or empty
+  const char* signal;  // sent to end it, or empty
+  int status;          // -1: any failure status (crashes end differently under sanitizers)
+};
+
+class TerminalWayOut : public testing::TestWithParam<WayOut> {};
+
+// However the program ends, the terminal comes back: cooked mode with echo, cursor shown, and
+// the program's last screen still there.
+TEST_P(TerminalWayOut, GivesTheTerminalBack) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const WayOut& way = GetParam();
   Tmux tmux(80, 25, kProbe);
   ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
-  run("kill -TERM " + tmux.pid());
+  tmux.tmux("send-keys -t t -l x");
+  ASSERT_TRUE(tmux.wait_for_text("78:2D")) << tmux.screen();
+  if (*way.keys != 0) tmux.send(way.keys);
+  if (*way.signal != 0) run(std::string("kill -") + way.signal + " " + tmux.pid());
   ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
-  EXPECT_EQ(tmux.exit_status(), 128 + 15) << tmux.screen(true);
-  EXPECT_NE(tmux.screen(true).find("KEY PROBE"), std::string::npos);
+  ASSERT_TRUE(
+      tmux.wait_for([&] { return tmux.settings_after().find("speed") != std::string::npos; }));
+
+  if (way.status >= 0) {
+    EXPECT_EQ(tmux.exit_status(), way.status);
+  } else {
+    EXPECT_NE(tmux.exit_status(), 0);
+  }
+  std::string settings(1, ' ');
+  settings += tmux.settings_after();
+  settings += ' ';
+  for (char& c : settings) {
+    if (c == '\n') c = ' ';
+  }
+  for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
+    EXPECT_NE(settings.find(mode), std::string::npos) << mode << "\n" << settings;
+  }
+  EXPECT_EQ(tmux.tmux("display -p -t t '#{cursor_flag}'").output, "1\n");
+  const std::string after = tmux.screen(true);
+  EXPECT_NE(after.find("78:2D"), std::string::npos) << after;
 }
+
+const WayOut kWaysOut[] = {
+    {"normal_end", "q", "", 0},
+    {"exception", "E", "", 1},
+    {"abort", "A", "", -1},
+    {"segfault", "S", "", -1},
+    {"emergency_exit", "'C-]'", "", 1},
+    {"sigint", "", "INT", 128 + 2},
+    {"sigterm", "", "TERM", 128 + 15},
+    {"sighup", "", "HUP", 128 + 1},
+    {"sigquit", "", "QUIT", 128 + 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, TerminalWayOut, testing::ValuesIn(kWaysOut),
+                         [](const testing::TestParamInfo<WayOut>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(TerminalRun, WithoutATerminalSaysSoAndExits2) {
   for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {

@@ -50,7 +50,14 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
     const termios raw = raw_settings(saved_termios_);
     raw_mode_ = tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
   }
-  signals_ = std::make_unique<TerminalSignals>(wake_pipe_[1], options_.input_fd, saved_termios_);
+  try {
+    signals_ = std::make_unique<TerminalSignals>(wake_pipe_[1], options_.input_fd, saved_termios_);
+  } catch (...) {
+    if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
+    close(wake_pipe_[0]);
+    close(wake_pipe_[1]);
+    throw;
+  }
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
@@ -69,6 +76,11 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
 
 TerminalSession::~TerminalSession() {
   machine_.video().set_change_observer({});
+  if (options_.ask_device_attributes) {
+    std::unique_lock lock(answer_mutex_);
+    answer_arrived_.wait_for(lock, std::chrono::nanoseconds(kAnswerGrace),
+                             [&] { return answered_; });
+  }
   input_stopping_.store(true);
   const char byte = 'q';
   [[maybe_unused]] const ssize_t written = write(wake_pipe_[1], &byte, 1);
@@ -156,7 +168,11 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
         }
         stop_from_outside(StopCause::emergency_exit, 0);
         break;
-      case TerminalInput::Kind::device_attributes:
+      case TerminalInput::Kind::device_attributes: {
+        std::lock_guard lock(answer_mutex_);
+        answered_ = true;
+      }
+        answer_arrived_.notify_all();
         // Attribute 4 in the primary answer: the terminal draws sixel images.
         if (std::find(input.attributes.begin(), input.attributes.end(), 4) !=
             input.attributes.end()) {

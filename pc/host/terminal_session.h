@@ -34,6 +34,9 @@ struct TerminalSessionOptions {
 class TerminalSession {
  public:
   static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
+  // At the end, how long to wait for a terminal's late answer to the device-attributes
+  // question, which would otherwise land in the shell's input.
+  static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
   ~TerminalSession();
@@ -86,6 +89,10 @@ class TerminalSession {
   std::atomic<int> stop_signal_{0};
   std::atomic<bool> input_stopping_{false};
   std::atomic<std::uint64_t> frames_{0};
+
+  std::mutex answer_mutex_;
+  std::condition_variable answer_arrived_;
+  bool answered_ = false;
 
   std::thread render_thread_;
   std::thread input_thread_;

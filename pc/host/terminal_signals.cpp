@@ -57,10 +57,12 @@ void on_stop_or_resize(int signal_number) {
   errno = saved_errno;
 }
 
-void on_fault(int) {
-  // SA_RESETHAND has put the default action back: returning re-raises the fault (or, for
-  // abort(), the next raise ends the process).
+void on_fault(int signal_number) {
+  // Give the terminal back, then let the fault take its course as it would have without us
+  // (a sanitizer's report, or the default action).
   TerminalSignals::emergency_restore();
+  sigaction(signal_number, &g_previous[static_cast<std::size_t>(signal_number)], nullptr);
+  raise(signal_number);
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {
@@ -88,7 +90,7 @@ TerminalSignals::TerminalSignals(int wake_fd, int tty_fd, const termios& saved) 
   g_wake_fd.store(wake_fd);
   for (int s : kStopSignals) install(s, on_stop_or_resize, SA_RESTART);
   install(SIGWINCH, on_stop_or_resize, SA_RESTART);
-  for (int s : kFaultSignals) install(s, on_fault, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  for (int s : kFaultSignals) install(s, on_fault, SA_NODEFER);
 }
 
 TerminalSignals::~TerminalSignals() {

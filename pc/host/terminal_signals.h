@@ -15,7 +15,7 @@ namespace pc::host {
 // thread, which acts on them; a second SIGINT, SIGTERM, SIGHUP or SIGQUIT before the program
 // has ended restores the terminal at once and ends the process. SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL and SIGABRT restore the terminal (with async-signal-safe calls only) and then take
-// their default action.
+// the action they had before (the default, or a sanitizer's report).
 class TerminalSignals {
  public:
   // `wake_fd` is the write end of a pipe; `tty_fd` and `saved` what the restore puts back.
