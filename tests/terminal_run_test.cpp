@@ -208,6 +208,20 @@ INSTANTIATE_TEST_SUITE_P(All, TerminalWayOut, testing::ValuesIn(kWaysOut),
                            return std::string(param_info.param.name);
                          });
 
+// The programs themselves start and end on the terminal and leave it clean: no late answer of
+// the terminal's lands in the shell's input (the line discipline would echo it as "^[[?").
+TEST(TerminalRun, ProgramsStartAndEndOnTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    Tmux tmux(80, 25, binary);
+    ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+    EXPECT_EQ(tmux.exit_status(), 0) << binary;
+    ASSERT_TRUE(tmux.wait_for([&] { return !tmux.settings_after().empty(); }));
+    EXPECT_NE(tmux.settings_after().find(" icanon "), std::string::npos);
+    EXPECT_EQ(tmux.screen(true).find("^["), std::string::npos) << tmux.screen(true);
+  }
+}
+
 TEST(TerminalRun, WithoutATerminalSaysSoAndExits2) {
   for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     const Result result = run(binary + " </dev/null");
