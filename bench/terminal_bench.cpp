@@ -65,6 +65,31 @@ void render_figures(pc::host::TerminalCapabilities caps, const char* name) {
       name, first, full, plain, one, us, total / kFrames);
 }
 
+// The graphics screen: a frame of lines over dots, drawn as braille or as a sixel image.
+void graphics_figures() {
+  for (const bool sixel : {false, true}) {
+    pc::Video video(pc::Adapter::colour, 4);
+    for (int i = 0; i < 1500; ++i) {
+      video.plot((i * 97) % 320, (i * 31) % 200, static_cast<std::uint8_t>(1 + i % 3));
+    }
+    pc::host::ScreenRenderer renderer({true, sixel}, {25, 80, 800, 500});
+    renderer.render(video.snapshot(), true);
+    constexpr int kFrames = 100;
+    std::size_t bytes = 0;
+    const auto start = Clock::now();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      for (int x = 40; x < 280; ++x) {
+        video.plot(x, 100 + (x * frame) % 40, static_cast<std::uint8_t>(frame % 2));
+      }
+      bytes += renderer.render(video.snapshot(), true).size();
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kFrames;
+    std::printf("graphics %-6s %6zu bytes, %5.0f us a frame (a line redrawn over dots)\n",
+                sixel ? "sixel" : "braille", bytes / kFrames, us);
+  }
+}
+
 struct Percentiles {
   double median, p99, max;
 };
@@ -135,6 +160,7 @@ int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   render_figures({true, false}, "true colour");
   render_figures({false, false}, "16 colours");
+  graphics_figures();
   key_latency(presses);
   std::printf("lone Esc waits for the %lld ms Alt-prefix timeout by design\n",
               static_cast<long long>(pc::host::KeyDecoder::kEscapeTimeout / 1'000'000));
