@@ -109,6 +109,7 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
       machine.video().write_cell(3, i, static_cast<std::uint8_t>(text[i]), 0x1F);
     }
     ASSERT_TRUE(pty.wait_for_output("READY"));
+    ASSERT_TRUE(pty.wait_for_output("\xE2\x99\xAA"));  // the last cell's glyph: all drawn
     // Nothing changes, so nothing more is drawn.
     const std::uint64_t frames = session.frames_written();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
