@@ -13,37 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
 #include "tests/wav_reader.h"
 
 namespace {
 
-std::string output_of(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
-
-bool have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string without_blanks(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c != ' ' && c != '\n' && c != '\r') out += c;
-  }
-  return out;
-}
-
 class SoundDecode : public testing::Test {
  protected:
   void SetUp() override {
-    if (!have("multimon-ng") || !have("sox")) GTEST_SKIP() << "multimon-ng or sox is missing";
+    if (!proof::independent_decoder_available()) {
+      GTEST_SKIP() << "multimon-ng or sox is missing";
+    }
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -59,18 +40,14 @@ class SoundDecode : public testing::Test {
     const nlohmann::json screen = nlohmann::json::parse(in);
     std::string text;
     for (int row = 0; row < 24; ++row) text += screen["text"][row].get<std::string>();
-    return without_blanks(text);
+    std::string blanks_dropped;
+    for (const char c : text) {
+      if (c != ' ') blanks_dropped += c;
+    }
+    return blanks_dropped;
   }
 
-  // What multimon-ng hears in the capture, blanks dropped. It decodes at 22050 Hz; its
-  // automatic timing wanders at the higher speeds, so it is told the dot length.
-  std::string decode(int dot_ms) {
-    return without_blanks(output_of("sox " + wav().string() +
-                                    " -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 "
-                                    "2>/dev/null | multimon-ng -q -t raw -a MORSE_CW -y -d " +
-                                    std::to_string(dot_ms) + " -g " + std::to_string(dot_ms) +
-                                    " - 2>/dev/null"));
-  }
+  std::string decode(int dot_ms) { return proof::decode_independently(wav().string(), dot_ms); }
 
   std::filesystem::path wav() const { return dir_ / "sound.wav"; }
 
@@ -78,14 +55,6 @@ class SoundDecode : public testing::Test {
                                ("sound_decode_" + std::to_string(::getpid()) + "_" +
                                 testing::UnitTest::GetInstance()->current_test_info()->name());
 };
-
-// The trainer's hyphen is keyed "-...-", which the international code reads as "=".
-std::string as_heard(std::string text) {
-  for (char& c : text) {
-    if (c == '-') c = '=';
-  }
-  return text;
-}
 
 struct PracticeCase {
   int wpm;
@@ -102,7 +71,7 @@ TEST_P(PracticeDecode, EveryCharacterSentDecodesToItselfOnTime) {
                        "{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}{wait 60s}{Alt-X}");
   ASSERT_GE(shown.size(), 20u);
   const int unit = 6000 / (50 * char_rate);
-  EXPECT_EQ(decode(unit * 10), as_heard(shown));
+  EXPECT_EQ(decode(unit * 10), proof::as_decoded(shown));
 
   // The edges keep to the ideal lengths within a sample, with no drift over the minute.
   const auto sound = proof::read_wav(wav().string());
@@ -139,7 +108,7 @@ TEST_F(SoundDecode, LearnModeKeysEveryCharacterOfTheSetAsItself) {
     keys += "{wait 2s}";  // longer than the longest character
   }
   EXPECT_EQ(run_grouptrainer(keys), set);
-  EXPECT_EQ(decode(60), as_heard(set));
+  EXPECT_EQ(decode(60), proof::as_decoded(set));
 }
 
 }  // namespace
