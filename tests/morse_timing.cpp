@@ -101,6 +101,22 @@ std::string text_of_patterns(const std::string& patterns) {
   return text;
 }
 
+std::string characters_heard(std::span<const std::int16_t> samples, double dot, double settle) {
+  std::vector<pc::audio::ToneSpan> tones = keyed_tones(samples);
+  if (!tones.empty() && static_cast<double>(samples.size()) - tones.back().off < settle) {
+    // The last character may still be sounding: leave it out.
+    while (tones.size() > 1 && tones[tones.size() - 1].on - tones[tones.size() - 2].off < 2 * dot) {
+      tones.pop_back();
+    }
+    tones.pop_back();
+  }
+  std::string text;
+  for (const char c : text_of_patterns(measure_keying(tones, {dot, 3 * dot, 7 * dot}).patterns)) {
+    if (c != ' ') text += c;
+  }
+  return text;
+}
+
 std::string pattern_of(char character) {
   const auto* found = std::find_if(std::begin(kCode), std::end(kCode),
                                    [&](const auto& entry) { return character == entry.first; });

@@ -56,6 +56,11 @@ std::vector<pc::audio::ToneSpan> keyed_tones(std::span<const std::int16_t> sampl
 // "-...-" as "="; a space for each group pause and "#" for a pattern with no character.
 std::string text_of_patterns(const std::string& patterns);
 
+// The characters heard so far in a capture that may still be growing, blanks dropped: tones
+// told apart by their lengths at `dot` samples, a silence of more than two dots ending a
+// character. The last character counts only once `settle` samples of quiet follow it.
+std::string characters_heard(std::span<const std::int16_t> samples, double dot, double settle);
+
 // The pattern of one character as the international code keys it, or "" if it has none.
 std::string pattern_of(char character);
 

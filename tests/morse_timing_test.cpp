@@ -57,6 +57,27 @@ TEST(MorseTiming, ALateStartEveryToneIsSeenAsGrowingDrift) {
   EXPECT_DOUBLE_EQ(report.pauses.median, 2.0);
 }
 
+// A square wave over the tones, silence between them.
+std::vector<std::int16_t> rendered(const std::vector<pc::audio::ToneSpan>& tones, double end) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(end), 0);
+  for (const auto& tone : tones) {
+    for (auto i = static_cast<std::size_t>(tone.on); i < static_cast<std::size_t>(tone.off); ++i) {
+      samples[i] = (i / 38) % 2 == 0 ? 8000 : -8000;
+    }
+  }
+  return samples;
+}
+
+TEST(MorseTiming, CharactersHeardLeaveOutOneStillSounding) {
+  constexpr Keying k{480.0, 5000.0, 9000.0};  // 10 ms dots; long pauses as a drill makes them
+  const auto tones = keyed("-.-. / .- / --..--", k);
+  const double end = tones.back().off;
+  EXPECT_EQ(characters_heard(rendered(tones, end + 2000), 480.0, 1500.0), "CA,");
+  // Just after the last tone, it might go on: only what is complete.
+  EXPECT_EQ(characters_heard(rendered(tones, end + 100), 480.0, 1500.0), "CA");
+  EXPECT_EQ(characters_heard(rendered({}, 5000), 480.0, 1500.0), "");
+}
+
 TEST(MorseTiming, AnUnknownPatternReadsAsHash) {
   EXPECT_EQ(text_of_patterns("...... -...- / .-"), "#= A");
   EXPECT_EQ(pattern_of('?'), "..--..");
