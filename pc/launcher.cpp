@@ -1,5 +1,7 @@
 #include "pc/launcher.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,6 +10,7 @@
 #include "pc/audio/wav_writer.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
+#include "pc/host/terminal_session.h"
 #include "pc/port_event_writer.h"
 #include "pc/run_options.h"
 #include "pc/screen_json.h"
@@ -93,6 +96,12 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
 }
 
 int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << name
+              << ": needs a terminal: standard input and output must be one (or run it "
+                 "headless with --keys; see --help)\n";
+    return 2;
+  }
   std::optional<audio::WavWriter> wav;
   if (options.wav_file) {
     wav.emplace(*options.wav_file);
@@ -104,25 +113,41 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  // Sound starts before the program and the screen, and stops after them.
+  // Sound starts before the screen and the program, and stops after them; its one message
+  // (no audio device) is shown before the screen takes over.
   std::optional<host::SpeakerOutput> sound;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
                 std::cerr, name);
   int status = 1;
-  try {
-    status = program(machine);
-  } catch (const RunStopped&) {
-    status = 1;
-  } catch (...) {
-    sound.reset();  // the WAV is complete even when the run dies
-    if (wav) wav->finish();
-    throw;
+  std::string failure;
+  host::TerminalSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::TerminalSessionOptions terminal_options;
+    terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
+    host::TerminalSession terminal(machine, terminal_options);
+    try {
+      status = program(machine);
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();  // the WAV is complete even when the run dies
+      if (wav) wav->finish();
+      throw;
+    }
+    cause = terminal.stop_cause();
+    stop_signal = terminal.stop_signal();
   }
   sound.reset();
+  // The terminal is back to normal here: messages go below the program's last screen.
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (wav && !wav->finish()) {
     std::cerr << name << ": cannot write " << *options.wav_file << "\n";
     return 2;
   }
+  if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;
 }
 
@@ -138,6 +163,10 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   const RunOptions& options = std::get<RunOptions>(parsed);
   if (options.help) {
     std::cout << run_options_usage(program_name);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << run_options_version(program_name);
     return 0;
   }
   if (options.keys) return run_headless(program_name, options, program);

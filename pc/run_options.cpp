@@ -30,6 +30,10 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       options.help = true;
       continue;
     }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
     const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
                              name == "--events" || name == "--wav" || name == "--tone" ||
                              name == "--volume";
@@ -89,7 +93,21 @@ std::string run_options_usage(const std::string& program) {
          "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
          "edges\n"
          "  --volume N      level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) + ")\n";
+         std::to_string(audio::kDefaultVolumePercent) + ")\n"
+         "  --version       print the version\n"
+         "  --help          print this text\n"
+         "\n"
+         "On the terminal (at least 80 x 25):\n"
+         "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "
+         "themselves\n"
+         "  Ctrl-\\                  Ctrl-Break\n"
+         "  Ctrl-]                  emergency exit: ends the program and restores the "
+         "terminal\n"
+         "                          (press it twice if the program does not stop)\n";
+}
+
+std::string run_options_version(const std::string& program) {
+  return program + " 0.1.0\n";
 }
 
 }  // namespace pc

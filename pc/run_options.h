@@ -19,6 +19,7 @@ struct RunOptions {
   std::optional<std::string> wav_file;  // write the speaker's sound as WAV (any run)
   audio::SoundSettings sound;
   bool help = false;
+  bool version = false;
 };
 
 struct RunOptionsError {
@@ -29,5 +30,8 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 
 // The --help text.
 std::string run_options_usage(const std::string& program);
+
+// The --version text.
+std::string run_options_version(const std::string& program);
 
 }  // namespace pc

@@ -40,6 +40,12 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, HelpAndVersion) {
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
+  EXPECT_EQ(run_options_version("copydrill"), "copydrill 0.1.0\n");
+}
+
 TEST(RunOptions, MistakesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {{"--keys"},
                                                      {"--speed", "5"},

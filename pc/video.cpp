@@ -154,6 +154,11 @@ VideoSnapshot Video::snapshot() const {
   return snap;
 }
 
+void Video::set_change_observer(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  change_observer_ = std::move(observer);
+}
+
 std::uint64_t Video::generation() const {
   std::lock_guard lock(mutex_);
   return generation_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -94,9 +95,17 @@ class Video {
   VideoSnapshot snapshot() const;
   std::uint64_t generation() const;
 
+  // Called after every change, on the changing thread and with the video lock held, so that a
+  // renderer can sleep until there is something to draw: it must only note the change (set a
+  // flag, wake a thread), never call back into the video. Empty: none.
+  void set_change_observer(std::function<void()> observer);
+
  private:
   void apply_mode(int mode);  // with mutex_ held
-  void touch() { ++generation_; }
+  void touch() {
+    ++generation_;
+    if (change_observer_) change_observer_();
+  }
   Cell& cell_at(int row, int column) {
     return cells_[static_cast<std::size_t>(row * kMaxTextColumns + column)];
   }
@@ -110,6 +119,7 @@ class Video {
   CursorState cursor_;
   std::vector<std::uint8_t> pixels_;
   std::uint64_t generation_ = 1;
+  std::function<void()> change_observer_;
 };
 
 }  // namespace pc

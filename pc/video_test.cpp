@@ -92,3 +92,22 @@ TEST(Video, GenerationChangesWithEveryChange) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(Video, ChangeObserverHearsEveryChange) {
+  Video video;
+  int changes = 0;
+  video.set_change_observer([&] { ++changes; });
+  video.write_cell(0, 0, 'a', 0x07);
+  video.set_cursor_position(1, 1);
+  video.plot(0, 0, 1);  // text mode: no pixels, no change
+  EXPECT_EQ(changes, 2);
+  video.set_change_observer({});
+  video.write_cell(0, 0, 'b', 0x07);
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace pc

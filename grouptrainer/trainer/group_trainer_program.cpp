@@ -1,11 +1,202 @@
 #include "grouptrainer/trainer/group_trainer_program.h"
 
+#include "grouptrainer/console/number_text.h"
+#include "grouptrainer/console/program_end.h"
+#include "grouptrainer/trainer/character_set.h"
+#include "grouptrainer/trainer/keying.h"
+#include "grouptrainer/trainer/screen_texts.h"
+#include "grouptrainer/trainer/screens.h"
+
 namespace grouptrainer {
+namespace {
+
+constexpr KeyCode kF1 = extended_key_code(0x3B);
+constexpr KeyCode kF8 = extended_key_code(0x42);
+constexpr KeyCode kF9 = extended_key_code(0x43);
+constexpr KeyCode kF10 = extended_key_code(0x44);
+constexpr KeyCode kAltC = extended_key_code(0x2E);
+constexpr KeyCode kAltF = extended_key_code(0x21);
+constexpr KeyCode kAltH = extended_key_code(0x23);
+constexpr KeyCode kAltW = extended_key_code(0x11);
+constexpr KeyCode kAltX = extended_key_code(0x2D);
+
+constexpr std::int16_t kTextAreaLastRow = 23;
+constexpr std::int16_t kLastColumn = SCREEN_COLUMNS - 1;
+
+// Learn mode sounds the characters of the set, small letters as capitals.
+bool is_accepted_character(KeyCode key) {
+  return (key >= 44 && key <= 46) || (key >= 48 && key <= 57) || key == 63 ||
+         (key >= 65 && key <= 90) || (key >= 97 && key <= 122);
+}
+
+std::int16_t toggled(std::int16_t flag) {
+  return flag != 0 ? 0 : 1;
+}
+
+}  // namespace
+
+GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine)
+    : speaker_(machine), console_(machine, speaker_) {}
 
 int GroupTrainerProgram::run() {
-  // Start and end only: the console and the trainer build on this.
-  (void)machine_;
-  return 0;
+  try {
+    start_up();
+    run_loop();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.exit_status();
+  }
+}
+
+void GroupTrainerProgram::start_up() {
+  random_.seed_random(console_.time_of_day().seconds);
+  group_ = 0;
+  previous_groups_ = 0;
+  practice_mode_ = 0;
+  group_position_ = 0;
+
+  console_.clear_screen();
+  console_.set_cursor(0, 0);
+  console_.put_string(BANNER_TEXT);
+  ask_wpm_rate();
+  ask_char_rate();
+  ask_number(console_, FREQUENCY_QUESTION, frequency_);
+
+  compute_timing();
+  show_help(console_);
+  show_status();
+}
+
+// Only rates with a sound meaning are taken: any other reply asks again, in the same place.
+void GroupTrainerProgram::ask_wpm_rate() {
+  const CursorPosition before = console_.get_cursor();
+  for (;;) {
+    wpm_rate_ = 0;
+    ask_number(console_, WPM_RATE_QUESTION, wpm_rate_);
+    if (is_valid_rate(wpm_rate_)) return;
+    take_back_question(console_, before);
+  }
+}
+
+// A character rate below the words-per-minute rate (none given included) is raised to it; one
+// above the highest rate asks again.
+void GroupTrainerProgram::ask_char_rate() {
+  const CursorPosition before = console_.get_cursor();
+  for (;;) {
+    char_rate_ = 0;
+    ask_number(console_, CHAR_RATE_QUESTION, char_rate_);
+    if (char_rate_ <= HIGHEST_RATE) break;
+    take_back_question(console_, before);
+  }
+  if (wpm_rate_ > char_rate_) char_rate_ = wpm_rate_;
+}
+
+void GroupTrainerProgram::run_loop() {
+  for (;;) {
+    const KeyCode key = console_.poll_key();
+    if (key > 0) {
+      handle_key(key);
+      if (key == kAltX) return;
+    } else if (practice_mode_ != 0) {
+      send_practice_character();
+    } else {
+      console_.wait_key();  // learn mode has nothing to do until a key comes
+    }
+  }
+}
+
+void GroupTrainerProgram::handle_key(KeyCode key) {
+  if (key >= kF1 && key <= kF8) {
+    group_ = static_cast<std::int16_t>((key - kF1) >> 8);
+  } else if (key == kF9) {
+    previous_groups_ = toggled(previous_groups_);
+  } else if (key == kF10) {
+    practice_mode_ = toggled(practice_mode_);
+  } else if (key == kAltC) {
+    change_char_rate();
+  } else if (key == kAltF) {
+    frequency_ = ask_setting(FREQUENCY_PROMPT, frequency_);
+  } else if (key == kAltH) {
+    show_help(console_);
+  } else if (key == kAltW) {
+    change_wpm_rate();
+  }
+
+  if (wpm_rate_ > char_rate_) {
+    char_rate_ = wpm_rate_;
+    compute_timing();
+  }
+  show_status();
+  if (practice_mode_ == 0 && is_accepted_character(key)) learn_character(key);
+}
+
+void GroupTrainerProgram::learn_character(KeyCode key) {
+  const auto character = static_cast<std::uint8_t>(key > 90 ? key - 32 : key);
+  make_room();
+  console_.put_char(character);
+  const std::int16_t index = index_of_char(character);
+  send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
+}
+
+void GroupTrainerProgram::send_practice_character() {
+  const std::int16_t index = random_.draw_index(group_, previous_groups_);
+  send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
+  make_room();
+  console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
+  keep_character_pause(speaker_, timing_);
+  if (group_position_ == GROUP_SIZE - 1) {
+    keep_group_pause(speaker_, timing_);
+    group_position_ = 0;
+    // After a wrap onto row 24 the space too needs the room, or it would land on the status line.
+    make_room();
+    console_.put_char(' ');
+  } else {
+    ++group_position_;
+  }
+}
+
+void GroupTrainerProgram::make_room() {
+  if (console_.get_cursor().row > kTextAreaLastRow) {
+    console_.scroll_up(1, 0, 0, kTextAreaLastRow, kLastColumn);
+    console_.set_cursor(kTextAreaLastRow, 0);
+  }
+}
+
+std::int16_t GroupTrainerProgram::ask_setting(std::string_view prompt, std::int16_t value) {
+  const CursorPosition saved = console_.get_cursor();
+  const std::int16_t reply = to_int(change_setting(console_, prompt, value));
+  console_.set_cursor(saved);
+  return reply;
+}
+
+// A rate reply outside 1 to 120 keeps the rate the setting had.
+void GroupTrainerProgram::change_char_rate() {
+  const std::int16_t reply = ask_setting(CHAR_RATE_PROMPT, char_rate_);
+  if (!is_valid_rate(reply)) return;
+  char_rate_ = reply;
+  compute_timing();
+}
+
+void GroupTrainerProgram::change_wpm_rate() {
+  const std::int16_t reply = ask_setting(WPM_RATE_PROMPT, wpm_rate_);
+  if (!is_valid_rate(reply)) return;
+  wpm_rate_ = reply;
+  compute_spacing_only();
+}
+
+void GroupTrainerProgram::compute_timing() {
+  timing_.unit = compute_unit(char_rate_);
+  compute_spacing_only();
+}
+
+void GroupTrainerProgram::compute_spacing_only() {
+  const Spacing spacing = compute_spacing(char_rate_, wpm_rate_);
+  timing_.word_gap = spacing.word_gap;
+  timing_.char_gap = spacing.char_gap;
+}
+
+void GroupTrainerProgram::show_status() {
+  grouptrainer::show_status(console_, {wpm_rate_, char_rate_, group_, previous_groups_});
 }
 
 }  // namespace grouptrainer

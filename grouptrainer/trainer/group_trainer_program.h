@@ -1,18 +1,57 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "grouptrainer/console/console.h"
+#include "grouptrainer/console/key_code.h"
+#include "grouptrainer/console/speaker.h"
+#include "grouptrainer/trainer/random_draw.h"
+#include "grouptrainer/trainer/timing.h"
 #include "pc/machine.h"
 
 namespace grouptrainer {
 
-// The group trainer, as one object over a machine.
+// The group trainer, as one object over a machine: the three start-up questions, the help
+// screen, then the key-driven loop of learn and practice modes until Alt-X.
 class GroupTrainerProgram {
  public:
-  explicit GroupTrainerProgram(pc::Machine& machine) : machine_(machine) {}
-  // Runs the program from start to end; returns its exit status.
+  explicit GroupTrainerProgram(pc::Machine& machine);
+  // Runs the program from start to end; returns its exit status (0 after Alt-X, 1 after a
+  // break).
   int run();
 
  private:
-  pc::Machine& machine_;
+  void start_up();
+  void ask_wpm_rate();
+  void ask_char_rate();
+  void run_loop();
+  // One key: the key table, the rate rule, the status line and, in learn mode, the character.
+  void handle_key(KeyCode key);
+  void learn_character(KeyCode key);
+  void send_practice_character();
+  // Before a character on the text area: from row 24 the text area scrolls up one row.
+  void make_room();
+  // A row-24 prompt; gives the reply's value.
+  std::int16_t ask_setting(std::string_view prompt, std::int16_t value);
+  void change_char_rate();
+  void change_wpm_rate();
+  void compute_timing();
+  void compute_spacing_only();
+  void show_status();
+
+  Speaker speaker_;
+  Console console_;
+  RandomDraw random_;
+
+  std::int16_t wpm_rate_ = 0;
+  std::int16_t char_rate_ = 0;
+  std::int16_t frequency_ = 0;
+  Timing timing_;
+  std::int16_t group_ = 0;
+  std::int16_t previous_groups_ = 0;
+  std::int16_t practice_mode_ = 0;
+  std::int16_t group_position_ = 0;
 };
 
 }  // namespace grouptrainer

@@ -1,0 +1,168 @@
+// Terminal figures: bytes the renderer writes for a full-screen change and for a one-cell
+// change, the time to render a frame, and the time from a key's bytes arriving on the terminal
+// to the keystroke being in the type-ahead buffer.
+//   terminal_bench [key presses]   (default 300)
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/host/host_machine.h"
+#include "pc/host/screen_renderer.h"
+#include "pc/host/terminal_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every cell a new character; in every colour, or all light grey on black.
+void fill(pc::Video& video, int seed, bool colourful = true) {
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const int n = seed + row * 80 + column;
+      video.write_cell(row, column, static_cast<std::uint8_t>(33 + n % 90),
+                       colourful ? static_cast<std::uint8_t>((n * 7) & 0x7F) : 0x07);
+    }
+  }
+}
+
+void render_figures(pc::host::TerminalCapabilities caps, const char* name) {
+  pc::Video video;
+  pc::host::ScreenRenderer renderer(caps, {});
+  fill(video, 0);
+  const std::size_t first = renderer.render(video.snapshot(), true).size();
+  fill(video, 1);
+  const std::size_t full = renderer.render(video.snapshot(), true).size();
+  video.write_cell(12, 40, 'Z', 0x1E);
+  const std::size_t one = renderer.render(video.snapshot(), true).size();
+  fill(video, 2, false);
+  renderer.render(video.snapshot(), true);
+  fill(video, 3, false);
+  const std::size_t plain = renderer.render(video.snapshot(), true).size();
+
+  constexpr int kFrames = 500;
+  const auto start = Clock::now();
+  std::size_t total = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    fill(video, i + 2);
+    total += renderer.render(video.snapshot(), true).size();
+  }
+  const double us =
+      std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kFrames;
+  std::printf(
+      "%-12s first frame %6zu bytes; full-screen change %6zu bytes (every cell a new colour), "
+      "%5zu bytes (one colour); one-cell change %3zu bytes; %.0f us a full-screen frame "
+      "(%zu bytes)\n",
+      name, first, full, plain, one, us, total / kFrames);
+}
+
+// The graphics screen: a frame of lines over dots, drawn as braille or as a sixel image.
+void graphics_figures() {
+  for (const bool sixel : {false, true}) {
+    pc::Video video(pc::Adapter::colour, 4);
+    for (int i = 0; i < 1500; ++i) {
+      video.plot((i * 97) % 320, (i * 31) % 200, static_cast<std::uint8_t>(1 + i % 3));
+    }
+    pc::host::ScreenRenderer renderer({true, sixel}, {25, 80, 800, 500});
+    renderer.render(video.snapshot(), true);
+    constexpr int kFrames = 100;
+    std::size_t bytes = 0;
+    const auto start = Clock::now();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      for (int x = 40; x < 280; ++x) {
+        video.plot(x, 100 + (x * frame) % 40, static_cast<std::uint8_t>(frame % 2));
+      }
+      bytes += renderer.render(video.snapshot(), true).size();
+    }
+    const double us =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kFrames;
+    std::printf("graphics %-6s %6zu bytes, %5.0f us a frame (a line redrawn over dots)\n",
+                sixel ? "sixel" : "braille", bytes / kFrames, us);
+  }
+}
+
+struct Percentiles {
+  double median, p99, max;
+};
+
+Percentiles percentiles(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto at = [&](double q) {
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+  };
+  return {at(0.5), at(0.99), values.back()};
+}
+
+// Keys typed into a pseudo-terminal that a terminal session reads.
+void key_latency(int presses) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    std::printf("key latency: no pseudo-terminal\n");
+    return;
+  }
+  std::atomic<bool> stopping{false};
+  std::thread drain([&] {
+    char buffer[4096];
+    while (!stopping.load()) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) [[maybe_unused]]
+        ssize_t n = read(master, buffer, sizeof buffer);
+    }
+  });
+  {
+    pc::host::HostMachine machine({});
+    pc::host::TerminalSessionOptions options;
+    options.input_fd = slave;
+    options.output_fd = slave;
+    options.ask_device_attributes = false;
+    pc::host::TerminalSession session(machine, options);
+    for (const auto& [label, bytes] : {std::pair<const char*, std::string>{"'k'", "k"},
+                                       {"F10 (Esc [21~)", "\x1b[21~"},
+                                       {"lone Esc", "\x1b"}}) {
+      std::vector<double> us;
+      const int count = bytes == "\x1b" ? std::min(presses, 20) : presses;
+      for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        [[maybe_unused]] const ssize_t n = write(master, bytes.data(), bytes.size());
+        if (!machine.wait_key_until(machine.now() + pc::seconds(5))) break;
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        machine.poll_key();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      if (us.empty()) continue;
+      const Percentiles p = percentiles(us);
+      std::printf("key latency %-15s median %8.0f us, p99 %8.0f us, max %8.0f us (%zu keys)\n",
+                  label, p.median, p.p99, p.max, us.size());
+    }
+  }
+  stopping.store(true);
+  drain.join();
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  render_figures({true, false}, "true colour");
+  render_figures({false, false}, "16 colours");
+  graphics_figures();
+  key_latency(presses);
+  std::printf("lone Esc waits for the %lld ms Alt-prefix timeout by design\n",
+              static_cast<long long>(pc::host::KeyDecoder::kEscapeTimeout / 1'000'000));
+  return 0;
+}

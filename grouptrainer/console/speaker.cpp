@@ -1,0 +1,50 @@
+#include "grouptrainer/console/speaker.h"
+
+#include "pc/ports.h"
+
+namespace grouptrainer {
+namespace {
+
+constexpr std::uint8_t kChannel2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
+constexpr std::uint8_t kSpeakerOn = pc::kSpeakerGate | pc::kSpeakerData;
+constexpr std::uint16_t kBeepFrequency = 1000;  // divider 1331
+constexpr std::uint16_t kBeepCounts = 25;
+
+}  // namespace
+
+pc::Nanoseconds Speaker::next_start() {
+  const pc::Nanoseconds now = machine_.now();
+  if (now >= deadline_ && now - deadline_ < COUNT) return deadline_;
+  // A fresh start: made a deadline of its own, so that the port writes that follow are stamped
+  // with it exactly, as they are after every later wait.
+  machine_.sleep_until(now);
+  return now;
+}
+
+void Speaker::wait(pc::Nanoseconds start, std::uint16_t counts) {
+  deadline_ = start + static_cast<pc::Nanoseconds>(counts) * COUNT;
+  machine_.sleep_until(deadline_);
+}
+
+void Speaker::tone(std::uint16_t frequency, std::uint16_t counts) {
+  if (frequency < LOWEST_FREQUENCY) return;
+  const pc::Nanoseconds start = next_start();
+  machine_.out(pc::port::kTimerControl, kChannel2SquareWave);
+  const std::uint32_t divider = TIMER_DIVIDEND / frequency;  // fits 16 bits from 33 Hz up
+  machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>(divider & 0xFF));
+  machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>((divider >> 8) & 0xFF));
+  const std::uint8_t kept = machine_.in(pc::port::kSpeakerControl);
+  machine_.out(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept | kSpeakerOn));
+  wait(start, counts);
+  machine_.out(pc::port::kSpeakerControl, kept);
+}
+
+void Speaker::gap(std::uint16_t counts) {
+  wait(next_start(), counts);
+}
+
+void Speaker::beep() {
+  tone(kBeepFrequency, kBeepCounts);
+}
+
+}  // namespace grouptrainer

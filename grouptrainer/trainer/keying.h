@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "grouptrainer/console/speaker.h"
+#include "grouptrainer/trainer/timing.h"
+
+namespace grouptrainer {
+
+// Sounds a pattern of dots and dashes at `frequency`: a dot lasts `unit` counts, a dash three,
+// and every element is followed by one unit of silence.
+void send_pattern(Speaker& speaker, std::string_view pattern, std::int16_t frequency,
+                  std::int16_t unit);
+
+// The silence after a practice character: (char_gap - 1) units, which with the element gap
+// ending the pattern makes char_gap units between characters.
+void keep_character_pause(Speaker& speaker, const Timing& timing);
+
+// The further silence after the fifth character of a group: (word_gap - char_gap - 1) units,
+// so the whole pause after a group is word_gap - 1 units.
+void keep_group_pause(Speaker& speaker, const Timing& timing);
+
+}  // namespace grouptrainer

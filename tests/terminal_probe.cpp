@@ -1,0 +1,49 @@
+// A tiny program for the terminal tests: shows each key it reads as "character:scan" in hex
+// and counts Ctrl-Breaks, until "q". "E" throws, "A" aborts and "S" raises SIGSEGV, to try
+// the ways out that are not a normal end.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "pc/launcher.h"
+
+namespace {
+
+void write_text(pc::Video& video, int row, int column, const std::string& text,
+                std::uint8_t attribute) {
+  for (char c : text) {
+    video.write_cell(row, column++, static_cast<std::uint8_t>(c), attribute);
+  }
+}
+
+int probe(pc::Machine& machine) {
+  pc::Video& video = machine.video();
+  write_text(video, 0, 0, "KEY PROBE", 0x1E);
+  write_text(video, 1, 0, "press keys; q ends", 0x07);
+  std::atomic<int> breaks{0};
+  machine.set_break_handler(
+      [&] { write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F); });
+  for (int n = 0;; ++n) {
+    video.set_cursor_position(2 + n / 10 % 18, n % 10 * 6);
+    const pc::Keystroke key = machine.read_key();
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X:%02X", key.character, key.scan_code);
+    write_text(video, 2 + n / 10 % 18, n % 10 * 6, text, 0x0A);
+    if (key.character == 'q') break;
+    if (key.character == 'E') throw std::runtime_error("probe failure on request");
+    if (key.character == 'A') std::abort();
+    if (key.character == 'S') std::raise(SIGSEGV);
+  }
+  machine.set_break_handler({});
+  write_text(video, 21, 0, "BYE", 0x07);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return pc::launch("terminal_probe", argc, argv, probe);
+}
