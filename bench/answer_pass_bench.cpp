@@ -27,6 +27,9 @@ void set_up_round(copydrill::DrillParts& drill) {
   drill.round.character_number = 1;
   drill.round.character_count = 10;
   drill.round.entry_index = 'E' - copydrill::character_code_offset;
+  drill.round.good_row = drill.round.bad_row = copydrill::first_echo_row;
+  drill.round.good_column = copydrill::good_echo_column;
+  drill.round.bad_column = copydrill::bad_echo_column;
 }
 
 }  // namespace
