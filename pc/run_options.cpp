@@ -93,7 +93,8 @@ std::string run_options_usage(const std::string& program) {
          "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
          "edges\n"
          "  --volume N      level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) + ")\n"
+         std::to_string(audio::kDefaultVolumePercent) +
+         ")\n"
          "  --version       print the version\n"
          "  --help          print this text\n"
          "\n"

@@ -80,7 +80,14 @@ class Console {
     data_.read_data_item(text, where);
   }
 
+  // --- Machine time: the drill and the title pace their loops by sleeping on it ---
+  pc::Nanoseconds now() const { return machine_.now(); }
+  void sleep_until(pc::Nanoseconds deadline) { machine_.sleep_until(deadline); }
+  // Sleeps until a key is waiting or the deadline passes; true when a key is waiting.
+  bool wait_key_until(pc::Nanoseconds deadline) { return machine_.wait_key_until(deadline); }
+
   // The parts, for the tests and for what the title draws.
+  pc::Video& video() { return machine_.video(); }
   Screen& screen() { return screen_; }
   FunctionKeys& function_keys() { return function_keys_; }
   RandomGenerator& random() { return random_; }

@@ -1,20 +1,13 @@
 #include "copydrill/drill/copydrill_program.h"
 
-#include "copydrill/console/break_flag.h"
-#include "copydrill/console/console.h"
-#include "copydrill/sound/tone_player.h"
+#include "copydrill/drill/drill_parts.h"
+#include "copydrill/drill/program_flow.h"
 
 namespace copydrill {
 
 int CopyDrillProgram::run() {
-  BreakFlag break_flag;
-  TonePlayer tone(machine_, break_flag);
-  Console console(machine_, tone, break_flag);
-  return console.run_program([&] {
-    console.hide_key_line();
-    console.blank_function_keys();
-    // The title and the rounds come here.
-  });
+  DrillParts drill(machine_);
+  return drill.console.run_program([&drill] { run_copydrill(drill); });
 }
 
 }  // namespace copydrill

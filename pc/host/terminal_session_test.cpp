@@ -110,7 +110,9 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
     }
     ASSERT_TRUE(pty.wait_for_output("READY"));
     ASSERT_TRUE(pty.wait_for_output("\xE2\x99\xAA"));  // the last cell's glyph: all drawn
-    // Nothing changes, so nothing more is drawn.
+    // Nothing changes, so nothing more is drawn. The count goes up just after a frame's bytes
+    // are out, so it is taken once the last frame has had time to be counted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::uint64_t frames = session.frames_written();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(session.frames_written(), frames);

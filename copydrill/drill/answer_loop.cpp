@@ -1,0 +1,120 @@
+#include "copydrill/drill/answer_loop.h"
+
+#include "copydrill/drill/character_table.h"
+#include "copydrill/drill/pass_pacer.h"
+
+namespace copydrill {
+namespace {
+
+constexpr char kF9Scan = 'C';   // scan code 67
+constexpr char kF10Scan = 'D';  // scan code 68
+
+void print_counts(Console& console, const RoundState& round) {
+  console.print_text("GOOD ANSWERS:");
+  console.print_value(round.good_count);
+  console.tab_to_column(bad_counts_column);
+  console.print_text("BAD ANSWERS:");
+  console.print_value(round.bad_count);
+}
+
+}  // namespace
+
+KeyJudgement judge_key(const Text& key, int entry_index) {
+  if (key.empty()) return KeyJudgement::no_key;
+  if (key.size() == 1) {
+    const char character = character_of_entry(entry_index);
+    const bool letter = character >= 'A' && character <= 'Z';
+    if (key[0] == character || (letter && key[0] == character - 'A' + 'a')) {
+      return KeyJudgement::good;
+    }
+    return KeyJudgement::wrong;
+  }
+  if (key[1] == kF9Scan) return KeyJudgement::repeat;
+  if (key[1] == kF10Scan) return KeyJudgement::skip;
+  return KeyJudgement::ignored;
+}
+
+void print_status_line(Console& console, Real character_number, Real character_count,
+                       Real reaction_factor, std::optional<Real> factor_colour) {
+  console.print_text("CHARACTER NUMBER:");
+  console.print_value(character_number);
+  console.print_text(" OF");
+  console.print_value(character_count);
+  console.next_print_zone();
+  console.print_text("OVERALL REACTION FACTOR:");
+  if (factor_colour) console.set_text_colour(*factor_colour);
+  console.print_fixed(reaction_factor, Ending::line_end);
+}
+
+void record_good_answer(Console& console, RoundState& round, const Text& key) {
+  round.good_count = round.good_count + 1;
+  console.place_cursor(counts_row, counts_column, 0);
+  print_counts(console, round);
+  console.place_cursor(round.good_row, round.good_column);
+  console.print_text(key);
+  round.good_column = round.good_column + static_cast<Real>(key.size());
+  if (round.good_column >= good_echo_wrap) {
+    round.good_column = good_echo_column;
+    round.good_row = round.good_row + 1;
+  }
+  if (round.good_row > last_echo_row) round.good_row = last_echo_row;
+}
+
+void record_wrong_answer(Console& console, RoundState& round, const Text& text) {
+  round.bad_count = round.bad_count + 1;
+  console.place_cursor(counts_row, counts_column);
+  print_counts(console, round);
+  console.place_cursor(round.bad_row, round.bad_column);
+  console.print_text(text);
+  round.bad_column = round.bad_column + static_cast<Real>(text.size());
+  if (round.bad_column >= bad_echo_wrap) {
+    round.bad_column = bad_echo_column;
+    round.bad_row = round.bad_row + 1;
+  }
+  if (round.bad_row > last_echo_row) round.bad_row = last_echo_row;
+}
+
+void await_answer(Console& console, RoundState& round, CharacterSending& sending) {
+  PassPacer pacer(console.now(), answer_pass_period);
+  for (;;) {
+    console.place_cursor(status_row, status_column, 0);
+    print_status_line(console, round.character_number, round.character_count,
+                      round.reaction_factor);
+    round.poll_count = round.poll_count + 1;
+    round.reaction_factor = round.poll_count / round.character_number;
+    const Text key = console.read_key_nowait();
+    bool answered = false;
+    switch (judge_key(key, round.entry_index)) {
+      case KeyJudgement::good:
+        record_good_answer(console, round, key);
+        answered = true;
+        break;
+      case KeyJudgement::wrong:
+        record_wrong_answer(console, round, key);
+        break;
+      case KeyJudgement::repeat:
+        sending.send_character();
+        break;
+      case KeyJudgement::skip:
+        record_wrong_answer(console, round,
+                            "(SKIP " + Text(1, character_of_entry(round.entry_index)) + ")");
+        answered = true;
+        break;
+      case KeyJudgement::no_key:
+      case KeyJudgement::ignored:
+        break;
+    }
+    // Every pass, the last one too, lasts its full period.
+    pacer.catch_up(console.now());
+    console.sleep_until(pacer.deadline());
+    if (answered) return;
+  }
+}
+
+Text rate_round(Real good_count, Real bad_count) {
+  if (bad_count == 0) return "EXCELLENT!";
+  if (good_count / bad_count > 1) return "VERY GOOD!";
+  return "KEEP PRACTICING!";
+}
+
+}  // namespace copydrill

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include "copydrill/console/console.h"
+#include "copydrill/drill/character_sending.h"
+#include "copydrill/drill/round_state.h"
+#include "pc/machine_time.h"
+
+namespace copydrill {
+
+// One pass of the answer loop takes this long in machine time: the work of the pass, then a
+// sleep to the pass's end. The reaction factor thus counts hundredths of a second per character.
+inline constexpr pc::Nanoseconds answer_pass_period = pc::milliseconds(10);
+
+// Where the answer loop draws.
+inline constexpr int status_row = 4;
+inline constexpr int status_column = 8;
+inline constexpr int counts_row = 7;
+inline constexpr int counts_column = 10;
+inline constexpr int bad_counts_column = 55;
+inline constexpr int first_echo_row = 9;
+inline constexpr int last_echo_row = 23;
+inline constexpr int good_echo_column = 1;
+inline constexpr int good_echo_wrap = 35;
+inline constexpr int bad_echo_column = 40;
+inline constexpr int bad_echo_wrap = 71;
+
+// What a key read in the answer loop means for the character being drilled.
+enum class KeyJudgement { no_key, good, wrong, repeat, skip, ignored };
+KeyJudgement judge_key(const Text& key, int entry_index);
+
+// The status line's texts from the cursor: character number, count and reaction factor; the
+// factor in `factor_colour` when one is given (the colour stays set).
+void print_status_line(Console& console, Real character_number, Real character_count,
+                       Real reaction_factor, std::optional<Real> factor_colour = std::nullopt);
+
+// Count and echo a good answer (the key as typed) or a wrong one (the key, or a skip text).
+void record_good_answer(Console& console, RoundState& round, const Text& key);
+void record_wrong_answer(Console& console, RoundState& round, const Text& text);
+
+// Passes of 10 ms until the character has been answered right or skipped: status line, pass
+// count and factor, one key read without waiting, its judgement. F9 sends the character again.
+void await_answer(Console& console, RoundState& round, CharacterSending& sending);
+
+// "EXCELLENT!" without a wrong answer, "VERY GOOD!" with more good than wrong answers, else
+// "KEEP PRACTICING!".
+Text rate_round(Real good_count, Real bad_count);
+
+}  // namespace copydrill

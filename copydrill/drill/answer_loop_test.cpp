@@ -1,0 +1,190 @@
+#include "copydrill/drill/answer_loop.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "copydrill/drill/drill_test_rig.h"
+
+namespace copydrill {
+namespace {
+
+using pc::milliseconds;
+using ::testing::ElementsAre;
+
+constexpr int kEntryA = 'A' - character_code_offset;
+constexpr int kEntryExclamation = 1;
+
+Text extended(std::uint8_t scan) {
+  return Text{'\0', static_cast<char>(scan)};
+}
+
+// A round's state as the set-up leaves it, on the 80-column screen, the table loaded.
+struct AnswerRig : DrillRig {
+  AnswerRig() {
+    load_table();
+    parts.tones.stop_sound();
+    RoundState& r = parts.round;
+    r.tempo = 180;
+    r.character_count = 10;
+    r.character_number = 1;
+    r.good_row = r.bad_row = 9;
+    r.good_column = 1;
+    r.bad_column = 40;
+    log.clear();
+  }
+  // Draws `index` as the character of the round, sends it and waits for its answer.
+  void drill(int index) {
+    parts.round.entry_index = index;
+    parts.sending.build_character_music(parts.table.entry(index));
+    parts.sending.send_character();
+    await_answer(parts.console, parts.round, parts.sending);
+  }
+  void key_at(std::int64_t ms, pc::Keystroke key) { machine.schedule_key(milliseconds(ms), key); }
+};
+
+TEST(JudgeKey, TellsAnswersRepeatsSkipsAndTheRest) {
+  struct Case {
+    Text key;
+    int entry;
+    KeyJudgement judgement;
+  };
+  const int entry_1 = '1' - character_code_offset;
+  for (const Case& c : std::vector<Case>{
+           {"", kEntryA, KeyJudgement::no_key},
+           {"A", kEntryA, KeyJudgement::good},
+           {"a", kEntryA, KeyJudgement::good},
+           {"B", kEntryA, KeyJudgement::wrong},
+           {"1", entry_1, KeyJudgement::good},
+           {"Q", entry_1, KeyJudgement::wrong},
+           {"!", kEntryExclamation, KeyJudgement::good},
+           {",", kEntryExclamation, KeyJudgement::wrong},
+           {"\r", kEntryA, KeyJudgement::wrong},
+           {"\x03", kEntryA, KeyJudgement::wrong},  // Ctrl-Break as the key read sees it
+           {extended(67), kEntryA, KeyJudgement::repeat},
+           {extended(68), kEntryA, KeyJudgement::skip},
+           {extended(72), kEntryA, KeyJudgement::ignored},  // up arrow
+           {extended(59), kEntryA, KeyJudgement::ignored},  // F1
+       }) {
+    EXPECT_EQ(judge_key(c.key, c.entry), c.judgement) << "key " << c.key << " entry " << c.entry;
+  }
+}
+
+TEST(AwaitAnswer, ALowerCaseLetterIsAGoodAnswerAtTheNextPass) {
+  AnswerRig rig;
+  rig.key_at(95, pc::printable_key('a'));
+  rig.drill(kEntryA);
+  // Passes begin every 10 ms; the one at 100 ms reads the key and lasts its 10 ms.
+  EXPECT_EQ(rig.machine.now(), milliseconds(110));
+  EXPECT_EQ(rig.parts.round.poll_count, 11);
+  EXPECT_EQ(rig.parts.round.good_count, 1);
+  EXPECT_EQ(rig.parts.round.bad_count, 0);
+  EXPECT_EQ(rig.text_at(9, 1, 2), "a ");
+  EXPECT_EQ(rig.parts.round.good_column, 2);
+  EXPECT_EQ(rig.row_text(7), "         GOOD ANSWERS: 1" + std::string(30, ' ') + "BAD ANSWERS: 0");
+  EXPECT_FALSE(rig.machine.video().cursor().visible);
+}
+
+TEST(AwaitAnswer, AWrongKeyIsEchoedAndTheSameCharacterStays) {
+  AnswerRig rig;
+  rig.key_at(30, pc::printable_key('B'));
+  rig.key_at(200, pc::printable_key('A'));
+  rig.drill(kEntryA);
+  EXPECT_EQ(rig.machine.now(), milliseconds(210));
+  EXPECT_EQ(rig.text_at(9, 40, 2), "B ");
+  EXPECT_EQ(rig.text_at(9, 1, 2), "A ");
+  EXPECT_EQ(rig.parts.round.bad_count, 1);
+  EXPECT_EQ(rig.parts.round.good_count, 1);
+  EXPECT_EQ(rig.parts.round.bad_column, 41);
+  EXPECT_THAT(rig.row_text(7), ::testing::EndsWith("BAD ANSWERS: 1"));
+}
+
+TEST(AwaitAnswer, F10SkipsWithItsTextInTheWrongArea) {
+  AnswerRig rig;
+  rig.key_at(0, pc::printable_key(','));
+  rig.key_at(0, pc::function_key(10));
+  rig.drill(kEntryExclamation);
+  EXPECT_EQ(rig.machine.now(), milliseconds(20));
+  EXPECT_EQ(rig.text_at(9, 40, 10), ",(SKIP !) ");
+  EXPECT_EQ(rig.parts.round.bad_count, 2);
+  EXPECT_EQ(rig.parts.round.good_count, 0);
+  EXPECT_EQ(rig.parts.round.bad_column, 49);
+  EXPECT_EQ(rig.row_text(9), std::string(39, ' ') + ",(SKIP !)");  // no good echo
+}
+
+TEST(AwaitAnswer, F9SendsTheCharacterAgainBackToBack) {
+  AnswerRig rig;
+  rig.key_at(10, pc::function_key(9));
+  rig.key_at(20, pc::function_key(9));
+  rig.key_at(30, pc::printable_key('e'));
+  rig.drill('E' - character_code_offset);
+  EXPECT_EQ(rig.parts.round.bad_count, 0);
+  EXPECT_EQ(rig.parts.round.good_count, 1);
+  rig.machine.sleep_until(pc::seconds(5));
+  const std::pair<int, std::int64_t> dot{1075, 36};
+  const std::pair<int, std::int64_t> rest{2, 36};
+  EXPECT_THAT(rig.tones(), ElementsAre(dot, rest, dot, rest, dot, rest));
+  // One stretch of sound: started once, stopped once, at 3 x 72 ticks.
+  const auto trace = speaker_trace(rig.log.events());
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "0 speaker on"), 1);
+  EXPECT_EQ(trace.back(), "216 timer 0");
+}
+
+TEST(AwaitAnswer, TheFirstPassShowsFactorZeroThenPassesPerCharacter) {
+  AnswerRig rig;
+  rig.key_at(0, pc::printable_key('A'));
+  rig.drill(kEntryA);
+  EXPECT_EQ(rig.row_text(4), "       CHARACTER NUMBER: 1  OF 10" + std::string(9, ' ') +
+                                 "OVERALL REACTION FACTOR:   0.00");
+  EXPECT_EQ(rig.text_at(4, 43, 8), "OVERALL ");
+  EXPECT_EQ(rig.text_at(4, 67, 7), "   0.00");
+  EXPECT_EQ(rig.parts.round.reaction_factor, 1);
+
+  // The second character: passes 2 to 6 of the round; the 6th pass shows 5 / 2.
+  rig.parts.round.character_number = 2;
+  rig.key_at(45, pc::printable_key('A'));
+  rig.drill(kEntryA);
+  EXPECT_EQ(rig.parts.round.poll_count, 6);
+  EXPECT_EQ(rig.text_at(4, 26, 1), "2");
+  EXPECT_EQ(rig.text_at(4, 67, 7), "   2.50");
+  EXPECT_EQ(rig.parts.round.reaction_factor, 3);
+}
+
+TEST(RecordAnswers, EchoesWrapAndStayOnRow23) {
+  AnswerRig rig;
+  Console& console = rig.parts.console;
+  RoundState& round = rig.parts.round;
+  for (int n = 1; n <= 34; ++n) record_good_answer(console, round, "x");
+  EXPECT_EQ(rig.row_text(9), std::string(34, 'x'));
+  record_good_answer(console, round, "y");  // the 35th
+  EXPECT_EQ(rig.text_at(10, 1, 2), "y ");
+  for (int n = 36; n <= 15 * 34; ++n) record_good_answer(console, round, "z");
+  EXPECT_EQ(round.good_row, 23);
+  EXPECT_EQ(round.good_column, 1);
+  record_good_answer(console, round, "Q");
+  EXPECT_EQ(rig.text_at(23, 1, 2), "Qz");
+  EXPECT_EQ(rig.text_at(24, 1, 1), " ");
+
+  // The wrong area: 31 to a row; a skip text may run to column 77 before the wrap.
+  for (int n = 1; n <= 30; ++n) record_wrong_answer(console, round, "w");
+  record_wrong_answer(console, round, "(SKIP K)");
+  EXPECT_EQ(rig.text_at(9, 40, 38), std::string(30, 'w') + "(SKIP K)");
+  EXPECT_EQ(round.bad_row, 10);
+  EXPECT_EQ(round.bad_column, 40);
+  for (int n = 0; n < 14 * 31; ++n) record_wrong_answer(console, round, "v");
+  EXPECT_EQ(round.bad_row, 23);
+  record_wrong_answer(console, round, "U");
+  EXPECT_EQ(rig.text_at(23, 40, 2), "Uv");
+  EXPECT_EQ(round.bad_count, 31 + 14 * 31 + 1);
+  EXPECT_EQ(round.good_count, 15 * 34 + 1);
+}
+
+TEST(RateRound, ByTheRatioOfGoodToWrongAnswers) {
+  EXPECT_EQ(rate_round(10, 0), "EXCELLENT!");
+  EXPECT_EQ(rate_round(0, 0), "EXCELLENT!");
+  EXPECT_EQ(rate_round(6, 6), "KEEP PRACTICING!");
+  EXPECT_EQ(rate_round(6, 5), "VERY GOOD!");
+  EXPECT_EQ(rate_round(0, 1), "KEEP PRACTICING!");
+}
+
+}  // namespace
+}  // namespace copydrill

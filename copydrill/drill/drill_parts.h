@@ -1,0 +1,37 @@
+#pragma once
+
+#include "copydrill/console/break_flag.h"
+#include "copydrill/console/console.h"
+#include "copydrill/drill/character_sending.h"
+#include "copydrill/drill/character_table.h"
+#include "copydrill/drill/round_state.h"
+#include "copydrill/sound/music_player.h"
+#include "copydrill/sound/tone_player.h"
+#include "copydrill/sound/variable_registry.h"
+#include "copydrill/title/title_animation.h"
+#include "pc/machine.h"
+
+namespace copydrill {
+
+// Everything the copying drill is made of, over one machine, wired together.
+struct DrillParts {
+  explicit DrillParts(pc::Machine& machine)
+      : tones(machine, break_flag),
+        music(tones, variables),
+        console(machine, tones, break_flag, built_in_data_records()),
+        sending(round, variables, music) {}
+  DrillParts(const DrillParts&) = delete;
+  DrillParts& operator=(const DrillParts&) = delete;
+
+  BreakFlag break_flag;
+  TonePlayer tones;
+  VariableRegistry variables;
+  MusicPlayer music;
+  Console console;
+  TitleAnimation title;
+  CharacterTable table;
+  RoundState round;
+  CharacterSending sending;
+};
+
+}  // namespace copydrill

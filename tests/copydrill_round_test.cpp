@@ -1,0 +1,106 @@
+// Drills whole rounds with the real copydrill binary, headless, and reads the screen back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int exit_code;
+  std::string output;
+};
+
+Result run(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One shell word, whatever it holds.
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Screen rows from 0, trailing blanks dropped.
+std::string row(const nlohmann::json& screen, int n) {
+  std::string text = screen["text"][static_cast<std::size_t>(n)];
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+class CopydrillRound : public testing::Test {
+ protected:
+  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                               ("copydrill_round_" + std::to_string(::getpid()) + "_" +
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override { std::filesystem::create_directories(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs copydrill with the clock at 12:00:30 and `keys`; returns the final screen.
+  nlohmann::json drill(const std::string& keys, const std::string& more = "") {
+    const auto screen = dir_ / "screen.json";
+    const Result result = run(std::string(COPYDRILL_BINARY) + " --clock 12:00:30.00 --keys " +
+                              shell_quoted(keys) + " --screen " + screen.string() + more);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    return nlohmann::json::parse(read_file(screen));
+  }
+};
+
+TEST_F(CopydrillRound, SkippedThenAnsweredRightTheSameCharactersCome) {
+  // The title ends on the first key; skip four characters to learn them.
+  const nlohmann::json skipped = drill("x20{Enter}4{Enter}{wait 1s}{F10}{F10}{F10}{F10}");
+  EXPECT_EQ(row(skipped, 23), "GO ANOTHER ROUND?");
+  EXPECT_EQ(row(skipped, 21).substr(34), "KEEP PRACTICING!");
+  const std::string skips = row(skipped, 8);
+  ASSERT_EQ(skips.size(), 39u + 4 * 8) << skips;
+  std::string characters;
+  for (int n = 0; n < 4; ++n) characters += skips.at(39u + 8u * static_cast<unsigned>(n) + 6u);
+  EXPECT_EQ(characters.front(), '\'');  // seed 30 after the star field
+
+  // The same clock draws the same characters: answered right, one second apart, with sound.
+  std::string answers;
+  for (const char c : characters) {
+    answers += "{wait 1s}";
+    answers += c == '{' ? std::string("{{") : std::string(1, c);
+  }
+  const auto wav = dir_ / "round.wav";
+  const auto events = dir_ / "events.jsonl";
+  const nlohmann::json answered = drill("x20{Enter}4{Enter}" + answers + "{wait 1s}",
+                                        " --events " + events.string() + " --wav " + wav.string());
+  EXPECT_EQ(row(answered, 8), characters);
+  EXPECT_EQ(row(answered, 21).substr(34), "EXCELLENT!");
+  EXPECT_NE(row(answered, 6).find("GOOD ANSWERS: 4"), std::string::npos) << row(answered, 6);
+  EXPECT_NE(row(answered, 6).find("BAD ANSWERS: 0"), std::string::npos) << row(answered, 6);
+  // Passes of 10 ms: 101 up to the first key at 1 s (the one that reads it included), then 100
+  // for each later character.
+  EXPECT_NE(row(answered, 3).find("OVERALL REACTION FACTOR: 100.25"), std::string::npos)
+      << row(answered, 3);
+  EXPECT_GT(std::filesystem::file_size(wav), 44u + 2 * 44100u);
+  // Note 50 was loaded into the tone generator: divisor 1075, low byte 33h then high byte 4.
+  EXPECT_NE(read_file(events).find("\"port\": 66, \"value\": 51}"), std::string::npos);
+
+  // "N" at the question ends the program with an empty screen.
+  const nlohmann::json ended = drill("x20{Enter}4{Enter}" + answers + "{wait 1s}N");
+  for (int n = 0; n < 25; ++n) EXPECT_EQ(row(ended, n), "") << n;
+  EXPECT_EQ(ended["mode"], 3);
+}
+
+}  // namespace
