@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -110,5 +112,69 @@ TEST_F(SoundDecode, LearnModeKeysEveryCharacterOfTheSetAsItself) {
   EXPECT_EQ(run_grouptrainer(keys), set);
   EXPECT_EQ(decode(60), proof::as_decoded(set));
 }
+
+// copydrill: a round of skipped characters at each speed. The skip texts on the screen say
+// what was drawn; the sound must decode to the same, "!" as the pattern it is sent with, the
+// comma's.
+class DrillDecode : public SoundDecode, public testing::WithParamInterface<int> {};
+
+TEST_P(DrillDecode, EveryDrawnCharacterDecodesToItself) {
+  const int wpm = GetParam();
+  constexpr int kCharacters = 45;
+  const int tempo = 9 * wpm;
+  // The longest character, six elements of which four dashes, lasts 120 dots.
+  const double dot_seconds = 240.0 / (21.0 * tempo);
+  const int wait_ms = static_cast<int>(dot_seconds * 1000 * 30) + 500;
+  std::string keys =
+      " {wait 1s}" + std::to_string(wpm) + "{Enter}" + std::to_string(kCharacters) + "{Enter}";
+  for (int i = 0; i < kCharacters; ++i) {
+    keys += "{wait ";
+    keys += std::to_string(wait_ms);
+    keys += "ms}{F10}";
+  }
+  keys += "{wait 1s}";
+  const int status = std::system((std::string(COPYDRILL_BINARY) + " --keys '" + keys + "' --wav " +
+                                  wav().string() + " --screen " + (dir_ / "screen.json").string() +
+                                  " >/dev/null 2>&1")
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(dir_ / "screen.json");
+  const nlohmann::json screen = nlohmann::json::parse(in);
+  std::string skips;
+  for (int row = 8; row <= 22; ++row) skips += screen["text"][row].get<std::string>().substr(39);
+  std::string drawn;
+  for (std::size_t at = skips.find("(SKIP "); at != std::string::npos;
+       at = skips.find("(SKIP ", at + 1)) {
+    drawn += skips[at + 6];
+  }
+  ASSERT_EQ(drawn.size(), static_cast<std::size_t>(kCharacters)) << skips;
+  std::string heard = drawn;
+  for (char& c : heard) {
+    if (c == '!') c = ',';
+  }
+  EXPECT_EQ(decode(static_cast<int>(dot_seconds * 1000)), heard);
+
+  // The edges: dots, dashes and the silence after each within a sample of the tone player's
+  // whole fast ticks (a length of n at tempo T lasts floor(1193180 * 240 / (2048 * T * n))).
+  const auto sound = proof::read_wav(wav().string());
+  ASSERT_TRUE(sound.has_value());
+  const double tick = 2048.0 / 1193180.0 * 48000.0;
+  const double dot = std::floor(1193180.0 * 240.0 / (2048.0 * tempo * 21)) * tick;
+  const double dash = std::floor(1193180.0 * 240.0 / (2048.0 * tempo * 7)) * tick;
+  const auto tones = proof::keyed_tones(sound->samples);
+  ASSERT_FALSE(tones.empty());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    const double length = tones[i].off - tones[i].on;
+    worst = std::max(worst, std::abs(length - (length > 2 * dot ? dash : dot)));
+    if (i + 1 < tones.size() && tones[i + 1].on - tones[i].off < 2 * dot) {
+      worst = std::max(worst, std::abs(tones[i + 1].on - tones[i].off - dot));
+    }
+  }
+  EXPECT_LT(worst, 1.0);
+  EXPECT_EQ(proof::characters_heard(sound->samples, dot, 4 * dot), heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, DrillDecode, testing::Values(5, 13, 20, 25));
 
 }  // namespace
