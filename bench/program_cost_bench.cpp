@@ -153,7 +153,17 @@ void copydrill_figures(double seconds, bool dummy_audio) {
     return;
   }
   std::printf("copydrill     start to first screen (title cells)  %8.1f ms\n", first * 1e3);
-  std::printf("copydrill     during the title                     %8.3f s CPU a minute\n",
+  // The title runs its course (some seconds) until the first prompt.
+  const double cpu_before = run.cpu_seconds();
+  const double prompt = run.seconds_until("S P E E D");
+  std::printf("copydrill     during the title (%.1f s)             %8.3f s CPU a minute\n",
+              prompt - first, (run.cpu_seconds() - cpu_before) * 60.0 / (prompt - first));
+  run.type("20\r");
+  run.seconds_until("N U M B E R");
+  run.type("999\r");
+  run.seconds_until("F10 = SKIP CHARACTER");
+  pause_for(2.0);  // the character sounds; then the loop goes on waiting
+  std::printf("copydrill     waiting for an answer                %8.3f s CPU a minute\n",
               cpu_per_minute(run, seconds));
   std::printf("copydrill     peak resident memory                 %8ld kB\n", run.peak_kb());
 }
