@@ -86,5 +86,35 @@ int main(int argc, char** argv) {
           proof::measure_keying(proof::keyed_tones(theirs->samples), standard),
           theirs->sample_rate);
   }
+
+  // copydrill: characters skipped one after another; the tones and the silences inside each
+  // character against the tone player's whole fast ticks, floor(22200h / (tempo x length)).
+  std::printf("copydrill drill, 200 characters skipped a speed, note 50\n");
+  for (const int wpm : {5, 13, 20, 25}) {
+    const int tempo = 9 * wpm;
+    const double tick = 2048.0 / 1193180.0 * 48000.0;
+    const double dot = (0x22200 / (tempo * 21)) * tick;
+    const double dash = (0x22200 / (tempo * 7)) * tick;
+    std::string keys = " {wait 1s}" + std::to_string(wpm) + "{Enter}200{Enter}";
+    for (int i = 0; i < 200; ++i) {
+      keys += "{wait " + std::to_string(static_cast<int>(dot / 48.0 * 40)) + "ms}{F10}";
+    }
+    const auto wav = dir / "copydrill.wav";
+    if (!run(std::string(COPYDRILL_BINARY) + " --keys '" + keys + "{wait 1s}' --wav " +
+             wav.string())) {
+      std::printf("copydrill failed\n");
+      return 1;
+    }
+    const auto sound = proof::read_wav(wav.string());
+    if (!sound) return 1;
+    // Pauses between characters are the user's; only those inside characters are measured.
+    const auto report =
+        proof::measure_keying(proof::keyed_tones(sound->samples), {dot, 20 * dot, 40 * dot, dash});
+    std::printf(
+        "copydrill    %2d wpm      %6zu elements: error max %7.2f median %5.2f samples (max "
+        "%6.3f ms)\n",
+        wpm, report.elements.count, report.elements.max, report.elements.median,
+        report.elements.max * 1000.0 / sound->sample_rate);
+  }
   std::filesystem::remove_all(dir);
 }

@@ -50,7 +50,8 @@ TimingReport measure_keying(std::span<const pc::audio::ToneSpan> tones, const Ke
 
     const double length = tones[i].off - tones[i].on;
     const bool dash = length > 2.0 * ideal.dot;
-    const double tone_ideal = dash ? 3.0 * ideal.dot : ideal.dot;
+    const double dash_ideal = ideal.dash > 0.0 ? ideal.dash : 3.0 * ideal.dot;
+    const double tone_ideal = dash ? dash_ideal : ideal.dot;
     report.intervals.push_back(
         {dash ? Interval::dash : Interval::dot, tones[i].on, length, tone_ideal});
     element_errors.push_back(std::abs(length - tone_ideal));

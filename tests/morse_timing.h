@@ -8,13 +8,14 @@
 
 namespace proof {
 
-// Ideal lengths of keyed Morse, in samples. A dash is three dots, the gap inside a character
-// one dot; the pauses are the whole silences from the end of one character's last element to
-// the start of the next character's first.
+// Ideal lengths of keyed Morse, in samples. A dash is three dots unless given, the gap inside
+// a character one dot; the pauses are the whole silences from the end of one character's last
+// element to the start of the next character's first.
 struct Keying {
   double dot = 0.0;
   double char_pause = 0.0;
   double group_pause = 0.0;
+  double dash = 0.0;  // 0: three dots
 };
 
 enum class Interval { dot, dash, element_gap, char_pause, group_pause };

@@ -155,12 +155,12 @@ TEST_P(DrillDecode, EveryDrawnCharacterDecodesToItself) {
   EXPECT_EQ(decode(static_cast<int>(dot_seconds * 1000)), heard);
 
   // The edges: dots, dashes and the silence after each within a sample of the tone player's
-  // whole fast ticks (a length of n at tempo T lasts floor(1193180 * 240 / (2048 * T * n))).
+  // whole fast ticks (a length of n at tempo T lasts floor(22200h / (T * n)) ticks).
   const auto sound = proof::read_wav(wav().string());
   ASSERT_TRUE(sound.has_value());
   const double tick = 2048.0 / 1193180.0 * 48000.0;
-  const double dot = std::floor(1193180.0 * 240.0 / (2048.0 * tempo * 21)) * tick;
-  const double dash = std::floor(1193180.0 * 240.0 / (2048.0 * tempo * 7)) * tick;
+  const double dot = (0x22200 / (tempo * 21)) * tick;
+  const double dash = (0x22200 / (tempo * 7)) * tick;
   const auto tones = proof::keyed_tones(sound->samples);
   ASSERT_FALSE(tones.empty());
   double worst = 0.0;
