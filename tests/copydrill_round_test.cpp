@@ -1,43 +1,21 @@
 // Drills whole rounds with the real copydrill binary, headless, and reads the screen back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace {
 
-struct Result {
-  int exit_code;
-  std::string output;
-};
+using test_support::read_file;
+using test_support::shell_quoted;
+using Result = test_support::CommandResult;
 
 Result run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One shell word, whatever it holds.
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return test_support::run_command(command);
 }
 
 // Screen rows from 0, trailing blanks dropped.
@@ -48,11 +26,7 @@ std::string row(const nlohmann::json& screen, int n) {
 
 class CopydrillRound : public testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("copydrill_round_" + std::to_string(::getpid()) + "_" +
-                                testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  test_support::ScratchDirectory dir_{"copydrill_round"};
 
   // Runs copydrill with the clock at 12:00:30 and `keys`; returns the final screen.
   nlohmann::json drill(const std::string& keys, const std::string& more = "") {

@@ -1,30 +1,22 @@
 // Runs the real grouptrainer binary headless with a key script and reads its screen and sound.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/audio/tone_analysis.h"
+#include "tests/support/process.h"
 
 namespace {
 
-int run(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::read_file;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+int run(const std::string& command) {
+  return test_support::run_command(command).exit_code;
 }
 
 std::string trimmed(const std::string& row) {
@@ -33,11 +25,7 @@ std::string trimmed(const std::string& row) {
 
 class GroupTrainerRun : public testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("grouptrainer_run_" + std::to_string(::getpid()) + "_" +
-                                testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  test_support::ScratchDirectory dir_{"grouptrainer_run"};
 };
 
 TEST_F(GroupTrainerRun, PracticeThenAltXLeavesTheScreenAndTheTones) {

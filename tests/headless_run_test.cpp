@@ -1,46 +1,25 @@
 // Runs the real binaries headless, as a script or a later test would from outside.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace {
 
-struct Result {
-  int exit_code;
-  std::string output;
-};
+using test_support::read_file;
+using Result = test_support::CommandResult;
 
-// Runs a command line through the shell, with stderr folded into the output.
 Result run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::run_command(command);
 }
 
 class HeadlessRun : public testing::TestWithParam<const char*> {
  protected:
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("headless_run_" + std::to_string(::getpid()) + "_" +
-                                testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  test_support::ScratchDirectory dir_{"headless_run"};
 };
 
 TEST_P(HeadlessRun, WritesTheScreenAndTheEvents) {
