@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"

@@ -1,21 +1,12 @@
 #include "tests/independent_decoder.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "tests/support/process.h"
 
 namespace proof {
 
 namespace {
-
-std::string output_of(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
 
 std::string without_blanks(const std::string& text) {
   std::string out;
@@ -34,11 +25,13 @@ bool independent_decoder_available() {
 
 std::string decode_independently(const std::string& wav_path, int dot_ms) {
   // Two seconds of silence after the end, so the last character is let out.
-  return without_blanks(output_of("sox '" + wav_path +
-                                  "' -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 2>/dev/null"
-                                  " | multimon-ng -q -t raw -a MORSE_CW -y -d " +
-                                  std::to_string(dot_ms) + " -g " + std::to_string(dot_ms) +
-                                  " - 2>/dev/null"));
+  return without_blanks(
+      test_support::run_command("sox " + test_support::shell_quoted(wav_path) +
+                                " -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 2>/dev/null"
+                                " | multimon-ng -q -t raw -a MORSE_CW -y -d " +
+                                std::to_string(dot_ms) + " -g " + std::to_string(dot_ms) +
+                                " - 2>/dev/null")
+          .output);
 }
 
 std::string as_decoded(const std::string& text) {

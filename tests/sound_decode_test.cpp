@@ -2,21 +2,17 @@
 // from its edges, against what their screens show was sent. Skipped where the decoder or sox
 // is not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
+#include "tests/support/process.h"
 #include "tests/wav_reader.h"
 
 namespace {
@@ -27,19 +23,12 @@ class SoundDecode : public testing::Test {
     if (!proof::independent_decoder_available()) {
       GTEST_SKIP() << "multimon-ng or sox is missing";
     }
-    std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs grouptrainer headless; the text area's characters in order, blanks dropped.
   std::string run_grouptrainer(const std::string& keys) {
-    const int status = std::system((std::string(GROUPTRAINER_BINARY) + " --keys '" + keys +
-                                    "' --wav " + wav().string() + " --screen " +
-                                    (dir_ / "screen.json").string() + " >/dev/null 2>&1")
-                                       .c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(dir_ / "screen.json");
-    const nlohmann::json screen = nlohmann::json::parse(in);
+    EXPECT_EQ(run_headless(GROUPTRAINER_BINARY, keys), 0);
+    const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
     std::string text;
     for (int row = 0; row < 24; ++row) text += screen["text"][row].get<std::string>();
     std::string blanks_dropped;
@@ -51,11 +40,18 @@ class SoundDecode : public testing::Test {
 
   std::string decode(int dot_ms) { return proof::decode_independently(wav().string(), dot_ms); }
 
-  std::filesystem::path wav() const { return dir_ / "sound.wav"; }
+  // Runs a binary headless on `keys`, capturing its sound and its last screen; the exit code.
+  int run_headless(const std::string& binary, const std::string& keys) const {
+    return test_support::run_command(binary + " --keys " + test_support::shell_quoted(keys) +
+                                     " --wav " + wav().string() + " --screen " +
+                                     screen_file().string())
+        .exit_code;
+  }
 
-  std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                               ("sound_decode_" + std::to_string(::getpid()) + "_" +
-                                testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path wav() const { return scratch_ / "sound.wav"; }
+  std::filesystem::path screen_file() const { return scratch_ / "screen.json"; }
+
+  test_support::ScratchDirectory scratch_{"sound_decode"};
 };
 
 struct PracticeCase {
@@ -133,13 +129,8 @@ TEST_P(DrillDecode, EveryDrawnCharacterDecodesToItself) {
     keys += "ms}{F10}";
   }
   keys += "{wait 1s}";
-  const int status = std::system((std::string(COPYDRILL_BINARY) + " --keys '" + keys + "' --wav " +
-                                  wav().string() + " --screen " + (dir_ / "screen.json").string() +
-                                  " >/dev/null 2>&1")
-                                     .c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(dir_ / "screen.json");
-  const nlohmann::json screen = nlohmann::json::parse(in);
+  ASSERT_EQ(run_headless(COPYDRILL_BINARY, keys), 0);
+  const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
   std::string skips;
   for (int row = 8; row <= 22; ++row) skips += screen["text"][row].get<std::string>().substr(39);
   std::string drawn;

@@ -4,32 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "tests/support/process.h"
+
 namespace proof {
-
-namespace {
-
-std::string output_of(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 bool TmuxTerminal::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
@@ -56,7 +38,7 @@ TmuxTerminal::~TmuxTerminal() {
 }
 
 std::string TmuxTerminal::tmux(const std::string& args) const {
-  return output_of("tmux -L " + name_ + " " + args);
+  return test_support::run_command("tmux -L " + name_ + " " + args).output;
 }
 
 void TmuxTerminal::type(std::string_view bytes) const {
@@ -107,12 +89,12 @@ bool TmuxTerminal::ended() const {
 }
 
 int TmuxTerminal::exit_status() const {
-  const std::string status = read_file(dir_ / "status");
+  const std::string status = test_support::read_file(dir_ / "status");
   return status.empty() ? -1 : std::stoi(status);
 }
 
 int TmuxTerminal::pid() const {
-  const std::string pid = read_file(dir_ / "pid");
+  const std::string pid = test_support::read_file(dir_ / "pid");
   return pid.empty() ? 0 : std::stoi(pid);
 }
 
