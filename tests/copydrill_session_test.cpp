@@ -3,7 +3,6 @@
 // over two rounds; then the whole capture is heard again by an independent decoder. Skipped
 // where tmux is missing (and the decoding where multimon-ng or sox is).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
+#include "tests/support/process.h"
 #include "tests/tmux_terminal.h"
 #include "tests/wav_reader.h"
 
@@ -44,8 +44,8 @@ char answer_for(char heard) {
 TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
   if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
-  const auto wav = std::filesystem::temp_directory_path() /
-                   ("copydrill_session_" + std::to_string(::getpid()) + ".wav");
+  const test_support::ScratchDirectory scratch("copydrill_session");
+  const auto wav = scratch / "sound.wav";
   TmuxTerminal terminal("copydrill_session", 80, 25,
                         std::string(COPYDRILL_BINARY) + " --wav " + wav.string());
   const Listener listener(wav);
@@ -135,7 +135,6 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   for (const char c : second_round) sent += c == '!' ? ',' : c;
   EXPECT_EQ(listener.heard(), sent);
   EXPECT_EQ(proof::decode_independently(wav.string(), 55), sent);
-  std::filesystem::remove(wav);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // through tmux, with the sound captured and heard by an independent decoder. Skipped where
 // tmux is missing (and the decoding where multimon-ng or sox is).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
+#include "tests/support/process.h"
 #include "tests/tmux_terminal.h"
 #include "tests/wav_reader.h"
 
@@ -44,8 +44,8 @@ std::vector<std::string> left_screen(const TmuxTerminal& terminal, const std::st
 
 TEST(GroupTrainerSession, EveryKeyOfTheTrainerOnARealTerminal) {
   if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
-  const auto wav = std::filesystem::temp_directory_path() /
-                   ("grouptrainer_session_" + std::to_string(::getpid()) + ".wav");
+  const test_support::ScratchDirectory scratch("grouptrainer_session");
+  const auto wav = scratch / "sound.wav";
   TmuxTerminal terminal("grouptrainer_session", 80, 25,
                         std::string(GROUPTRAINER_BINARY) + " --wav " + wav.string());
 
@@ -138,7 +138,6 @@ TEST(GroupTrainerSession, EveryKeyOfTheTrainerOnARealTerminal) {
   for (int row = 0; row < 24; ++row) shown += left[static_cast<std::size_t>(row)];
 
   if (!proof::independent_decoder_available()) {
-    std::filesystem::remove(wav);
     GTEST_SKIP() << "multimon-ng or sox is missing";
   }
   // Alt-F 800 asked for divider 1331000 / 800 = 1663: the last tone is at that pitch.
@@ -157,7 +156,6 @@ TEST(GroupTrainerSession, EveryKeyOfTheTrainerOnARealTerminal) {
   const std::string expected = proof::as_decoded(shown);
   ASSERT_GE(decoded.size(), expected.size()) << decoded;
   EXPECT_EQ(decoded.substr(decoded.size() - expected.size()), expected);
-  std::filesystem::remove(wav);
 }
 
 }  // namespace
