@@ -17,9 +17,10 @@ double samples_per_half_cycle(std::uint32_t divisor) {
 
 }  // namespace
 
-SpeakerRenderer::SpeakerRenderer(const SoundSettings& settings)
+SpeakerRenderer::SpeakerRenderer(const SoundSettings& settings, std::int64_t first_sample)
     : settings_(settings),
-      amplitude_(std::clamp(settings.volume_percent, 0, 100) / 100.0 * 32767.0) {}
+      amplitude_(std::clamp(settings.volume_percent, 0, 100) / 100.0 * 32767.0),
+      rendered_(first_sample) {}
 
 std::int64_t SpeakerRenderer::lookahead() const {
   return settings_.tone == ToneShape::square ? BandLimitedSteps::kHalfWidth

@@ -20,7 +20,8 @@ class SpeakerRenderer {
  public:
   static constexpr int kSoftRampSamples = 240;  // 5 ms
 
-  explicit SpeakerRenderer(const SoundSettings& settings);
+  // Rendering starts at sample `first_sample` (negative to let a change at time 0 start whole).
+  explicit SpeakerRenderer(const SoundSettings& settings, std::int64_t first_sample = 0);
 
   // A change must be applied before rendering reaches this many samples ahead of its stamp.
   std::int64_t lookahead() const;

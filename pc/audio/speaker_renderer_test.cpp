@@ -139,7 +139,9 @@ TEST(SpeakerRenderer, RenderingInPiecesOfAnySizeGivesTheSameSamples) {
   const auto events = random_keying(7, length);
   for (const ToneShape shape : {ToneShape::square, ToneShape::soft}) {
     const auto whole = render_port_events(events, length, {shape, 50});
-    SpeakerSound sound({shape, 50});
+    // Started a lookahead before time 0, as the offline rendering is.
+    const std::int64_t lead = SpeakerSound::lookahead_for({shape, 50});
+    SpeakerSound sound({shape, 50}, -lead);
     for (const PortEvent& event : events) sound.on_port_write(event);
     std::mt19937 random(3);
     std::vector<std::int16_t> pieces;
@@ -147,6 +149,7 @@ TEST(SpeakerRenderer, RenderingInPiecesOfAnySizeGivesTheSameSamples) {
       const std::int64_t next = sound.rendered() + 1 + static_cast<std::int64_t>(random() % 700);
       sound.render_until(std::min(next, static_cast<std::int64_t>(whole.size())), pieces);
     }
+    pieces.erase(pieces.begin(), pieces.begin() + lead);
     EXPECT_EQ(pieces, whole) << static_cast<int>(shape);
   }
 }

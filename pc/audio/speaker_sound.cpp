@@ -10,8 +10,12 @@ constexpr std::int64_t kSlice = 4096;
 
 }  // namespace
 
-SpeakerSound::SpeakerSound(const SoundSettings& settings)
-    : lookahead_(SpeakerRenderer(settings).lookahead()), renderer_(settings) {}
+SpeakerSound::SpeakerSound(const SoundSettings& settings, std::int64_t first_sample)
+    : lookahead_(lookahead_for(settings)), renderer_(settings, first_sample) {}
+
+std::int64_t SpeakerSound::lookahead_for(const SoundSettings& settings) {
+  return SpeakerRenderer(settings).lookahead();
+}
 
 void SpeakerSound::on_port_write(const PortEvent& event) {
   std::lock_guard lock(mutex_);

@@ -17,7 +17,10 @@ namespace pc::audio {
 // Writes may come from any flow; rendering comes from one flow at a time.
 class SpeakerSound : public PortListener {
  public:
-  explicit SpeakerSound(const SoundSettings& settings);
+  // Rendering starts at sample `first_sample` (see SpeakerRenderer).
+  explicit SpeakerSound(const SoundSettings& settings, std::int64_t first_sample = 0);
+  // How far ahead of its stamp a change must be heard (the renderer's lookahead).
+  static std::int64_t lookahead_for(const SoundSettings& settings);
 
   void on_port_write(const PortEvent& event) override;
 

@@ -74,30 +74,33 @@ TEST(WavWriter, AFileThatCannotBeCreatedIsReported) {
 }
 
 TEST(WavCapture, ASimulatedRunRendersItsSpeakerToTheFile) {
-  const std::string path = temp_path("capture");
-  sim::SimMachine machine;
-  {
-    WavWriter wav(path);
-    WavCapture capture({}, wav);
-    machine.add_port_listener(&capture);
-    machine.sleep_until(milliseconds(20));
-    machine.out(port::kTimerControl, 0xB6);
-    machine.out(port::kTimerChannel2, 0x33);
-    machine.out(port::kTimerChannel2, 0x04);
-    machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 0x03);
-    machine.sleep_until(milliseconds(80));
-    machine.out(port::kSpeakerControl, 0x00);
-    machine.sleep_until(milliseconds(3000));
-    machine.remove_port_listener(&capture);
-    EXPECT_TRUE(capture.finish(machine.now()));
+  // A tone keyed at the very start of the run is as whole as one keyed later.
+  for (const int start_ms : {0, 20}) {
+    const std::string path = temp_path("capture");
+    sim::SimMachine machine;
+    {
+      WavWriter wav(path);
+      WavCapture capture({}, wav);
+      machine.add_port_listener(&capture);
+      machine.sleep_until(milliseconds(start_ms));
+      machine.out(port::kTimerControl, 0xB6);
+      machine.out(port::kTimerChannel2, 0x33);
+      machine.out(port::kTimerChannel2, 0x04);
+      machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 0x03);
+      machine.sleep_until(milliseconds(start_ms + 60));
+      machine.out(port::kSpeakerControl, 0x00);
+      machine.sleep_until(milliseconds(3000));
+      machine.remove_port_listener(&capture);
+      EXPECT_TRUE(capture.finish(machine.now()));
+    }
+    const auto samples = data_of(read_file(path));
+    EXPECT_GE(samples.size(), 3u * 48'000u);
+    const auto tones = find_tones(samples, kDefaultVolumePercent / 100.0 * 32767 / 2);
+    ASSERT_EQ(tones.size(), 1u) << start_ms;
+    EXPECT_NEAR(tones[0].on, 48.0 * start_ms, 1.0) << start_ms;
+    EXPECT_NEAR(tones[0].off, 48.0 * (start_ms + 60), 1.0) << start_ms;
+    std::filesystem::remove(path);
   }
-  const auto samples = data_of(read_file(path));
-  EXPECT_GE(samples.size(), 3u * 48'000u);
-  const auto tones = find_tones(samples, kDefaultVolumePercent / 100.0 * 32767 / 2);
-  ASSERT_EQ(tones.size(), 1u);
-  EXPECT_NEAR(tones[0].on, 960.0, 1.0);
-  EXPECT_NEAR(tones[0].off, 3840.0, 1.0);
-  std::filesystem::remove(path);
 }
 
 }  // namespace
