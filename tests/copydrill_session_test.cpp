@@ -12,13 +12,13 @@
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
 #include "tests/support/process.h"
-#include "tests/tmux_terminal.h"
+#include "tests/support/tmux_terminal.h"
 #include "tests/wav_reader.h"
 
 namespace {
 
-using proof::TmuxTerminal;
-namespace keys = proof::keys;
+using test_support::TmuxTerminal;
+namespace keys = test_support::keys;
 
 // A dot at 20 wpm (36 fast ticks) in samples; the dashes and dots of 25 wpm read right by it.
 constexpr double kDot = 36 * 2048.0 / 1193180.0 * 48000.0;

@@ -3,15 +3,13 @@
 // where tmux is not installed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/tmux_session.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace {
 
-using tmux_test::TmuxSession;
+using test_support::TmuxTerminal;
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -33,33 +31,22 @@ int column_of(const std::string& line, const std::string& part) {
 }
 
 TEST(CopydrillTerminal, TitlePromptsARoundAndNo) {
-  if (!tmux_test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
-  const std::filesystem::path status_file =
-      std::filesystem::temp_directory_path() /
-      ("copydrill_terminal_status_" + std::to_string(::getpid()));
-  std::filesystem::remove(status_file);
-  TmuxSession tmux("copydrill_terminal",
-                   std::string(COPYDRILL_BINARY) + "; echo $? >" + status_file.string());
-  const auto exit_status = [&status_file]() -> std::string {
-    std::ifstream in(status_file);
-    std::string status;
-    std::getline(in, status);
-    return status;
-  };
+  if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxTerminal tmux("copydrill_terminal", 80, 25, COPYDRILL_BINARY);
 
   // The title runs its course (about 4.5 s); the 40-column text is drawn at double width.
   ASSERT_TRUE(tmux.wait_for_text("S P E E D")) << tmux.screen();
   EXPECT_EQ(column_of(tmux.row(18), "b y   H O L L I D G E"), 20) << tmux.screen();  // column 11
   EXPECT_EQ(column_of(tmux.row(20), "S P E E D"), 0) << tmux.screen();
-  tmux.send("2 0 Enter");
+  tmux.send_keys("2 0 Enter");
   ASSERT_TRUE(tmux.wait_for_text("N U M B E R")) << tmux.screen();
-  tmux.send("3 Enter");
+  tmux.send_keys("3 Enter");
   ASSERT_TRUE(tmux.wait_for_text("F10 = SKIP CHARACTER")) << tmux.screen();
   EXPECT_EQ(tmux.row(0), "        F9 = REPEAT CHARACTER                  F10 = SKIP CHARACTER");
   EXPECT_NE(tmux.row(3).find("CHARACTER NUMBER: 1  OF 3"), std::string::npos) << tmux.screen();
 
   for (int n = 1; n <= 3; ++n) {
-    tmux.send("F10");
+    tmux.send_keys("F10");
     ASSERT_TRUE(tmux.wait_for([&] { return count_of(tmux.row(8), "(SKIP ") == std::size_t(n); }))
         << tmux.screen();
   }
@@ -69,11 +56,10 @@ TEST(CopydrillTerminal, TitlePromptsARoundAndNo) {
   EXPECT_NE(tmux.row(3).find("CHARACTER NUMBER: 3  OF 3"), std::string::npos) << tmux.screen();
 
   // Other keys do nothing; "n" clears the screen and ends.
-  tmux.send("x Enter");
-  tmux.send("n");
-  ASSERT_TRUE(tmux.wait_for([&] { return !exit_status().empty(); })) << tmux.screen();
-  EXPECT_EQ(exit_status(), "0");
-  std::filesystem::remove(status_file);
+  tmux.send_keys("x Enter");
+  tmux.send_keys("n");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 0);
   EXPECT_EQ(tmux.screen().find("GO ANOTHER ROUND?"), std::string::npos) << tmux.screen();
   EXPECT_EQ(tmux.screen().find("SKIP"), std::string::npos) << tmux.screen();
 }

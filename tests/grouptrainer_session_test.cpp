@@ -14,13 +14,13 @@
 #include "tests/independent_decoder.h"
 #include "tests/morse_timing.h"
 #include "tests/support/process.h"
-#include "tests/tmux_terminal.h"
+#include "tests/support/tmux_terminal.h"
 #include "tests/wav_reader.h"
 
 namespace {
 
-using proof::TmuxTerminal;
-namespace keys = proof::keys;
+using test_support::TmuxTerminal;
+namespace keys = test_support::keys;
 
 const std::string kGroups = " 1=.EJIQ 2=?TYAZ 3=,RCSO 4=58NDP 5=62XHF 6=49MGU 7=70KBL 8=-31VW";
 

@@ -1,110 +1,29 @@
 // Runs the real binaries on a real terminal: inside tmux, typing with send-keys and reading the
 // screen back with capture-pane. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
+
+#include "tests/support/process.h"
+#include "tests/support/tmux_terminal.h"
 
 namespace {
 
-struct Result {
-  int exit_code;
-  std::string output;
-};
+using Result = test_support::CommandResult;
 
 Result run(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, "popen failed"};
-  std::string output;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return test_support::run_command(command);
 }
 
 bool have_tmux() {
-  return run("command -v tmux").exit_code == 0;
+  return test_support::TmuxTerminal::available();
 }
 
-// One private tmux server with one window of the given size running `command`. The command
-// runs under a small shell script that notes its process id and exit status in files, since
-// tmux may see the terminal close well before it reaps the process.
-class Tmux {
+// A terminal of the given size for one test.
+class Tmux : public test_support::TmuxTerminal {
  public:
   Tmux(int columns, int rows, const std::string& command)
-      : name_(unique_name()), dir_(std::filesystem::temp_directory_path() / name_) {
-    std::filesystem::create_directories(dir_);
-    std::ofstream script(dir_ / "run.sh");
-    const std::string d = dir_.string();
-    script << "sh -c 'echo $$ > " << d << "/pid; exec " << command << "'\n"
-           << "echo $? > " << d << "/status.tmp; mv " << d << "/status.tmp " << d << "/status\n"
-           << "stty -a > " << d << "/stty.tmp 2>&1; mv " << d << "/stty.tmp " << d
-           << "/stty\n"
-           // Stay a while on the terminal, so that tmux shows its state as the program left it.
-           << "sleep 30\n";
-    script.close();
-    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows));
-    tmux("set-option -g remain-on-exit on");
-    tmux("respawn-pane -k -t t 'sh " + (dir_ / "run.sh").string() + "'");
-  }
-  ~Tmux() {
-    tmux("kill-server");
-    std::filesystem::remove_all(dir_);
-  }
-
-  Result tmux(const std::string& args) const { return run("tmux -L " + name_ + " " + args); }
-  // A name for this test's server and files (the test's name, less what a path cannot hold).
-  static std::string unique_name() {
-    std::string name = std::string("terminal_run_") + std::to_string(::getpid()) + "_" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-  }
-  void send(const std::string& keys) const { tmux("send-keys -t t " + keys); }
-  // The visible screen, or with `history` everything that scrolled off it too.
-  std::string screen(bool history = false) const {
-    return tmux(std::string("capture-pane -p -t t") + (history ? " -S -" : "")).output;
-  }
-  std::string pid() const { return read_file(dir_ / "pid"); }
-  bool ended() const { return std::filesystem::exists(dir_ / "status"); }
-  int exit_status() const { return std::stoi(read_file(dir_ / "status")); }
-  // The terminal's settings after the program, as stty shows them.
-  std::string settings_after() const { return read_file(dir_ / "stty"); }
-
-  // Waits (a generous while: this checks what, not how fast) until `ready` holds.
-  bool wait_for(const std::function<bool()>& ready) const {
-    for (int i = 0; i < 300; ++i) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ready();
-  }
-  bool wait_for_text(const std::string& text, bool history = false) const {
-    return wait_for([&] { return screen(history).find(text) != std::string::npos; });
-  }
-
- private:
-  static std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::string name_;
-  std::filesystem::path dir_;
+      : TmuxTerminal("terminal_run", columns, rows, command) {}
 };
 
 const std::string kProbe = TERMINAL_PROBE_BINARY;
@@ -115,18 +34,18 @@ TEST(TerminalRun, KeysReachTheProgramAndItsScreenStays) {
   ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
 
   // Printable, Enter, a function key, an arrow, an Alt-letter, Ctrl-C, the F1 fallback.
-  tmux.send("a Enter F5 Up M-c C-c M-1");
+  tmux.send_keys("a Enter F5 Up M-c C-c M-1");
   const std::string expected = "61:1E 0D:1C 00:3F 00:48 00:2E 03:2E 00:3B";
   EXPECT_TRUE(tmux.wait_for_text(expected)) << tmux.screen();
   // The Ctrl-Break key.
-  tmux.send("'C-\\'");
+  tmux.send_keys("'C-\\'");
   EXPECT_TRUE(tmux.wait_for_text("BREAK 1")) << tmux.screen();
 
-  tmux.send("q");
+  tmux.send_keys("q");
   ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
-  EXPECT_EQ(tmux.exit_status(), 0) << tmux.screen(true);
+  EXPECT_EQ(tmux.exit_status(), 0) << tmux.history();
   // What the program left is still there, above where the shell goes on.
-  const std::string after = tmux.screen(true);
+  const std::string after = tmux.history();
   EXPECT_NE(after.find("KEY PROBE"), std::string::npos) << after;
   EXPECT_NE(after.find(expected), std::string::npos) << after;
   EXPECT_NE(after.find("BYE"), std::string::npos) << after;
@@ -143,9 +62,9 @@ TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
   EXPECT_EQ(tmux.screen().find("Please make it"), std::string::npos) << tmux.screen();
 
   // The emergency exit ends the program from its key wait.
-  tmux.send("'C-]'");
+  tmux.send_keys("'C-]'");
   ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
-  EXPECT_EQ(tmux.exit_status(), 1) << tmux.screen(true);
+  EXPECT_EQ(tmux.exit_status(), 1) << tmux.history();
 }
 
 struct WayOut {
@@ -166,8 +85,8 @@ TEST_P(TerminalWayOut, GivesTheTerminalBack) {
   ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
   tmux.tmux("send-keys -t t -l x");
   ASSERT_TRUE(tmux.wait_for_text("78:2D")) << tmux.screen();
-  if (*way.keys != 0) tmux.send(way.keys);
-  if (*way.signal != 0) run(std::string("kill -") + way.signal + " " + tmux.pid());
+  if (*way.keys != 0) tmux.send_keys(way.keys);
+  if (*way.signal != 0) run(std::string("kill -") + way.signal + " " + std::to_string(tmux.pid()));
   ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
   ASSERT_TRUE(
       tmux.wait_for([&] { return tmux.settings_after().find("speed") != std::string::npos; }));
@@ -186,8 +105,8 @@ TEST_P(TerminalWayOut, GivesTheTerminalBack) {
   for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
     EXPECT_NE(settings.find(mode), std::string::npos) << mode << "\n" << settings;
   }
-  EXPECT_EQ(tmux.tmux("display -p -t t '#{cursor_flag}'").output, "1\n");
-  const std::string after = tmux.screen(true);
+  EXPECT_EQ(tmux.tmux("display -p -t t '#{cursor_flag}'"), "1\n");
+  const std::string after = tmux.history();
   EXPECT_NE(after.find("78:2D"), std::string::npos) << after;
 }
 
@@ -216,12 +135,12 @@ TEST(TerminalRun, ProgramsStartAndEndOnTheTerminal) {
   for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     Tmux tmux(80, 25, binary);
     ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended() || !tmux.screen().empty(); }));
-    if (!tmux.ended()) tmux.send("'C-]'");
+    if (!tmux.ended()) tmux.send_keys("'C-]'");
     ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
     EXPECT_TRUE(tmux.exit_status() == 0 || tmux.exit_status() == 1) << binary;
     ASSERT_TRUE(tmux.wait_for([&] { return !tmux.settings_after().empty(); }));
     EXPECT_NE(tmux.settings_after().find(" icanon "), std::string::npos);
-    EXPECT_EQ(tmux.screen(true).find("^["), std::string::npos) << tmux.screen(true);
+    EXPECT_EQ(tmux.history().find("^["), std::string::npos) << tmux.history();
   }
 }
 

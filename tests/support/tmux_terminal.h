@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-namespace proof {
+namespace test_support {
 
-// A real terminal for a real binary: one private tmux server with one window of the given size
-// running `command`. Keys go in as the raw bytes a terminal sends; the screen comes back through
-// tmux's own emulator. The command runs under a small script that writes its exit status to a
-// file, since tmux may see the terminal close well before it reaps the process; the window then
-// stays a while, so the screen the program left can still be read.
+// A real terminal for a real binary: one private tmux server (named after `name`, the process and
+// the test) with one window of the given size running `command`. Keys go in as the raw bytes a
+// terminal sends; the screen comes back through tmux's own emulator. The command runs under a small
+// script that writes its exit status to a file, since tmux may see the terminal close well before
+// it reaps the process; the window then stays a while, so the screen the program left can still be
+// read.
 class TmuxTerminal {
  public:
   TmuxTerminal(const std::string& name, int columns, int rows, const std::string& command);
@@ -23,6 +24,8 @@ class TmuxTerminal {
 
   // Writes `bytes` to the terminal's input in one piece, as a terminal sends one key.
   void type(std::string_view bytes) const;
+  // Keys by tmux's names ("a Enter F5 M-x C-c"), as tmux's own terminal would send them.
+  void send_keys(const std::string& names) const;
   // The visible screen, one line a row (trailing blanks trimmed, as capture-pane gives it).
   std::string screen() const;
   // Everything the terminal has shown, the rows that scrolled off the top first.
@@ -37,10 +40,13 @@ class TmuxTerminal {
   int exit_status() const;
   // The process id of the command, once it has started (0 before).
   int pid() const;
+  // The terminal's settings after the command ended, as `stty -a` shows them (empty before).
+  std::string settings_after() const;
 
- private:
+  // Any other tmux command on this terminal's server (the window is "t"); what it printed.
   std::string tmux(const std::string& args) const;
 
+ private:
   std::string name_;
   std::filesystem::path dir_;
 };
@@ -61,4 +67,4 @@ inline constexpr std::string_view f_linux[] = {"\x1b[[A", "\x1b[[B", "\x1b[[C", 
                                                "\x1b[[E"};
 }  // namespace keys
 
-}  // namespace proof
+}  // namespace test_support

@@ -1,6 +1,9 @@
-#include "tests/tmux_terminal.h"
+#include "tests/support/tmux_terminal.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <chrono>
 #include <cstdio>
@@ -11,7 +14,22 @@
 
 #include "tests/support/process.h"
 
-namespace proof {
+namespace test_support {
+
+namespace {
+
+// The server's and the files' name: the caller's, the process and the test, less what a path
+// cannot hold.
+std::string unique_name(const std::string& name) {
+  std::string unique = name + "_" + std::to_string(::getpid()) + "_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : unique) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return unique;
+}
+
+}  // namespace
 
 bool TmuxTerminal::available() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
@@ -19,13 +37,16 @@ bool TmuxTerminal::available() {
 
 TmuxTerminal::TmuxTerminal(const std::string& name, int columns, int rows,
                            const std::string& command)
-    : name_(name + "_" + std::to_string(::getpid())),
-      dir_(std::filesystem::temp_directory_path() / name_) {
+    : name_(unique_name(name)), dir_(std::filesystem::temp_directory_path() / name_) {
   std::filesystem::create_directories(dir_);
   const std::string d = dir_.string();
+  // The exit status and the terminal's settings go to files: tmux may see the terminal close
+  // well before it reaps the process. The window then stays, showing what the program left.
   std::ofstream(dir_ / "run.sh") << "sh -c 'echo $$ > " << d << "/pid; exec " << command
                                  << "'\necho $? > " << d << "/status.tmp; mv " << d
-                                 << "/status.tmp " << d << "/status\nsleep 60\n";
+                                 << "/status.tmp " << d << "/status\nstty -a > " << d
+                                 << "/stty.tmp 2>&1; mv " << d << "/stty.tmp " << d
+                                 << "/stty\nsleep 60\n";
   tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
        std::to_string(rows));
   tmux("set-option -g remain-on-exit on");
@@ -49,6 +70,10 @@ void TmuxTerminal::type(std::string_view bytes) const {
     hex += byte;
   }
   tmux("send-keys -t t -H" + hex);
+}
+
+void TmuxTerminal::send_keys(const std::string& names) const {
+  tmux("send-keys -t t " + names);
 }
 
 std::string TmuxTerminal::screen() const {
@@ -98,4 +123,8 @@ int TmuxTerminal::pid() const {
   return pid.empty() ? 0 : std::stoi(pid);
 }
 
-}  // namespace proof
+std::string TmuxTerminal::settings_after() const {
+  return test_support::read_file(dir_ / "stty");
+}
+
+}  // namespace test_support
