@@ -1,4 +1,5 @@
 #include "copydrill/console/screen.h"
+#include "copydrill/console/fatal_error_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,6 @@ class ScreenTest : public testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   std::pair<int, int> cursor() const { return {screen_.row(), screen_.column()}; }
-
-  ErrorKind error_of(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const FatalError& error) {
-      return error.kind();
-    }
-    ADD_FAILURE() << "no fatal error";
-    return ErrorKind::type_mismatch;
-  }
 
   pc::sim::SimMachine machine_;
   RecordingToneOutput tone_;

@@ -1,4 +1,5 @@
 #include "copydrill/console/text_operations.h"
+#include "copydrill/console/fatal_error_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@ namespace copydrill {
 namespace {
 
 using namespace std::string_literals;
-
-ErrorKind error_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const FatalError& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "no fatal error";
-  return ErrorKind::type_mismatch;
-}
 
 TEST(RealConversion, RoundsHalvesAwayFromZeroWithinSixteenBits) {
   const struct {

@@ -17,6 +17,20 @@ void print_counts(Console& console, const RoundState& round) {
   console.print_value(round.bad_count);
 }
 
+// Writes an answer at its echo position and moves the position on: past the area's wrap column
+// to the next row, never below the last echo row.
+void echo_answer(Console& console, const Text& text, Real& row, Real& column, int wrap,
+                 int first_column) {
+  console.place_cursor(row, column);
+  console.print_text(text);
+  column = column + static_cast<Real>(text.size());
+  if (column >= static_cast<Real>(wrap)) {
+    column = static_cast<Real>(first_column);
+    row = row + 1;
+  }
+  if (row > last_echo_row) row = last_echo_row;
+}
+
 }  // namespace
 
 KeyJudgement judge_key(const Text& key, int entry_index) {
@@ -50,28 +64,14 @@ void record_good_answer(Console& console, RoundState& round, const Text& key) {
   round.good_count = round.good_count + 1;
   console.place_cursor(counts_row, counts_column, 0);
   print_counts(console, round);
-  console.place_cursor(round.good_row, round.good_column);
-  console.print_text(key);
-  round.good_column = round.good_column + static_cast<Real>(key.size());
-  if (round.good_column >= good_echo_wrap) {
-    round.good_column = good_echo_column;
-    round.good_row = round.good_row + 1;
-  }
-  if (round.good_row > last_echo_row) round.good_row = last_echo_row;
+  echo_answer(console, key, round.good_row, round.good_column, good_echo_wrap, good_echo_column);
 }
 
 void record_wrong_answer(Console& console, RoundState& round, const Text& text) {
   round.bad_count = round.bad_count + 1;
   console.place_cursor(counts_row, counts_column);
   print_counts(console, round);
-  console.place_cursor(round.bad_row, round.bad_column);
-  console.print_text(text);
-  round.bad_column = round.bad_column + static_cast<Real>(text.size());
-  if (round.bad_column >= bad_echo_wrap) {
-    round.bad_column = bad_echo_column;
-    round.bad_row = round.bad_row + 1;
-  }
-  if (round.bad_row > last_echo_row) round.bad_row = last_echo_row;
+  echo_answer(console, text, round.bad_row, round.bad_column, bad_echo_wrap, bad_echo_column);
 }
 
 void await_answer(Console& console, RoundState& round, CharacterSending& sending) {
