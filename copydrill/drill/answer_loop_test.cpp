@@ -11,7 +11,7 @@ namespace {
 using pc::milliseconds;
 using ::testing::ElementsAre;
 
-constexpr int kEntryA = 'A' - character_code_offset;
+constexpr int kEntryA = 'A' - kCharacterCodeOffset;
 constexpr int kEntryExclamation = 1;
 
 Text extended(std::uint8_t scan) {
@@ -48,7 +48,7 @@ TEST(JudgeKey, TellsAnswersRepeatsSkipsAndTheRest) {
     int entry;
     KeyJudgement judgement;
   };
-  const int entry_1 = '1' - character_code_offset;
+  const int entry_1 = '1' - kCharacterCodeOffset;
   for (const Case& c : std::vector<Case>{
            {"", kEntryA, KeyJudgement::no_key},
            {"A", kEntryA, KeyJudgement::good},
@@ -116,7 +116,7 @@ TEST(AwaitAnswer, F9SendsTheCharacterAgainBackToBack) {
   rig.key_at(10, pc::function_key(9));
   rig.key_at(20, pc::function_key(9));
   rig.key_at(30, pc::printable_key('e'));
-  rig.drill('E' - character_code_offset);
+  rig.drill('E' - kCharacterCodeOffset);
   EXPECT_EQ(rig.parts.round.bad_count, 0);
   EXPECT_EQ(rig.parts.round.good_count, 1);
   rig.machine.sleep_until(pc::seconds(5));

@@ -21,7 +21,7 @@ struct SendingRig : DrillRig {
     log.clear();
   }
   const CharacterEntry& entry_of(char character) const {
-    return parts.table.entry(character - character_code_offset);
+    return parts.table.entry(character - kCharacterCodeOffset);
   }
   void send(char character, Real speed) {
     parts.round.tempo = tempo_for_speed(speed);

@@ -23,14 +23,14 @@ class ConsoleTest : public testing::Test {
   }
   std::string row_text(int row) const {
     std::string text;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int column = 0; column < kScreenColumns; ++column) {
       text += static_cast<char>(machine_.video().read_cell(row, column).character);
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   void fill_screen(std::uint8_t character, std::uint8_t attribute) {
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-      for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
         machine_.video().write_cell(row, column, character, attribute);
       }
     }
@@ -42,7 +42,7 @@ class ConsoleTest : public testing::Test {
 };
 
 TEST_F(ConsoleTest, PollKeyGivesTheKeyCodesAndNeverWaits) {
-  EXPECT_EQ(console_.poll_key(), NO_KEY);
+  EXPECT_EQ(console_.poll_key(), kNoKey);
   EXPECT_EQ(machine_.now(), 0);
   machine_.type_key(pc::printable_key('a'));
   machine_.type_key(pc::function_key(10));
@@ -52,7 +52,7 @@ TEST_F(ConsoleTest, PollKeyGivesTheKeyCodesAndNeverWaits) {
   EXPECT_EQ(console_.poll_key(), 0x4400);
   EXPECT_EQ(console_.poll_key(), 0x2E00);
   EXPECT_EQ(console_.poll_key(), static_cast<KeyCode>(0x8000));
-  EXPECT_EQ(console_.poll_key(), NO_KEY);
+  EXPECT_EQ(console_.poll_key(), kNoKey);
   EXPECT_EQ(machine_.now(), 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ConsoleTest, AMoveDownFromTheLastRowScrollsTheWholeScreen) {
   EXPECT_EQ(row_text(23), "bottom");
   EXPECT_EQ(row_text(24), "");
   EXPECT_EQ(row_text(0), "");
-  EXPECT_EQ(machine_.video().read_cell(24, 0).attribute, BLANK_ATTRIBUTE);
+  EXPECT_EQ(machine_.video().read_cell(24, 0).attribute, kBlankAttribute);
 }
 
 TEST_F(ConsoleTest, BellBeepsAndDoesNotMove) {
@@ -120,7 +120,7 @@ TEST_F(ConsoleTest, ClearToEolBlanksToColumn79AndKeepsTheCursor) {
     console_.set_cursor(6, column);
     console_.clear_to_eol();
     EXPECT_EQ(console_.get_cursor(), (CursorPosition{6, column}));
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    for (int c = 0; c < kScreenColumns; ++c) {
       const pc::Cell expected = c >= column ? pc::Cell{' ', 7} : pc::Cell{'x', 0x1F};
       EXPECT_EQ(machine_.video().read_cell(6, c), expected) << column << " " << c;
     }
@@ -130,7 +130,7 @@ TEST_F(ConsoleTest, ClearToEolBlanksToColumn79AndKeepsTheCursor) {
 }
 
 TEST_F(ConsoleTest, ScrollUpOfTheTextAreaLeavesRow24AndTheCursor) {
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
+  for (int row = 0; row < kScreenRows; ++row) {
     machine_.video().write_cell(row, 0, static_cast<std::uint8_t>('A' + row), 0x1F);
   }
   console_.set_cursor(10, 10);
@@ -147,8 +147,8 @@ TEST_F(ConsoleTest, ClearScreenBlanksEverythingAndKeepsTheCursor) {
   console_.set_cursor(12, 34);
   console_.clear_screen();
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{12, 34}));
-  for (int row = 0; row < SCREEN_ROWS; ++row) EXPECT_EQ(row_text(row), "");
-  EXPECT_EQ(machine_.video().read_cell(24, 79).attribute, BLANK_ATTRIBUTE);
+  for (int row = 0; row < kScreenRows; ++row) EXPECT_EQ(row_text(row), "");
+  EXPECT_EQ(machine_.video().read_cell(24, 79).attribute, kBlankAttribute);
 }
 
 TEST_F(ConsoleTest, PrintFormattedFillsTheFieldsAsSignedDecimals) {
@@ -233,7 +233,7 @@ TEST_F(ConsoleTest, CtrlBreakEndsTheProgramAtTheNextConsoleCall) {
 
   machine_.schedule_ctrl_break(pc::seconds(2));
   machine_.advance_to(pc::seconds(2));
-  EXPECT_EQ(console_.poll_key(), NO_KEY);  // the keyboard's own mark of the break
+  EXPECT_EQ(console_.poll_key(), kNoKey);  // the keyboard's own mark of the break
   EXPECT_THROW(console_.put_char('x'), ProgramEnd);
 }
 

@@ -22,8 +22,8 @@ TEST(CharacterSet, LookupsOfTheTable) {
 
 TEST(CharacterSet, TheSevenCodesOutsideTheSetHaveNoIndex) {
   std::set<int> missing;
-  for (int code = CHAR_INDEX_FIRST; code <= CHAR_INDEX_LAST; ++code) {
-    if (char_index[static_cast<std::size_t>(code - CHAR_INDEX_FIRST)] == NO_CHAR) {
+  for (int code = kCharIndexFirst; code <= kCharIndexLast; ++code) {
+    if (char_index[static_cast<std::size_t>(code - kCharIndexFirst)] == NO_CHAR) {
       missing.insert(code);
     }
   }

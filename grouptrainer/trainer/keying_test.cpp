@@ -99,7 +99,7 @@ TEST_F(KeyingTest, TenThousandPracticeCharactersEndAtTheSumOfTheirDurations) {
   std::int64_t counts = 0;
   std::size_t elements = 0;
   for (int i = 0; i < 10000; ++i) {
-    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, 1))];
+    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, true))];
     send_pattern(speaker_, pattern, 600, timing.unit);
     keep_character_pause(speaker_, timing);
     for (const char symbol : pattern) counts += (symbol == '-' ? 4 : 2) * timing.unit;

@@ -31,7 +31,7 @@ class ScreensTest : public testing::Test {
 
 TEST(ScreenTexts, HelpAndStatusListTheGroupsOfTheSet) {
   for (std::size_t group = 0; group < 8; ++group) {
-    const std::string_view line = HELP_LINES[group];
+    const std::string_view line = kHelpLines[group];
     const char key_digit = static_cast<char>('1' + group);
     EXPECT_EQ(line[0], 'F');
     EXPECT_EQ(line[1], key_digit);
@@ -41,20 +41,20 @@ TEST(ScreenTexts, HelpAndStatusListTheGroupsOfTheSet) {
     std::string listed(1, key_digit);
     listed += '=';
     listed += CHARSET.substr(5 * group, 5);
-    EXPECT_NE(STATUS_TEXT.find(listed), std::string_view::npos) << listed;
+    EXPECT_NE(kStatusText.find(listed), std::string_view::npos) << listed;
   }
-  for (const std::string_view line : HELP_LINES) EXPECT_EQ(line.size(), 49u) << line;
+  for (const std::string_view line : kHelpLines) EXPECT_EQ(line.size(), 49u) << line;
 }
 
 TEST_F(ScreensTest, TheStatusLineBlanksRow24FirstAndPutsTheCursorBack) {
   console_.set_cursor(24, 0);
   console_.put_string(std::string(79, 'x'));
   console_.set_cursor(7, 33);
-  show_status(console_, {13, 18, 3, 0});
+  show_status(console_, {13, 18, 3, false});
   EXPECT_EQ(row_text(24),
             "w13 c18 40 1=.EJIQ 2=?TYAZ 3=,RCSO 4=58NDP 5=62XHF 6=49MGU 7=70KBL 8=-31VW");
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{7, 33}));
-  show_status(console_, {5, 120, 2, 1});
+  show_status(console_, {5, 120, 2, true});
   EXPECT_TRUE(row_text(24).starts_with("w5 c120 31 1="));
 }
 
@@ -88,7 +88,7 @@ TEST_F(ScreensTest, ChangeSettingWritesThePromptWithItsValue) {
   console_.set_cursor(24, 0);
   console_.put_string(std::string(79, 'x'));
   type("9{Enter}");
-  EXPECT_EQ(change_setting(console_, FREQUENCY_PROMPT, 700), "9");
+  EXPECT_EQ(change_setting(console_, kFrequencyPrompt, 700), "9");
   EXPECT_EQ(row_text(24), "Frequency = 700.  Input new frequency - 9");
 }
 
