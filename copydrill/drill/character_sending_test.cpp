@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/testing/drill_test_rig.h"
 #include "copydrill/drill/program_flow.h"
+#include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
 namespace {
@@ -18,7 +18,7 @@ struct SendingRig : DrillRig {
   SendingRig() {
     load_table();
     parts.tones.stop_sound();  // as at program start
-    log.clear();
+    machine.port_log().clear();
   }
   const CharacterEntry& entry_of(char character) const {
     return parts.table.entry(character - kCharacterCodeOffset);
