@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "copydrill/title/title_animation.h"
-#include "copydrill/title/title_model.h"
 #include "copydrill/testing/title_model_check.h"
 #include "copydrill/testing/title_picture.h"
+#include "copydrill/title/title_animation.h"
+#include "copydrill/title/title_model.h"
 #include "pc/video.h"
 
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/speaker_trace.h"
-#include "pc/testing/port_event_log.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace copydrill {
 namespace {

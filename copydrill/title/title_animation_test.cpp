@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/title/line_drawing.h"
 #include "copydrill/testing/title_model_check.h"
 #include "copydrill/testing/title_picture.h"
+#include "copydrill/title/line_drawing.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {
