@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/console/console.h"
+#include "copydrill/testing/console_parts.h"
 #include "copydrill/testing/recording_tone_output.h"
 #include "pc/sim/testing/test_machine.h"
 
@@ -37,7 +38,7 @@ TEST(ConvertInputLine, OneNumberBetweenBlanks) {
 
 class NumericInputTest : public testing::Test {
  protected:
-  NumericInputTest() { console_.screen().start(); }
+  NumericInputTest() { ConsoleParts::screen(console_).start(); }
 
   Real input(const std::string& keys, const Text& prompt = "SPEED IN WPM (5-25)") {
     machine_.type(keys);
@@ -53,8 +54,8 @@ class NumericInputTest : public testing::Test {
 TEST_F(NumericInputTest, ReturnsTheNumberTyped) {
   EXPECT_EQ(input("20{Enter}"), 20.0f);
   EXPECT_EQ(machine_.row_text(0), "SPEED IN WPM (5-25)? 20");
-  EXPECT_EQ(console_.screen().row(), 2);
-  EXPECT_EQ(console_.screen().column(), 1);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 2);
+  EXPECT_EQ(ConsoleParts::screen(console_).column(), 1);
   EXPECT_FALSE(machine_.video().cursor().visible);
 
   EXPECT_EQ(input("{Enter}"), 0.0f);
@@ -72,7 +73,7 @@ TEST_F(NumericInputTest, RedoFromStartUntilTheLineIsOneNumber) {
   EXPECT_EQ(machine_.row_text(5), "Overflow");
   EXPECT_EQ(machine_.row_text(6), "?Redo from start");
   EXPECT_EQ(machine_.row_text(7), "SPEED IN WPM (5-25)? 7");
-  EXPECT_EQ(console_.screen().row(), 9);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 9);
 }
 
 TEST_F(NumericInputTest, ALineOf300CharactersKeeps255) {
