@@ -2,8 +2,25 @@
 #include "pc/run/launcher.h"
 
 int main(int argc, char** argv) {
-  return pc::launch("grouptrainer", argc, argv, [](pc::Machine& machine) {
-    grouptrainer::GroupTrainerProgram program(machine);
-    return program.run();
-  });
+  grouptrainer::TimingStyle timing = grouptrainer::TimingStyle::design;
+  const pc::ProgramOption timing_option{
+      "--timing", "T", "design|standard",
+      "design: the program's own timing (default); standard: the standard timing,\n"
+      "the unit of PARIS, standard Farnsworth spacing and the pitch asked",
+      [&timing](const std::string& value) {
+        if (value == "design") {
+          timing = grouptrainer::TimingStyle::design;
+        } else if (value == "standard") {
+          timing = grouptrainer::TimingStyle::standard;
+        } else {
+          return "--timing takes design or standard, not '" + value + "'";
+        }
+        return std::string();
+      }};
+  return pc::launch("grouptrainer", argc, argv,
+                    [&timing](pc::Machine& machine) {
+                      grouptrainer::GroupTrainerProgram program(machine, timing);
+                      return program.run();
+                    },
+                    {timing_option});
 }

@@ -98,6 +98,45 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PracticeDecode,
                                          PracticeCase{30, 30, "w30c30"}),
                          [](const auto& speed) { return speed.param.name; });
 
+// With --timing standard a decoder that keeps its own timing hears every group break, and the
+// tone at the pitch asked; the screen is the design's.
+TEST_F(SoundDecode, StandardTimingLetsADecoderHearEveryGroupBreak) {
+  const std::string keys =
+      "20{Enter}20{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}{wait 120s}{Alt-X}";
+  ASSERT_EQ(
+      test_support::run_command(std::string(GROUPTRAINER_BINARY) + " --timing standard --keys " +
+                                test_support::shell_quoted(keys) + " --wav " + wav().string() +
+                                " --screen " + screen_file().string())
+          .exit_code,
+      0);
+  const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
+  std::string groups;
+  for (int row = 0; row < 24; ++row) {
+    for (const char c : screen["text"][row].get<std::string>()) {
+      if (c != ' ') {
+        groups += c == '-' ? '=' : c;
+      } else if (!groups.empty() && groups.back() != ' ') {
+        groups += ' ';
+      }
+    }
+  }
+  while (!groups.empty() && groups.back() == ' ') groups.pop_back();
+  ASSERT_GE(std::count(groups.begin(), groups.end(), ' '), 20);
+  EXPECT_EQ(proof::decode_words_independently(wav().string(), 60), groups);
+
+  const auto sound = proof::read_wav(wav().string());
+  ASSERT_TRUE(sound.has_value());
+  const auto tones = proof::keyed_tones(sound->samples);
+  ASSERT_FALSE(tones.empty());
+  const auto& dash =
+      *std::max_element(tones.begin(), tones.end(),
+                        [](const auto& a, const auto& b) { return a.off - a.on < b.off - b.on; });
+  EXPECT_NEAR(
+      pc::audio::pitch_from_zero_crossings(sound->samples, static_cast<std::size_t>(dash.on) + 100,
+                                           static_cast<std::size_t>(dash.off) - 100),
+      700.0, 1.0);
+}
+
 TEST_F(SoundDecode, LearnModeKeysEveryCharacterOfTheSetAsItself) {
   const std::string set = ".EJIQ?TYAZ,RCSO58NDP62XHF49MGU70KBL-31VW";
   std::string keys = "20{Enter}20{Enter}700{Enter}{Enter}";

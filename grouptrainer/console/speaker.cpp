@@ -21,26 +21,35 @@ pc::Nanoseconds Speaker::next_start() {
   return now;
 }
 
-void Speaker::wait(pc::Nanoseconds start, std::uint16_t counts) {
-  deadline_ = start + static_cast<pc::Nanoseconds>(counts) * kCountLength;
+void Speaker::wait(pc::Nanoseconds start, pc::Nanoseconds length) {
+  deadline_ = start + length;
   machine_.sleep_until(deadline_);
 }
 
 void Speaker::tone(std::uint16_t frequency, std::uint16_t counts) {
   if (frequency < kLowestFrequency) return;
+  // Fits 16 bits from 33 Hz up.
+  sound(static_cast<std::uint16_t>(TIMER_DIVIDEND / frequency),
+        static_cast<pc::Nanoseconds>(counts) * kCountLength);
+}
+
+void Speaker::gap(std::uint16_t counts) {
+  silence(static_cast<pc::Nanoseconds>(counts) * kCountLength);
+}
+
+void Speaker::sound(std::uint16_t divider, pc::Nanoseconds length) {
   const pc::Nanoseconds start = next_start();
   machine_.out(pc::port::kTimerControl, kChannel2SquareWave);
-  const std::uint32_t divider = TIMER_DIVIDEND / frequency;  // fits 16 bits from 33 Hz up
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>(divider & 0xFF));
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>((divider >> 8) & 0xFF));
   const std::uint8_t kept = machine_.in(pc::port::kSpeakerControl);
   machine_.out(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept | kSpeakerOn));
-  wait(start, counts);
+  wait(start, length);
   machine_.out(pc::port::kSpeakerControl, kept);
 }
 
-void Speaker::gap(std::uint16_t counts) {
-  wait(next_start(), counts);
+void Speaker::silence(pc::Nanoseconds length) {
+  wait(next_start(), length);
 }
 
 void Speaker::beep() {

@@ -35,6 +35,12 @@ class Speaker {
   // The system beep: a quarter second at about 896 Hz.
   void beep();
 
+  // The primitives under `tone` and `gap`, for lengths that are not whole counts: a square wave
+  // with the tone generator at `divider` for `length`, then the speaker off again; and
+  // `length` of silence.
+  void sound(std::uint16_t divider, pc::Nanoseconds length);
+  void silence(pc::Nanoseconds length);
+
   // The deadline the last tone or gap ended at.
   pc::Nanoseconds last_deadline() const { return deadline_; }
 
@@ -42,7 +48,7 @@ class Speaker {
   // Where the next tone or gap starts: at the previous deadline when it follows straight on
   // (the machine's clock has moved less than one count past it), otherwise now.
   pc::Nanoseconds next_start();
-  void wait(pc::Nanoseconds start, std::uint16_t counts);
+  void wait(pc::Nanoseconds start, pc::Nanoseconds length);
 
   pc::Machine& machine_;
   pc::Nanoseconds deadline_ = -kCountLength;

@@ -31,8 +31,8 @@ bool is_accepted_character(KeyCode key) {
 
 }  // namespace
 
-GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine)
-    : speaker_(machine), console_(machine, speaker_) {}
+GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine, TimingStyle style)
+    : speaker_(machine), console_(machine, speaker_), style_(style) {}
 
 int GroupTrainerProgram::run() {
   try {
@@ -130,24 +130,48 @@ void GroupTrainerProgram::learn_character(KeyCode key) {
   const auto character = static_cast<std::uint8_t>(key > 'Z' ? key - ('a' - 'A') : key);
   make_room();
   console_.put_char(character);
-  const std::int16_t index = index_of_char(character);
-  send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
+  sound_pattern(index_of_char(character));
 }
 
 void GroupTrainerProgram::send_practice_character() {
   const std::int16_t index = random_.draw_index(group_, previous_groups_);
-  send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
+  sound_pattern(index);
   make_room();
   console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
-  keep_character_pause(speaker_, timing_);
+  keep_character_pause();
   if (group_position_ == kGroupSize - 1) {
-    keep_group_pause(speaker_, timing_);
+    keep_group_pause();
     group_position_ = 0;
     // After a wrap onto row 24 the space too needs the room, or it would land on the status line.
     make_room();
     console_.put_char(' ');
   } else {
     ++group_position_;
+  }
+}
+
+void GroupTrainerProgram::sound_pattern(std::int16_t index) {
+  const std::string_view pattern = patterns[static_cast<std::size_t>(index)];
+  if (style_ == TimingStyle::standard) {
+    send_pattern(speaker_, pattern, frequency_, standard_timing_);
+  } else {
+    send_pattern(speaker_, pattern, frequency_, timing_.unit);
+  }
+}
+
+void GroupTrainerProgram::keep_character_pause() {
+  if (style_ == TimingStyle::standard) {
+    grouptrainer::keep_character_pause(speaker_, standard_timing_);
+  } else {
+    grouptrainer::keep_character_pause(speaker_, timing_);
+  }
+}
+
+void GroupTrainerProgram::keep_group_pause() {
+  if (style_ == TimingStyle::standard) {
+    grouptrainer::keep_group_pause(speaker_, standard_timing_);
+  } else {
+    grouptrainer::keep_group_pause(speaker_, timing_);
   }
 }
 
@@ -189,6 +213,7 @@ void GroupTrainerProgram::compute_spacing_only() {
   const Spacing spacing = compute_spacing(char_rate_, wpm_rate_);
   timing_.word_gap = spacing.word_gap;
   timing_.char_gap = spacing.char_gap;
+  standard_timing_ = compute_standard_timing(char_rate_, wpm_rate_);
 }
 
 void GroupTrainerProgram::show_status() {

@@ -7,6 +7,7 @@
 #include "grouptrainer/console/key_code.h"
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/trainer/random_draw.h"
+#include "grouptrainer/trainer/standard_timing.h"
 #include "grouptrainer/trainer/timing.h"
 #include "pc/machine_fwd.h"
 
@@ -16,7 +17,9 @@ namespace grouptrainer {
 // screen, then the key-driven loop of learn and practice modes until Alt-X.
 class GroupTrainerProgram {
  public:
-  explicit GroupTrainerProgram(pc::Machine& machine);
+  // Sends with the program's own timing, or with the standard timing on request; the screens
+  // are the same with both.
+  explicit GroupTrainerProgram(pc::Machine& machine, TimingStyle style = TimingStyle::design);
   // Runs the program from start to end; returns its exit status (0 after Alt-X, 1 after a
   // break).
   int run();
@@ -30,6 +33,10 @@ class GroupTrainerProgram {
   void handle_key(KeyCode key);
   void learn_character(KeyCode key);
   void send_practice_character();
+  // The character's dots and dashes, each with its element gap, in the timing asked for.
+  void sound_pattern(std::int16_t index);
+  void keep_character_pause();
+  void keep_group_pause();
   // Before a character on the text area: from row 24 the text area scrolls up one row.
   void make_room();
   // A row-24 prompt; gives the reply's value.
@@ -47,7 +54,9 @@ class GroupTrainerProgram {
   std::int16_t wpm_rate_ = 0;
   std::int16_t char_rate_ = 0;
   std::int16_t frequency_ = 0;
+  TimingStyle style_;
   Timing timing_;
+  StandardTiming standard_timing_;
   std::int16_t group_ = 0;
   bool previous_groups_ = false;
   bool practice_mode_ = false;

@@ -41,9 +41,9 @@ class ProbeMachine : public pc::sim::TestMachine {
 class ProgramTest : public testing::Test {
  protected:
   // Runs the program on a script; nullopt when the script was used up before it ended.
-  std::optional<int> run(std::string_view script) {
+  std::optional<int> run(std::string_view script, TimingStyle style = TimingStyle::design) {
     machine_.type(script);
-    GroupTrainerProgram program(machine_);
+    GroupTrainerProgram program(machine_, style);
     try {
       return program.run();
     } catch (const pc::RunStopped& stopped) {
@@ -406,6 +406,39 @@ TEST_F(ProgramTest, CtrlBreakEndsTheProgram) {
 TEST_F(ProgramTest, ControlCAtAQuestionEndsTheProgram) {
   EXPECT_EQ(run("1{Ctrl-C}"), 1);
   EXPECT_EQ(machine_.row_text(4), "Input words per minute rate - 1*Control C*");
+}
+
+// On request the standard timing: the same screens and the same characters, sent with the
+// PARIS unit, the standard Farnsworth spaces (the longer one at every group break) and the
+// pitch asked.
+TEST_F(ProgramTest, TheStandardTimingKeepsTheScreensAndSpacesTheGroups) {
+  const std::string script = "13{Enter}18{Enter}700{Enter}{Enter}{F10}{wait 40s}";
+  EXPECT_EQ(run(script), std::nullopt);
+  const std::string design_text = machine_.row_text(0) + machine_.row_text(1);
+  const std::string design_status = status_line();
+
+  ProbeMachine standard;
+  standard.type(script);
+  GroupTrainerProgram program(standard, TimingStyle::standard);
+  EXPECT_THROW(program.run(), pc::RunStopped);
+  const std::string text = standard.row_text(0) + standard.row_text(1);
+  EXPECT_EQ(standard.row_text(24), design_status);
+  ASSERT_GE(text.size(), 30u);
+  EXPECT_EQ(design_text.substr(0, 30), text.substr(0, 30));  // the same draw, groups of five
+
+  const StandardTiming t = compute_standard_timing(18, 13);
+  const std::vector<Tone> sent = tones_of(standard.port_log().events());
+  int characters = 1;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(sent[i].divider, 1705u);
+    ASSERT_TRUE(sent[i].length() == t.unit || sent[i].length() == 3 * t.unit) << i;
+    if (i + 1 == sent.size()) break;
+    const pc::Nanoseconds gap = sent[i + 1].start - sent[i].end;
+    if (gap == t.unit) continue;
+    ASSERT_EQ(gap, characters % 5 == 0 ? t.word_space : t.character_space) << characters;
+    ++characters;
+  }
+  EXPECT_GE(characters, 30);
 }
 
 }  // namespace

@@ -27,4 +27,23 @@ void keep_group_pause(Speaker& speaker, const Timing& timing) {
   speaker.gap(counts(timing.word_gap - timing.char_gap - 1, timing.unit));
 }
 
+void send_pattern(Speaker& speaker, std::string_view pattern, std::int16_t frequency,
+                  const StandardTiming& timing) {
+  const auto pitch = static_cast<std::uint16_t>(frequency);
+  for (const char symbol : pattern) {
+    if (pitch >= kLowestFrequency) {
+      speaker.sound(standard_divider(pitch), (symbol == '-' ? 3 : 1) * timing.unit);
+    }
+    speaker.silence(timing.unit);
+  }
+}
+
+void keep_character_pause(Speaker& speaker, const StandardTiming& timing) {
+  speaker.silence(timing.character_space - timing.unit);
+}
+
+void keep_group_pause(Speaker& speaker, const StandardTiming& timing) {
+  speaker.silence(timing.word_space - timing.character_space);
+}
+
 }  // namespace grouptrainer

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "grouptrainer/console/speaker.h"
+#include "grouptrainer/trainer/standard_timing.h"
 #include "grouptrainer/trainer/timing.h"
 
 namespace grouptrainer {
@@ -20,5 +21,13 @@ void keep_character_pause(Speaker& speaker, const Timing& timing);
 // The further silence after the fifth character of a group: (word_gap - char_gap - 1) units,
 // so the whole pause after a group is word_gap - 1 units.
 void keep_group_pause(Speaker& speaker, const Timing& timing);
+
+// The same with the standard timing: the elements at the pitch nearest to `frequency` (below
+// 33 Hz they make no sound and take no time, as above), and the pauses that complete the
+// character space and the word space.
+void send_pattern(Speaker& speaker, std::string_view pattern, std::int16_t frequency,
+                  const StandardTiming& timing);
+void keep_character_pause(Speaker& speaker, const StandardTiming& timing);
+void keep_group_pause(Speaker& speaker, const StandardTiming& timing);
 
 }  // namespace grouptrainer

@@ -114,5 +114,43 @@ TEST_F(KeyingTest, TenThousandPracticeCharactersEndAtTheSumOfTheirDurations) {
   }
 }
 
+// The standard timing, read off the port writes in the same way: E, T (the fifth of a group),
+// E, at the pitch asked; below 33 Hz only the spaces take time.
+TEST_F(KeyingTest, TheStandardTimingKeysItsSpacesAtThePitchAsked) {
+  const struct {
+    std::int16_t wpm_rate, char_rate, frequency;
+  } table[] = {{20, 20, 700}, {13, 18, 700}, {5, 18, 1000}, {120, 120, 600}};
+  for (const auto& row : table) {
+    machine_.port_log().clear();
+    const StandardTiming t = compute_standard_timing(row.char_rate, row.wpm_rate);
+    const pc::Nanoseconds start = machine_.now();
+    send_pattern(speaker_, ".", row.frequency, t);
+    keep_character_pause(speaker_, t);
+    send_pattern(speaker_, "-", row.frequency, t);
+    keep_character_pause(speaker_, t);
+    keep_group_pause(speaker_, t);
+    send_pattern(speaker_, ".", row.frequency, t);
+    const std::string rates = std::to_string(row.wpm_rate) + "/" + std::to_string(row.char_rate);
+    EXPECT_EQ(tones(),
+              (std::vector<Tone>{
+                  {start, start + t.unit, standard_divider(row.frequency)},
+                  {start + t.unit + t.character_space, start + 4 * t.unit + t.character_space,
+                   standard_divider(row.frequency)},
+                  {start + 4 * t.unit + t.character_space + t.word_space,
+                   start + 5 * t.unit + t.character_space + t.word_space,
+                   standard_divider(row.frequency)},
+              }))
+        << rates;
+  }
+
+  machine_.port_log().clear();
+  const StandardTiming t = compute_standard_timing(20, 13);
+  const pc::Nanoseconds start = machine_.now();
+  send_pattern(speaker_, "-.", 32, t);
+  keep_character_pause(speaker_, t);
+  EXPECT_TRUE(machine_.port_log().events().empty());
+  EXPECT_EQ(machine_.now() - start, t.unit + t.character_space);
+}
+
 }  // namespace
 }  // namespace grouptrainer

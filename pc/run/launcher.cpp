@@ -153,16 +153,18 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
 
 }  // namespace
 
-int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program,
+           const std::vector<ProgramOption>& program_options) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const auto parsed = parse_run_options(args);
+  const auto parsed = parse_run_options(args, program_options);
   if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
-    std::cerr << program_name << ": " << error->message << "\n" << run_options_usage(program_name);
+    std::cerr << program_name << ": " << error->message << "\n"
+              << run_options_usage(program_name, program_options);
     return 2;
   }
   const RunOptions& options = std::get<RunOptions>(parsed);
   if (options.help) {
-    std::cout << run_options_usage(program_name);
+    std::cout << run_options_usage(program_name, program_options);
     return 0;
   }
   if (options.version) {

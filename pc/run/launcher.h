@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/run/run_options.h"
 
 namespace pc {
 
@@ -11,7 +12,9 @@ namespace pc {
 using ProgramEntry = std::function<int(Machine&)>;
 
 // The main() of both programs: on the terminal by default, or headless on the simulator with
-// a key script (see run_options_usage).
-int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program);
+// a key script (see run_options_usage). `program_options` are the program's own options, taken
+// before the program starts.
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program,
+           const std::vector<ProgramOption>& program_options = {});
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "pc/run/run_options.h"
 
+#include <algorithm>
+
 namespace pc {
 namespace {
 
@@ -16,7 +18,8 @@ std::optional<int> parse_volume(const std::string& text) {
 
 }  // namespace
 
-std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+std::variant<RunOptions, RunOptionsError> parse_run_options(
+    const std::vector<std::string>& args, const std::vector<ProgramOption>& program_options) {
   RunOptions options;
   bool clock_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -32,6 +35,18 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
     }
     if (name == "--version") {
       options.version = true;
+      continue;
+    }
+    const ProgramOption* own = nullptr;
+    for (const ProgramOption& option : program_options) {
+      if (option.name == name) own = &option;
+    }
+    if (own != nullptr) {
+      if (!value) {
+        if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
+        value = args[++i];
+      }
+      if (std::string error = own->apply(*value); !error.empty()) return RunOptionsError{error};
       continue;
     }
     const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
@@ -75,10 +90,26 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
   return options;
 }
 
-std::string run_options_usage(const std::string& program) {
+std::string run_options_usage(const std::string& program,
+                              const std::vector<ProgramOption>& program_options) {
+  std::string own_synopsis;
+  std::string own_help;
+  for (const ProgramOption& option : program_options) {
+    own_synopsis += " [" + option.name + " " + option.synopsis + "]";
+    std::string lead = "  " + option.name + " " + option.value;
+    lead.resize(std::max<std::size_t>(lead.size() + 1, 18), ' ');
+    own_help += lead;
+    for (const char c : option.help) {
+      own_help += c;
+      if (c == '\n') own_help += std::string(18, ' ');
+    }
+    own_help += "\n";
+  }
   return "usage: " + program +
          " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
-         "       [--wav FILE] [--tone square|soft] [--volume 0-100]\n"
+         "       [--wav FILE] [--tone square|soft] [--volume 0-100]" +
+         own_synopsis +
+         "\n"
          "\n"
          "Without options the program runs on this terminal with sound.\n"
          "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
@@ -93,8 +124,7 @@ std::string run_options_usage(const std::string& program) {
          "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
          "edges\n"
          "  --volume N      level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) +
-         ")\n"
+         std::to_string(audio::kDefaultVolumePercent) + ")\n" + own_help +
          "  --version       print the version\n"
          "  --help          print this text\n"
          "\n"

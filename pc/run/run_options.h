@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,10 +27,23 @@ struct RunOptionsError {
   std::string message;
 };
 
-std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args);
+// An option of one program only, beside the shared ones: its name, its value as the list and
+// the usage line show it, its help (lines after the first are indented under it), and what it
+// does with the value (gives an error message, or an empty text when the value is taken).
+struct ProgramOption {
+  std::string name;
+  std::string value;
+  std::string synopsis;
+  std::string help;
+  std::function<std::string(const std::string&)> apply;
+};
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(
+    const std::vector<std::string>& args, const std::vector<ProgramOption>& program_options = {});
 
 // The --help text.
-std::string run_options_usage(const std::string& program);
+std::string run_options_usage(const std::string& program,
+                              const std::vector<ProgramOption>& program_options = {});
 
 // The --version text.
 std::string run_options_version(const std::string& program);

@@ -65,5 +65,36 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
   }
 }
 
+// A program's own option: taken in both forms, refused with its own reason, listed in the
+// usage under the shared ones; unknown to a program without it.
+TEST(RunOptions, AProgramsOwnOptionIsTakenRefusedAndListed) {
+  std::string taken;
+  const std::vector<ProgramOption> own = {{"--timing", "T", "design|standard",
+                                           "how it is timed\nsecond line",
+                                           [&taken](const std::string& value) {
+                                             if (value != "standard") return "no '" + value + "'";
+                                             taken = value;
+                                             return std::string();
+                                           }}};
+  ASSERT_TRUE(std::holds_alternative<RunOptions>(parse_run_options({"--timing", "standard"}, own)));
+  EXPECT_EQ(taken, "standard");
+  taken.clear();
+  ASSERT_TRUE(std::holds_alternative<RunOptions>(
+      parse_run_options({"--keys", "x", "--timing=standard"}, own)));
+  EXPECT_EQ(taken, "standard");
+  const auto refused = parse_run_options({"--timing", "fast"}, own);
+  ASSERT_TRUE(std::holds_alternative<RunOptionsError>(refused));
+  EXPECT_EQ(std::get<RunOptionsError>(refused).message, "no 'fast'");
+  EXPECT_TRUE(std::holds_alternative<RunOptionsError>(parse_run_options({"--timing"}, own)));
+  EXPECT_TRUE(std::holds_alternative<RunOptionsError>(parse_run_options({"--timing", "x"})));
+
+  const std::string usage = run_options_usage("grouptrainer", own);
+  EXPECT_NE(usage.find("[--timing design|standard]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  --timing T      how it is timed\n                  second line\n"),
+            std::string::npos)
+      << usage;
+  EXPECT_EQ(run_options_usage("copydrill").find("--timing"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pc

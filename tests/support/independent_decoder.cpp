@@ -16,6 +16,15 @@ std::string without_blanks(const std::string& text) {
   return out;
 }
 
+// Two seconds of silence after the end, so the last character is let out.
+std::string multimon(const std::string& wav_path, const std::string& timing) {
+  return test_support::run_command("sox " + test_support::shell_quoted(wav_path) +
+                                   " -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 2>/dev/null"
+                                   " | multimon-ng -q -t raw -a MORSE_CW " +
+                                   timing + " - 2>/dev/null")
+      .output;
+}
+
 }  // namespace
 
 bool independent_decoder_available() {
@@ -24,14 +33,22 @@ bool independent_decoder_available() {
 }
 
 std::string decode_independently(const std::string& wav_path, int dot_ms) {
-  // Two seconds of silence after the end, so the last character is let out.
-  return without_blanks(
-      test_support::run_command("sox " + test_support::shell_quoted(wav_path) +
-                                " -t raw -r 22050 -e signed -b 16 -c 1 - pad 0 2 2>/dev/null"
-                                " | multimon-ng -q -t raw -a MORSE_CW -y -d " +
-                                std::to_string(dot_ms) + " -g " + std::to_string(dot_ms) +
-                                " - 2>/dev/null")
-          .output);
+  const std::string ms = std::to_string(dot_ms);
+  return without_blanks(multimon(wav_path, "-y -d " + ms + " -g " + ms));
+}
+
+std::string decode_words_independently(const std::string& wav_path, int dot_ms) {
+  std::string words;
+  for (const char c : multimon(wav_path, "-d " + std::to_string(dot_ms))) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r';
+    if (!blank) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }
 
 std::string as_decoded(const std::string& text) {

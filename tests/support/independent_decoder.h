@@ -11,6 +11,10 @@ bool independent_decoder_available();
 // its automatic timing wanders at the higher speeds, so it is told the dot length.
 std::string decode_independently(const std::string& wav_path, int dot_ms);
 
+// What multimon-ng hears with its own timing, told only where to start (`dot_ms`): the words,
+// one blank between them, as a listener hears the spacing.
+std::string decode_words_independently(const std::string& wav_path, int dot_ms);
+
 // The international code's reading of a text the trainers send: their hyphen is keyed "-...-",
 // which decodes as "="; blanks dropped.
 std::string as_decoded(const std::string& text);
