@@ -7,8 +7,8 @@
 
 #include "copydrill/title/title_animation.h"
 #include "copydrill/title/title_model.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
 #include "pc/video.h"
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/console/console.h"
-#include "copydrill/console/recording_tone_output.h"
-#include "pc/key_script.h"
+#include "copydrill/testing/recording_tone_output.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {

@@ -5,8 +5,8 @@
 #include <cctype>
 
 #include "copydrill/console/console.h"
-#include "copydrill/console/recording_tone_output.h"
-#include "pc/key_script.h"
+#include "copydrill/testing/recording_tone_output.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/sound/speaker_trace.h"
-#include "pc/port_event_log.h"
+#include "copydrill/testing/speaker_trace.h"
+#include "pc/testing/port_event_log.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {

@@ -11,8 +11,8 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/title/line_drawing.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {

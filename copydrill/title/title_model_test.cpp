@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "copydrill/title/title_animation.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
 
 namespace copydrill {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "grouptrainer/console/tone_trace.h"
-#include "pc/port_event_log.h"
+#include "grouptrainer/testing/tone_trace.h"
+#include "pc/testing/port_event_log.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
 

@@ -8,7 +8,7 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/soft_tone_renderer.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/audio/tone_analysis.h"
+#include "pc/testing/tone_analysis.h"
 #include "pc/ports.h"
 
 namespace pc::audio {

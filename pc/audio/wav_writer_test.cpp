@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "pc/audio/tone_analysis.h"
+#include "pc/testing/tone_analysis.h"
 #include "pc/audio/wav_capture.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "pc/key_script.h"
+#include "pc/run/key_script.h"
 #include "pc/machine.h"
 
 namespace pc::sim {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/port_event_log.h"
+#include "pc/testing/port_event_log.h"
 #include "pc/ports.h"
 
 namespace pc::sim {
