@@ -5,8 +5,8 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/speaker_trace.h"
-#include "pc/testing/port_event_log.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace copydrill {
 namespace {
@@ -20,7 +20,7 @@ constexpr pc::Nanoseconds fast_ticks(std::int64_t n) {
 struct Player {
   Player() {
     machine.add_port_listener(&log);
-    machine.set_break_handler([this] {
+    break_routine = machine.set_break_handler([this] {
       break_flag.set();
       tones.stop_sound();
     });
@@ -38,6 +38,7 @@ struct Player {
   VariableRegistry variables;
   TonePlayer tones{machine, break_flag};
   MusicPlayer music_player{tones, variables};
+  pc::InstalledHandler break_routine;
 };
 
 TEST(MusicPlayer, DrillCharacterAtTempo180SoundsAndShutsDown) {

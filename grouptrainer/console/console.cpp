@@ -24,21 +24,12 @@ constexpr std::uint8_t kDelete = 127;
 constexpr const char* kBreakMessage = "^C\n";
 constexpr const char* kControlCMessage = "*Control C*";
 
-// The mark the keyboard gets on Ctrl-Break, so that a wait for a key wakes up.
-constexpr pc::Keystroke kBreakMark{0, 0};
-
 }  // namespace
 
-Console::Console(pc::Machine& machine, Speaker& speaker) : machine_(machine), speaker_(speaker) {
-  previous_break_handler_ = machine_.set_break_handler([this] {
-    break_pending_.store(true);
-    machine_.type_key(kBreakMark);
-  });
-}
-
-Console::~Console() {
-  machine_.set_break_handler(std::move(previous_break_handler_));
-}
+Console::Console(pc::Machine& machine, Speaker& speaker)
+    : machine_(machine),
+      speaker_(speaker),
+      break_routine_(machine_.set_break_handler([this] { break_pending_.store(true); })) {}
 
 // --- Screen ---
 
@@ -159,8 +150,9 @@ std::uint8_t Console::next_console_code(const char* break_message, bool& is_scan
   }
   for (;;) {
     check_break(break_message);
+    // A break wakes the wait without a key.
+    if (!machine_.wait_key_until(pc::kForever)) continue;
     const pc::Keystroke key = machine_.read_key();
-    if (key == kBreakMark) continue;
     if (key.character == 0) {
       pending_scan_code_ = key.scan_code;
       return 0;

@@ -39,7 +39,6 @@ struct ClockTime {
 class Console {
  public:
   Console(pc::Machine& machine, Speaker& speaker);
-  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -102,7 +101,7 @@ class Console {
   Speaker& speaker_;
   std::atomic<bool> break_pending_{false};
   std::optional<std::uint8_t> pending_scan_code_;
-  pc::InterruptHandler previous_break_handler_;
+  pc::InstalledHandler break_routine_;  // last: goes first, while the rest is still there
 };
 
 }  // namespace grouptrainer

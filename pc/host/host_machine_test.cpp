@@ -21,7 +21,7 @@ TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
   std::int64_t shared = 0;  // guarded by the interrupt lock
   std::int64_t ticks = 0;
   std::vector<Nanoseconds> stamps;
-  machine.set_timer_handler([&] {
+  const InstalledHandler counting = machine.set_timer_handler([&] {
     ++shared;
     ++ticks;
     if (stamps.size() < 64) stamps.push_back(machine.now());
@@ -32,7 +32,7 @@ TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
     ++shared;
   }
   while (machine.timer_interrupt_count() < 20) machine.wait_for_timer_interrupt();
-  machine.set_timer_handler(machine.timer_handler());
+  const InstalledHandler again = machine.set_timer_handler(machine.timer_handler());
   std::lock_guard lock(machine.interrupt_lock());
   EXPECT_EQ(shared, 20000 + ticks);
   // Each handler saw its ideal time: consecutive stamps are one period of 2048 apart.

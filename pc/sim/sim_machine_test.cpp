@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/testing/port_event_log.h"
 #include "pc/ports.h"
+#include "pc/testing/port_event_log.h"
 
 namespace pc::sim {
 namespace {
@@ -16,7 +16,8 @@ void load_channel0(Machine& machine, int divisor) {
 TEST(SimMachine, FastTicksFireAtTheirExactTimes) {
   SimMachine machine;
   std::vector<Nanoseconds> stamps;
-  machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
+  const InstalledHandler stamping =
+      machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
   load_channel0(machine, 2048);
   machine.sleep_until(seconds(1));
 
@@ -36,7 +37,7 @@ TEST(SimMachine, StandardRoutineCountsAndAcknowledgesAndCanBeChained) {
   // A fast handler that hands every 32nd tick to the standard routine keeps the clock's rate.
   const InterruptHandler standard = machine.timer_handler();
   int chain = 0;
-  machine.set_timer_handler([&] {
+  const InstalledHandler fast = machine.set_timer_handler([&] {
     chain = (chain + 1) % 32;
     if (chain == 0) standard();
   });
@@ -50,11 +51,11 @@ TEST(SimMachine, HandlerMayPutTheStandardRoutineBackAndSlowTheTimer) {
   SimMachine machine;
   PortEventLog log;
   machine.add_port_listener(&log);
-  const InterruptHandler standard = machine.timer_handler();
   int fast_ticks = 0;
-  machine.set_timer_handler([&] {
+  InstalledHandler fast;
+  fast = machine.set_timer_handler([&] {
     if (++fast_ticks == 3) {
-      machine.set_timer_handler(standard);
+      fast.restore();
       load_channel0(machine, 0);
     }
   });
@@ -116,7 +117,7 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   SimMachine machine;
   Nanoseconds seen = -1;
   bool locked = false;
-  machine.set_break_handler([&] {
+  const InstalledHandler routine = machine.set_break_handler([&] {
     seen = machine.now();
     locked = machine.interrupt_lock().held_by_this_thread();
   });
