@@ -7,8 +7,8 @@
 #include "copydrill/drill/drill_parts.h"
 #include "copydrill/testing/speaker_trace.h"
 #include "pc/run/key_script.h"
-#include "pc/testing/port_event_log.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace copydrill {
 

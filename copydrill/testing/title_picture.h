@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "copydrill/title/title_model.h"
 #include "copydrill/testing/title_model_check.h"
+#include "copydrill/title/title_model.h"
 #include "pc/video.h"
 
 namespace copydrill {

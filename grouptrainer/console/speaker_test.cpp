@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "grouptrainer/testing/tone_trace.h"
-#include "pc/testing/port_event_log.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

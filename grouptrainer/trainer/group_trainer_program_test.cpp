@@ -11,8 +11,8 @@
 
 #include "grouptrainer/testing/tone_trace.h"
 #include "pc/run/key_script.h"
-#include "pc/testing/port_event_log.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

@@ -8,8 +8,8 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/soft_tone_renderer.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/testing/tone_analysis.h"
 #include "pc/ports.h"
+#include "pc/testing/tone_analysis.h"
 
 namespace pc::audio {
 namespace {

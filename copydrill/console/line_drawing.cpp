@@ -1,4 +1,4 @@
-#include "copydrill/title/line_drawing.h"
+#include "copydrill/console/line_drawing.h"
 
 #include <cmath>
 
