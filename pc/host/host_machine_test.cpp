@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "pc/ports.h"
@@ -59,6 +60,19 @@ TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
   EXPECT_EQ(machine.read_key().character, 'k');
   typist.join();
   EXPECT_FALSE(machine.wait_key_until(machine.now() + milliseconds(5)));
+
+  // A Ctrl-Break wakes it too, with no key: pressed until the wait is over.
+  const InstalledHandler routine = machine.set_break_handler([] {});
+  std::atomic<bool> woken{false};
+  std::thread breaker([&] {
+    while (!woken.load()) {
+      machine.press_ctrl_break();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_FALSE(machine.wait_key_until(kForever));
+  woken.store(true);
+  breaker.join();
 }
 
 TEST(HostMachine, AStopRequestEndsEveryWait) {
