@@ -91,6 +91,11 @@ Keystroke Machine::read_key() {
   }
 }
 
+std::size_t Machine::keys_waiting() const {
+  std::lock_guard lock(key_mutex_);
+  return type_ahead_.size();
+}
+
 std::uint64_t Machine::keys_lost() const {
   std::lock_guard lock(key_mutex_);
   return type_ahead_.overflow_count();

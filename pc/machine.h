@@ -96,6 +96,8 @@ class Machine {
   // key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
   std::uint64_t keys_lost() const;
+  // Keys in the type-ahead buffer. Unlike peek_key, not the program looking for one.
+  std::size_t keys_waiting() const;
 
   // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock, and
   // then every wait for a key wakes. The handler stays until the result goes (by default there

@@ -27,9 +27,10 @@ constexpr const char* kControlCMessage = "*Control C*";
 }  // namespace
 
 Console::Console(pc::Machine& machine, Speaker& speaker)
-    : machine_(machine),
-      speaker_(speaker),
-      break_routine_(machine_.set_break_handler([this] { break_pending_.store(true); })) {}
+    : machine_(machine), speaker_(speaker), break_routine_(machine_.set_break_handler([this] {
+        keys_before_break_.store(machine_.keys_waiting());
+        break_pending_.store(true);
+      })) {}
 
 // --- Screen ---
 
@@ -131,6 +132,11 @@ void Console::end_by_break(const char* message) {
 }
 
 KeyCode Console::poll_key() {
+  // As the keyboard's buffer marks a break: the keys typed before it, then no key.
+  if (break_pending_.load()) {
+    if (keys_before_break_.load() == 0) return NO_KEY;
+    keys_before_break_.fetch_sub(1);
+  }
   const std::optional<pc::Keystroke> key = machine_.poll_key();
   return key ? key_code(*key) : NO_KEY;
 }

@@ -100,6 +100,7 @@ class Console {
   pc::Machine& machine_;
   Speaker& speaker_;
   std::atomic<bool> break_pending_{false};
+  std::atomic<std::size_t> keys_before_break_{0};  // still to be read when a break is pending
   std::optional<std::uint8_t> pending_scan_code_;
   pc::InstalledHandler break_routine_;  // last: goes first, while the rest is still there
 };

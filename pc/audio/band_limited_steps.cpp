@@ -129,15 +129,20 @@ void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delt
 
 void BandLimitedSteps::read(std::span<double> out) {
   const std::size_t from_taps = std::min(out.size(), pending_);
-  const std::size_t mask = ring_.size() - 1;
-  for (std::size_t i = 0; i < from_taps; ++i) {
-    double& tap = ring_[(next_ + i) & mask];
-    level_ += tap;
-    tap = 0.0;
-    out[i] = level_;
+  // The taps to the ring's end, then on from its start.
+  std::size_t done = 0;
+  while (done < from_taps) {
+    const std::size_t run = std::min(from_taps - done, ring_.size() - next_);
+    double* tap = ring_.data() + next_;
+    for (std::size_t i = 0; i < run; ++i) {
+      level_ += tap[i];
+      tap[i] = 0.0;
+      out[done + i] = level_;
+    }
+    done += run;
+    next_ = (next_ + run) & (ring_.size() - 1);
   }
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_taps), out.end(), level_);
-  if (from_taps > 0) next_ = (next_ + from_taps) & mask;
   pending_ -= from_taps;
 }
 

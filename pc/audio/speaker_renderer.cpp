@@ -1,7 +1,6 @@
 #include "pc/audio/speaker_renderer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/soft_tone_renderer.h"
@@ -35,11 +34,6 @@ void SpeakerRenderer::apply(const SpeakerChange& change) {
 void SpeakerRenderer::render(std::size_t count, std::vector<std::int16_t>& out) {
   render_samples(count, out);
   rendered_ += static_cast<std::int64_t>(count);
-}
-
-std::int16_t SpeakerRenderer::to_sample(double level) const {
-  const double value = std::round(level * amplitude_);
-  return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
 }  // namespace pc::audio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,7 +45,10 @@ class SpeakerRenderer {
  protected:
   SpeakerRenderer(const SoundSettings& settings, std::int64_t first_sample, std::int64_t lookahead);
 
-  std::int16_t to_sample(double level) const;
+  std::int16_t to_sample(double level) const {
+    const double value = std::round(level * amplitude_);
+    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+  }
 
  private:
   // `divisor` from sample position `at` on (0: silence).
