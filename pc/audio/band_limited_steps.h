@@ -25,6 +25,9 @@ class BandLimitedSteps {
 
   // True when every step added so far has been read out completely.
   bool settled() const { return pending_ == 0; }
+  // How many samples from the next one on steps may still change; after them the signal holds
+  // its level.
+  std::size_t pending() const { return pending_; }
   // The signal's level once settled. Sets it to `level` exactly, so rounding never builds up
   // over hours of steps.
   void settle_to(double level);

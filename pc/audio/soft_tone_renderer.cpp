@@ -48,6 +48,10 @@ void SoftToneRenderer::change_at(double at, std::uint32_t divisor) {
 }
 
 void SoftToneRenderer::render_samples(std::size_t count, std::vector<std::int16_t>& out) {
+  if (voices_.empty()) {  // silence costs nothing
+    out.resize(out.size() + count, 0);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const auto x = static_cast<double>(rendered() + static_cast<std::int64_t>(i));
     double sum = 0.0;

@@ -45,9 +45,14 @@ class SpeakerRenderer {
  protected:
   SpeakerRenderer(const SoundSettings& settings, std::int64_t first_sample, std::int64_t lookahead);
 
+  // The level at full volume rounded half away from zero, as std::round does, and clamped;
+  // without branches or the library call, which cost more than the rest of a sample.
   std::int16_t to_sample(double level) const {
-    const double value = std::round(level * amplitude_);
-    return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+    const double value = std::clamp(level * amplitude_, -32768.0, 32767.0);
+    const int whole = static_cast<int>(value);  // toward zero
+    const double rest = value - whole;          // exact
+    return static_cast<std::int16_t>(whole + static_cast<int>(rest >= 0.5) -
+                                     static_cast<int>(rest <= -0.5));
   }
 
  private:

@@ -184,5 +184,35 @@ TEST(SpeakerRenderer, HoursOfEdgesLeaveSilenceExactlyZero) {
   EXPECT_EQ(peak(samples, samples.size() - 100, samples.size()), 0);
 }
 
+// Levels become samples rounded half away from zero and clamped to 16 bits, exactly as
+// std::round and std::clamp would make them, the halves and the ends included.
+TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
+  class Levels final : public SpeakerRenderer {
+   public:
+    Levels() : SpeakerRenderer(SoundSettings{ToneShape::square, 100}, 0, 0) {}
+    bool idle() const override { return true; }
+    using SpeakerRenderer::to_sample;
+
+   private:
+    void change_at(double, std::uint32_t) override {}
+    void render_samples(std::size_t, std::vector<std::int16_t>&) override {}
+  };
+  const Levels levels;
+  const double full = 32767.0;
+  std::vector<double> values = {0.0,      0.5,      -0.5,     1.5,      -1.5,     2.5,
+                                0.49999,  -0.49999, 32766.5,  32767.0,  32767.49, 40000.0,
+                                -32767.5, -32768.0, -32768.6, -40000.0, 1e-300,   -1e-300};
+  std::mt19937 random(19);
+  std::uniform_real_distribution<double> any(-33000.0, 33000.0);
+  for (int i = 0; i < 100000; ++i) values.push_back(any(random));
+  for (int i = -2000; i <= 2000; ++i) values.push_back(i / 2.0);
+  for (const double value : values) {
+    const double level = value / full;
+    const auto expected =
+        static_cast<std::int16_t>(std::clamp(std::round(level * full), -32768.0, 32767.0));
+    ASSERT_EQ(levels.to_sample(level), expected) << value;
+  }
+}
+
 }  // namespace
 }  // namespace pc::audio

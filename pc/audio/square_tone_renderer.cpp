@@ -1,5 +1,6 @@
 #include "pc/audio/square_tone_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -65,10 +66,15 @@ void SquareToneRenderer::change_at(double at, std::uint32_t divisor) {
 
 void SquareToneRenderer::render_samples(std::size_t count, std::vector<std::int16_t>& out) {
   edges_before(static_cast<double>(rendered() + static_cast<std::int64_t>(count) + kLookahead));
-  scratch_.resize(count);
+  // In silence only the tails of the last steps need reading; after them the level is exactly 0,
+  // so silence costs nothing.
+  const std::size_t busy = sounding_ ? count : std::min(count, steps_.pending());
+  scratch_.resize(busy);
   steps_.read(scratch_);
   if (!sounding_) steps_.settle_to(0.0);
-  for (const double level : scratch_) out.push_back(to_sample(level));
+  const std::size_t at = out.size();
+  out.resize(at + count, 0);
+  for (std::size_t i = 0; i < busy; ++i) out[at + i] = to_sample(scratch_[i]);
 }
 
 }  // namespace pc::audio
