@@ -79,6 +79,21 @@ void Video::write_cell(int row, int column, std::uint8_t character, std::uint8_t
   touch();
 }
 
+void Video::write_run(int row, int column, std::string_view characters, std::uint8_t attribute,
+                      int cursor_column) {
+  std::lock_guard lock(mutex_);
+  if (row < 0 || row >= kTextRows) return;
+  for (const char c : characters) {
+    if (column >= 0 && column < columns_) {
+      cell_at(row, column) = Cell{static_cast<std::uint8_t>(c), attribute};
+    }
+    ++column;
+  }
+  cursor_.row = row;
+  cursor_.column = std::clamp(cursor_column, 0, columns_ - 1);
+  touch();
+}
+
 void Video::write_character(int row, int column, std::uint8_t character) {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= kTextRows || column < 0 || column >= columns_) return;

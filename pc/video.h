@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -82,6 +83,11 @@ class Video {
   void write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   // Writes only the character, keeping the cell's attribute.
   void write_character(int row, int column, std::uint8_t character);
+  // Writes `characters` with `attribute` into the cells from `column` on in `row`, as many
+  // write_cell calls would (clipped to the row), and moves the cursor to `cursor_column` of
+  // that row: a run of text with one change.
+  void write_run(int row, int column, std::string_view characters, std::uint8_t attribute,
+                 int cursor_column);
   Cell read_cell(int row, int column) const;
 
   // Scrolls the window of rows top..bottom, columns left..right (inclusive) up by `lines`,

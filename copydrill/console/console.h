@@ -92,6 +92,8 @@ class Console {
 
   // --- Machine time: the drill and the title pace their loops by sleeping on it ---
   pc::Nanoseconds now() const { return machine_.now(); }
+  // A count that moves whenever anything on the screen changes, the cursor included.
+  std::uint64_t screen_generation() const { return machine_.video().generation(); }
   void sleep_until(pc::Nanoseconds deadline) { machine_.sleep_until(deadline); }
   // Sleeps until a key is waiting or the deadline passes; true when a key is waiting.
   bool wait_key_until(pc::Nanoseconds deadline) { return machine_.wait_key_until(deadline); }

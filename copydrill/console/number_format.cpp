@@ -5,40 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "copydrill/console/exact_decimal.h"
+
 namespace copydrill {
 namespace {
-
-// A non-negative number in decimal: digits d1 d2 ... (no leading or trailing zeros; none for
-// zero), worth d1.d2d3... x 10^exponent.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-
-  bool zero() const { return digits.empty(); }
-  // The digit standing for 10^power (0 where none is written).
-  char digit_at_power(int power) const {
-    const int index = exponent - power;
-    if (index < 0 || index >= static_cast<int>(digits.size())) return '0';
-    return digits[static_cast<std::size_t>(index)];
-  }
-};
-
-// The exact decimal value of a float. Every float is a finite binary fraction, so its decimal
-// expansion ends; at most 112 significant digits are needed. Widening to double is exact and
-// only feeds the printing: no arithmetic is done in double.
-Decimal exact_decimal(Real magnitude) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%.120e", static_cast<double>(magnitude));
-  Decimal decimal;
-  const char* p = text;
-  for (; *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') decimal.digits.push_back(*p);
-  }
-  decimal.exponent = std::atoi(p + 1);
-  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
-  if (!decimal.digits.empty() && decimal.digits.front() == '0') decimal.digits.clear();
-  return decimal;
-}
 
 // Keeps the first `keep` significant digits, rounding half up on the digits dropped.
 Decimal round_half_up(Decimal decimal, int keep) {

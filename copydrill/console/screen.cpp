@@ -244,6 +244,19 @@ void Screen::fit_item(std::size_t length) {
 }
 
 void Screen::write_item(const Text& text) {
+  // A run of plain characters that ends before the row does goes in one write, with the cursor
+  // where the characters one by one would leave it.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    return code == '\a' || code == '\t' || code == '\n' || code == '\r' || code == '\f' ||
+           code == kCursorRightCode || code == kCursorLeftCode;
+  });
+  const pc::CursorState cursor = video_.cursor();
+  if (plain && cursor.column + static_cast<int>(text.size()) < width()) {
+    video_.write_run(cursor.row, cursor.column, text, text_attribute(),
+                     cursor.column + static_cast<int>(text.size()));
+    return;
+  }
   for (const char c : text) output_character(static_cast<std::uint8_t>(c));
 }
 

@@ -1,5 +1,8 @@
 #include "copydrill/drill/answer_loop.h"
 
+#include <cmath>
+
+#include "copydrill/console/number_format.h"
 #include "copydrill/drill/character_table.h"
 #include "copydrill/drill/pass_pacer.h"
 
@@ -74,12 +77,41 @@ void record_wrong_answer(Console& console, RoundState& round, const Text& text) 
   echo_answer(console, text, round.bad_row, round.bad_column, kBadEchoWrap, kBadEchoColumn);
 }
 
+namespace {
+
+// What a pass last drew on the status line. A pass that would draw the same texts over a screen
+// that has not changed since leaves it as it is: the redraw would change nothing, and it is
+// most of what a pass costs.
+struct StatusLineDrawn {
+  Real character_number = 0;
+  Real character_count = 0;
+  Text reaction_factor;
+  std::uint64_t screen_generation = 0;  // none yet
+
+  bool same(const Console& console, const RoundState& round, const Text& factor) const {
+    return screen_generation == console.screen_generation() &&
+           character_number == round.character_number && character_count == round.character_count &&
+           reaction_factor == factor;
+  }
+};
+
+}  // namespace
+
 void await_answer(Console& console, RoundState& round, CharacterSending& sending) {
   PassPacer pacer(console.now(), kAnswerPassPeriod);
+  StatusLineDrawn drawn;
   for (;;) {
-    console.place_cursor(kStatusRow, kStatusColumn, 0);
-    print_status_line(console, round.character_number, round.character_count,
-                      round.reaction_factor);
+    // A factor that cannot be printed is always drawn, for the error it ends with.
+    const bool printable = std::isfinite(round.reaction_factor) &&
+                           std::isfinite(round.character_number) &&
+                           std::isfinite(round.character_count);
+    const Text factor = printable ? fixed_number_text(round.reaction_factor) : Text();
+    if (!printable || !drawn.same(console, round, factor)) {
+      console.place_cursor(kStatusRow, kStatusColumn, 0);
+      print_status_line(console, round.character_number, round.character_count,
+                        round.reaction_factor);
+      drawn = {round.character_number, round.character_count, factor, console.screen_generation()};
+    }
     round.poll_count = round.poll_count + 1;
     round.reaction_factor = round.poll_count / round.character_number;
     const Text key = console.read_key_nowait();

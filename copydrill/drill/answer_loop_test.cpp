@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "copydrill/console/number_format.h"
 #include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
@@ -148,6 +149,24 @@ TEST(AwaitAnswer, TheFirstPassShowsFactorZeroThenPassesPerCharacter) {
   EXPECT_EQ(rig.machine.text_at(3, 25, 1), "2");
   EXPECT_EQ(rig.machine.text_at(3, 66, 7), "   2.50");
   EXPECT_EQ(rig.parts.round.reaction_factor, 3);
+}
+
+// Late in a long round the factor's hundredths move only every few passes, and a pass that
+// would draw the same status line leaves it alone: whenever the answer comes, the line shows
+// the factor of the pass before, as a redraw at every pass would.
+TEST(AwaitAnswer, TheStatusLineShowsTheLastPassesFactorWhenItIsDrawnOnlyOnChange) {
+  for (const std::int64_t answer_ms : {0, 30, 990, 2345, 4990}) {
+    AnswerRig rig;
+    rig.parts.round.character_number = 400;
+    rig.parts.round.poll_count = 39'990;
+    rig.parts.round.reaction_factor = rig.parts.round.poll_count / 400;
+    rig.key_at(answer_ms, pc::printable_key('A'));
+    rig.drill(kEntryA);
+    const Real passes_before_last = rig.parts.round.poll_count - 1;
+    EXPECT_EQ(rig.machine.text_at(3, 66, 7), fixed_number_text(passes_before_last / 400))
+        << answer_ms;
+    EXPECT_EQ(rig.machine.text_at(3, 25, 3), "400") << answer_ms;
+  }
 }
 
 TEST(RecordAnswers, EchoesWrapAndStayOnRow23) {
