@@ -59,6 +59,7 @@ SpeakerOutput::~SpeakerOutput() {
     // Everything has been written by now: render the rest, tails included.
     render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
   }
+  if (device_ != 0 && abandoned_) return;
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (sdl_started_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -117,6 +118,11 @@ bool SpeakerOutput::open_device(const std::string& driver, std::string& why) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     why = SDL_GetError();
+    // A driver without a device would keep its threads (ALSA's hot-plug watch, say) for
+    // nothing: audio goes down completely, as if it had never started.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+    sdl_started_ = false;
     return false;
   }
   return true;
@@ -169,6 +175,14 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
   if (latency_count_ == 1 || latency < latency_min_) latency_min_ = latency;
   latency_max_ = std::max(latency_max_, latency);
   latency_sum_ += static_cast<double>(latency);
+}
+
+void SpeakerOutput::abandon_device() {
+  if (device_ == 0) return;
+  // Once paused, the device calls back no more; closing it would wait for the sound server to
+  // play out its buffer.
+  SDL_PauseAudioDevice(device_, 1);
+  abandoned_ = true;
 }
 
 void SpeakerOutput::restart_latency_figures() {

@@ -67,6 +67,10 @@ class SpeakerOutput {
   SpeakerOutput& operator=(const SpeakerOutput&) = delete;
 
   bool has_device() const { return device_ != 0; }
+  // For a process about to end: the device stops calling back now and is left to the process's
+  // end instead of being closed, which some sound servers make wait until their buffer has
+  // played (half a second and more). The WAV and everything else still finish.
+  void abandon_device();
   Stats stats() const;
   // Starts the latency figures afresh (after a device's start-up, say).
   void restart_latency_figures();
@@ -85,6 +89,7 @@ class SpeakerOutput {
   bool listening_ = false;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when silent
   bool sdl_started_ = false;
+  bool abandoned_ = false;
 
   // Render thread.
   std::vector<std::int16_t> rendered_;

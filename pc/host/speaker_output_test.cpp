@@ -105,5 +105,25 @@ TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
   }
 }
 
+std::size_t thread_count() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                    std::filesystem::directory_iterator()));
+}
+
+// Where a driver starts but finds no device (ALSA on a machine without a sound card), or no
+// driver starts at all, audio is shut down completely: no thread of it is left running.
+TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
+  for (const std::string driver : {"alsa", "no-such-driver"}) {
+    HostMachine machine({});
+    const std::size_t before = thread_count();
+    std::ostringstream notices;
+    SpeakerOutput output(machine, {{}, nullptr, driver}, notices, "trainer");
+    if (output.has_device()) continue;  // this machine has a sound card
+    EXPECT_EQ(thread_count(), before) << driver;
+    EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
+  }
+}
+
 }  // namespace
 }  // namespace pc::host

@@ -140,6 +140,8 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
     cause = terminal.stop_cause();
     stop_signal = terminal.stop_signal();
   }
+  // The process ends next: the shell's prompt should not wait for the sound server.
+  sound->abandon_device();
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";

@@ -52,8 +52,8 @@ TerminalSession::~TerminalSession() {
   machine_.video().set_change_observer({});
   if (options_.ask_device_attributes) {
     std::unique_lock lock(answer_mutex_);
-    answer_arrived_.wait_for(lock, std::chrono::nanoseconds(kAnswerGrace),
-                             [&] { return answered_; });
+    answer_arrived_.wait_until(lock, start_ + std::chrono::nanoseconds(kAnswerGrace),
+                               [&] { return answered_; });
   }
   input_stopping_.store(true);
   const char byte = 'q';

@@ -36,8 +36,9 @@ struct TerminalSessionOptions {
 class TerminalSession {
  public:
   static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
-  // At the end, how long to wait for a terminal's late answer to the device-attributes
-  // question, which would otherwise land in the shell's input.
+  // How long after the device-attributes question (asked at the start) an end waits for a
+  // terminal's late answer, which would otherwise land in the shell's input. A terminal answers
+  // within milliseconds, so only an end this soon after the start waits at all.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
