@@ -1,8 +1,11 @@
 // Element timing and drift of grouptrainer's practice, measured from the edges of its --wav
-// capture (virtual time, headless), beside Debian's ebook2cw keying the same text, measured by
-// the same code. Practice starts a second in: a tone at the very start of a capture loses its
-// first 32 samples to the renderer's look-behind. Usage: morse_timing_bench [minutes of practice
-// per speed, default 10]
+// capture (virtual time, headless), in its own timing and with --timing standard, beside
+// Debian's ebook2cw keying the same text at the same speeds. Like for like: one detector for
+// all three (the envelope's half-level crossings, which finds a sharp edge at its time and a
+// ramped one at its middle), and each measured against the same two references, the program's
+// own grid (the dot cut to whole counts of 10 ms, its Farnsworth gaps) and the standard
+// (PARIS dot 1200 / c ms, standard Farnsworth spacing). Practice starts a second in.
+//   morse_timing_bench [minutes of practice per speed, default 10]
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,27 +23,63 @@ bool run(const std::string& command) {
   return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
 }
 
-void print(const char* who, int wpm, int char_rate, const proof::TimingReport& report,
-           double rate) {
+void print(const char* who, const char* against, int wpm, int char_rate,
+           const proof::TimingReport& report, double rate) {
   const double ms = 1000.0 / rate;
   std::printf(
-      "%-12s %2d/%-2d wpm  %6zu elements: error max %7.2f median %5.2f samples (max %6.3f ms)"
-      "  %5zu pauses: max %8.2f median %7.2f  drift max %8.3f final %8.3f samples\n",
-      who, wpm, char_rate, report.elements.count, report.elements.max, report.elements.median,
-      report.elements.max * ms, report.pauses.count, report.pauses.max, report.pauses.median,
-      report.max_drift, report.final_drift);
+      "%-21s vs %-8s %2d/%-2d wpm %6zu elements: max %7.2f median %6.2f samples (max %6.3f ms)"
+      "  %5zu pauses: max %8.2f median %8.2f  drift max %9.2f final %9.2f\n",
+      who, against, wpm, char_rate, report.elements.count, report.elements.max,
+      report.elements.median, report.elements.max * ms, report.pauses.count, report.pauses.max,
+      report.pauses.median, report.max_drift, report.final_drift);
+}
+
+// The two references at a pair of speeds, in samples at 48 kHz.
+proof::Keying design_grid(int wpm, int char_rate) {
+  const int unit = 6000 / (50 * char_rate);
+  const int word_gap = (350 * char_rate - 217 * wpm) / (19 * wpm);
+  const int char_gap = 3 * word_gap / 7;
+  const double dot = unit * 480.0;
+  return {dot, char_gap * dot, (word_gap - 1) * dot};
+}
+
+proof::Keying standard_grid(int wpm, int char_rate) {
+  const double dot = 1.2 / char_rate * 48000.0;
+  // The spacing of a word (all of it but its 31 units of characters) in 19 parts, 3 between
+  // characters and 7 between words.
+  const double part =
+      wpm < char_rate ? (60.0 * char_rate - 37.2 * wpm) / (char_rate * wpm) / 19.0 * 48000.0 : dot;
+  return {dot, 3.0 * part, 7.0 * part};
+}
+
+void measure(const char* who, const std::string& wav, double pitch, int wpm, int char_rate) {
+  const auto sound = proof::read_wav(wav);
+  if (!sound) {
+    std::printf("%s: no sound\n", who);
+    return;
+  }
+  const auto tones = proof::envelope_tones(sound->samples, pitch);
+  print(who, "its grid", wpm, char_rate,
+        proof::measure_keying(tones, std::string(who).starts_with("ebook2cw")
+                                         ? standard_grid(wpm, char_rate)
+                                         : design_grid(wpm, char_rate)),
+        sound->sample_rate);
+  print(who, "standard", wpm, char_rate,
+        proof::measure_keying(tones, standard_grid(wpm, char_rate)), sound->sample_rate);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const auto dir =
       std::filesystem::temp_directory_path() / ("morse_timing_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const bool have_ebook2cw = run("command -v ebook2cw") && run("command -v sox");
   std::printf(
-      "grouptrainer practice, all 40 characters, 700 Hz, %.1f min of virtual time a speed\n",
+      "grouptrainer practice, all 40 characters, 700 Hz asked, %.1f min of virtual time a speed;"
+      " errors in samples at 48 kHz\n",
       minutes);
   constexpr int kSpeeds[][2] = {{5, 18}, {13, 18}, {20, 20}, {30, 30}};
   for (const auto& [wpm, char_rate] : kSpeeds) {
@@ -48,25 +87,31 @@ int main(int argc, char** argv) {
     const std::string keys = std::to_string(wpm) + "{Enter}" + std::to_string(char_rate) +
                              "{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}{wait " +
                              std::to_string(static_cast<long>(minutes * 60)) + "s}{Alt-X}";
-    if (!run(std::string(GROUPTRAINER_BINARY) + " --keys '" + keys + "' --wav " + wav.string())) {
-      std::printf("grouptrainer failed\n");
-      return 1;
+    std::string text;
+    for (const char* timing : {"design", "standard"}) {
+      if (!run(std::string(GROUPTRAINER_BINARY) + " --timing " + timing + " --keys '" + keys +
+               "' --wav " + wav.string())) {
+        std::printf("grouptrainer failed\n");
+        return 1;
+      }
+      // The pitch heard: the program's own divider, or the nearest one to 700 Hz.
+      const bool standard = std::string(timing) == "standard";
+      const double pitch = 1193180.0 / (standard ? 1705 : 1331000 / 700);
+      measure(standard ? "grouptrainer standard" : "grouptrainer", wav.string(), pitch, wpm,
+              char_rate);
+      if (text.empty()) {
+        const auto sound = proof::read_wav(wav.string());
+        if (sound) {
+          text = proof::text_of_patterns(
+              proof::measure_keying(proof::envelope_tones(sound->samples, pitch),
+                                    design_grid(wpm, char_rate))
+                  .patterns);
+        }
+      }
     }
-    const auto sound = proof::read_wav(wav.string());
-    if (!sound) return 1;
-    // The trainer's ideal: 1200 / c ms a dot in whole counts of 10 ms, pauses from its spacing.
-    const int unit = 6000 / (50 * char_rate);
-    const int word_gap = (350 * char_rate - 217 * wpm) / (19 * wpm);
-    const int char_gap = 3 * word_gap / 7;
-    const double dot = unit * 480.0;
-    const proof::Keying ours{dot, char_gap * dot, (word_gap - 1) * dot};
-    const auto report = proof::measure_keying(proof::keyed_tones(sound->samples), ours);
-    print("grouptrainer", wpm, char_rate, report, sound->sample_rate);
     if (!have_ebook2cw) continue;
-
-    // ebook2cw keys the same text at the same speeds; its ideal is the standard Farnsworth
-    // spacing (dot 1200 / c ms, the spacing stretched so that a word of 50 units takes 60 / wpm s).
-    std::ofstream(dir / "text.txt") << proof::text_of_patterns(report.patterns) << "\n";
+    // ebook2cw keys the same text at the same speeds.
+    std::ofstream(dir / "text.txt") << text << "\n";
     const std::string base = (dir / "ebook2cw").string();
     if (!run("cd " + dir.string() + " && ebook2cw -w " + std::to_string(char_rate) +
              (wpm < char_rate ? " -e " + std::to_string(wpm) : std::string()) +
@@ -75,16 +120,7 @@ int main(int argc, char** argv) {
       std::printf("ebook2cw failed\n");
       continue;
     }
-    const auto theirs = proof::read_wav(base + ".wav");
-    if (!theirs) continue;
-    const double their_dot = 1.2 / char_rate * theirs->sample_rate;
-    const double spacing_unit = wpm < char_rate ? (60.0 * char_rate - 37.2 * wpm) /
-                                                      (char_rate * wpm) / 19.0 * theirs->sample_rate
-                                                : their_dot;
-    const proof::Keying standard{their_dot, 3.0 * spacing_unit, 7.0 * spacing_unit};
-    print("ebook2cw", wpm, char_rate,
-          proof::measure_keying(proof::keyed_tones(theirs->samples), standard),
-          theirs->sample_rate);
+    measure("ebook2cw", base + ".wav", 700.0, wpm, char_rate);
   }
 
   // copydrill: characters skipped one after another; the tones and the silences inside each
@@ -108,8 +144,8 @@ int main(int argc, char** argv) {
     const auto sound = proof::read_wav(wav.string());
     if (!sound) return 1;
     // Pauses between characters are the user's; only those inside characters are measured.
-    const auto report =
-        proof::measure_keying(proof::keyed_tones(sound->samples), {dot, 20 * dot, 40 * dot, dash});
+    const auto report = proof::measure_keying(
+        proof::envelope_tones(sound->samples, 1193180.0 / 1075), {dot, 20 * dot, 40 * dot, dash});
     std::printf(
         "copydrill    %2d wpm      %6zu elements: error max %7.2f median %5.2f samples (max "
         "%6.3f ms)\n",

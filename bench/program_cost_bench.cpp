@@ -1,181 +1,199 @@
-// The real binaries on a pseudo-terminal, as a user runs them: time from start to the first
-// screen, CPU (user + system seconds per minute of wall time) in each state they wait in, and
-// peak memory. Once with sound to SDL's dummy device, which takes samples at the real rate, so
-// the sound path costs what it costs with a speaker; once with no audio device.
-//   program_cost_bench [seconds measured a state]   (default 30)
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
+// The real binaries on a pseudo-terminal, as a user runs them: CPU (percent of one core) and
+// wake-ups a second in every state they wait in, time to the first screen and peak memory.
+// Each state three ways: playing to a PulseAudio null sink of its own (a sound server that
+// takes samples at the real rate, as a user's does), to SDL's dummy device, and with no audio
+// device at all. Beside them, in the same run and on the same sink, a terminal keyer from
+// Debian (cwcp idle, cw idle and sending), and each state's cost on the sink as a ratio to it.
+// Without pulseaudio the sink columns are skipped with a message.
+//   program_cost_bench [seconds measured a state]   (default 20)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <sstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/pty_process.h"
+#include "bench/support/pulse_null_sink.h"
+
 namespace {
 
+using bench::PtyProcess;
 using Clock = std::chrono::steady_clock;
-
-// One binary on a pseudo-terminal of 80 x 25, its output drained and kept.
-class PtyRun {
- public:
-  PtyRun(const std::string& binary, bool dummy_audio) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    started_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
-      // No driver by the name "none": no device, and the program runs silent.
-      setenv("SDL_AUDIODRIVER", dummy_audio ? "dummy" : "none", 1);
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        std::lock_guard lock(mutex_);
-        output_.append(buffer, static_cast<std::size_t>(n));
-      }
-    });
-  }
-  ~PtyRun() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(master_);
-    reader_.join();
-  }
-
-  void type(const std::string& bytes) const {
-    if (::write(master_, bytes.data(), bytes.size()) < 0) std::perror("write");
-  }
-  // Seconds from the start until `marker` first stood in the output (waiting up to 10 s).
-  double seconds_until(const std::string& marker) {
-    for (int i = 0; i < 10000; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (output_.find(marker, searched_) != std::string::npos) {
-          return std::chrono::duration<double>(Clock::now() - started_).count();
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return -1.0;
-  }
-  // User plus system CPU seconds of the process so far.
-  double cpu_seconds() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    double user = 0;
-    double system = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) user = std::stod(field);
-      if (i == 15) {
-        system = std::stod(field);
-        break;
-      }
-    }
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  // Peak resident memory, kB.
-  long peak_kb() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  Clock::time_point started_;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::string output_;
-  std::size_t searched_ = 0;
-};
 
 void pause_for(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// CPU seconds a minute over the next `seconds` of wall time.
-double cpu_per_minute(const PtyRun& run, double seconds) {
-  const double before = run.cpu_seconds();
+struct Cost {
+  double cpu_percent = 0.0;      // of one core
+  double wakeups = 0.0;          // a second, all threads
+  double server_percent = -1.0;  // the sound server's CPU meanwhile, where there is one
+  int threads = 0;
+};
+
+// What a process and the sound server cost over the next `seconds`.
+Cost measure(pid_t pid, double seconds, pid_t server) {
+  const auto before = bench::process_counters(pid);
+  const auto server_before =
+      server > 0 ? bench::process_counters(server) : bench::ProcessCounters{};
   const auto start = Clock::now();
   pause_for(seconds);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  return (run.cpu_seconds() - before) * 60.0 / wall;
+  const auto after = bench::process_counters(pid);
+  Cost cost;
+  cost.cpu_percent = (after.cpu_seconds - before.cpu_seconds) * 100.0 / wall;
+  cost.wakeups = static_cast<double>(after.context_switches - before.context_switches) / wall;
+  cost.threads = after.threads;
+  if (server > 0) {
+    const auto server_after = bench::process_counters(server);
+    cost.server_percent = (server_after.cpu_seconds - server_before.cpu_seconds) * 100.0 / wall;
+  }
+  return cost;
 }
 
-void grouptrainer_figures(double seconds, bool dummy_audio) {
-  PtyRun run(GROUPTRAINER_BINARY, dummy_audio);
+struct Audio {
+  std::string name;
+  PtyProcess::Environment environment;
+  pid_t server = -1;
+};
+
+// Every figure of a run, by state then by audio setting.
+using Table = std::map<std::string, std::map<std::string, Cost>>;
+std::vector<std::string> state_order;
+
+void record(Table& table, const std::string& state, const std::string& audio, const Cost& cost) {
+  if (table.find(state) == table.end()) {
+    bool known = false;
+    for (const auto& s : state_order) known = known || s == state;
+    if (!known) state_order.push_back(state);
+  }
+  table[state][audio] = cost;
+}
+
+void grouptrainer_states(Table& table, const Audio& audio, double seconds) {
+  PtyProcess run({GROUPTRAINER_BINARY}, audio.environment);
   const double first = run.seconds_until("TAMBRIX");
-  std::printf("grouptrainer  start to first screen (banner drawn) %8.1f ms\n", first * 1e3);
+  std::printf("  %-10s grouptrainer first screen %6.1f ms", audio.name.c_str(), first * 1e3);
   pause_for(0.5);
-  std::printf("grouptrainer  at the first prompt                  %8.3f s CPU a minute\n",
-              cpu_per_minute(run, seconds));
+  record(table, "grouptrainer at the first prompt", audio.name,
+         measure(run.pid(), seconds, audio.server));
   run.type("13\r18\r700\r");
   pause_for(0.5);
   run.type("\r");  // past the help screen
   pause_for(1.0);
-  std::printf("grouptrainer  learn mode, waiting for a key        %8.3f s CPU a minute\n",
-              cpu_per_minute(run, seconds));
+  record(table, "grouptrainer learn mode, no key", audio.name,
+         measure(run.pid(), seconds, audio.server));
   run.type("\x1b[19~\x1b[20~\x1b[21~");  // F8, F9, F10: practice of all 40 characters
   pause_for(1.0);
-  std::printf("grouptrainer  practice at 13/18 wpm                %8.3f s CPU a minute\n",
-              cpu_per_minute(run, seconds));
-  std::printf("grouptrainer  peak resident memory                 %8ld kB\n", run.peak_kb());
+  record(table, "grouptrainer practice at 13/18", audio.name,
+         measure(run.pid(), seconds, audio.server));
+  std::printf(", peak memory %ld kB\n", bench::peak_resident_kb(run.pid()));
 }
 
-void copydrill_figures(double seconds, bool dummy_audio) {
-  PtyRun run(COPYDRILL_BINARY, dummy_audio);
+void copydrill_states(Table& table, const Audio& audio, double seconds) {
+  PtyProcess run({COPYDRILL_BINARY}, audio.environment);
   // The title is drawn in braille cells: the first of them is the first screen.
   const double first = run.seconds_until("\xe2\xa0");
   if (first < 0) {
-    std::printf("copydrill     drew no title\n");
+    std::printf("  %-10s copydrill drew no title\n", audio.name.c_str());
     return;
   }
-  std::printf("copydrill     start to first screen (title cells)  %8.1f ms\n", first * 1e3);
-  // The title runs its course (some seconds) until the first prompt.
-  const double cpu_before = run.cpu_seconds();
-  const double prompt = run.seconds_until("S P E E D");
-  std::printf("copydrill     during the title (%.1f s)             %8.3f s CPU a minute\n",
-              prompt - first, (run.cpu_seconds() - cpu_before) * 60.0 / (prompt - first));
+  std::printf("  %-10s copydrill    first screen %6.1f ms", audio.name.c_str(), first * 1e3);
+  // The title runs its course (about 4.5 s): measured while it lasts.
+  record(table, "copydrill title (4 s)", audio.name, measure(run.pid(), 4.0, audio.server));
+  run.seconds_until("S P E E D");
+  pause_for(0.5);
+  record(table, "copydrill at the speed prompt", audio.name,
+         measure(run.pid(), seconds, audio.server));
   run.type("20\r");
   run.seconds_until("N U M B E R");
   run.type("999\r");
   run.seconds_until("F10 = SKIP CHARACTER");
   pause_for(2.0);  // the character sounds; then the loop goes on waiting
-  std::printf("copydrill     waiting for an answer                %8.3f s CPU a minute\n",
-              cpu_per_minute(run, seconds));
-  std::printf("copydrill     peak resident memory                 %8ld kB\n", run.peak_kb());
+  record(table, "copydrill answer wait", audio.name, measure(run.pid(), seconds, audio.server));
+  std::printf(", peak memory %ld kB\n", bench::peak_resident_kb(run.pid()));
+}
+
+// The keyer from Debian on the same sink: cwcp's menu (idle), cw waiting for text, cw sending
+// at 18 wpm.
+void keyer_states(Table& table, const Audio& audio, double seconds) {
+  if (std::system("command -v cw >/dev/null 2>&1 && command -v cwcp >/dev/null 2>&1") != 0) {
+    std::printf("  cw or cwcp is missing (scripts/deps installs them): no keyer to compare\n");
+    return;
+  }
+  {
+    PtyProcess cwcp({"cwcp", "-s", "p", "-w", "18", "-t", "700"}, audio.environment);
+    pause_for(1.5);
+    record(table, "keyer: cwcp menu, idle", audio.name, measure(cwcp.pid(), seconds, audio.server));
+  }
+  PtyProcess cw({"cw", "-s", "p", "-w", "18", "-t", "700"}, audio.environment);
+  pause_for(1.5);
+  record(table, "keyer: cw, no text", audio.name, measure(cw.pid(), seconds, audio.server));
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "PARIS MORSE CODE ";
+  cw.type(text + "\n");
+  pause_for(1.0);
+  record(table, "keyer: cw sending at 18 wpm", audio.name,
+         measure(cw.pid(), seconds, audio.server));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
-  for (const bool dummy_audio : {true, false}) {
-    std::printf("CPU measured over %.0f s a state; %s\n", seconds,
-                dummy_audio ? "sound to SDL's dummy device" : "no audio device (silent)");
-    grouptrainer_figures(seconds, dummy_audio);
-    copydrill_figures(seconds, dummy_audio);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+  std::optional<bench::PulseNullSink> sink;
+  sink.emplace();
+  std::vector<Audio> audios;
+  if (sink->ok()) {
+    auto environment = sink->client_environment();
+    environment.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+    audios.push_back({"sink", environment, sink->server_pid()});
+  } else {
+    std::printf("no PulseAudio null sink: %s; its columns are skipped\n", sink->why_not().c_str());
+  }
+  audios.push_back({"dummy", {{"SDL_AUDIODRIVER", "dummy"}}, -1});
+  // No driver by the name "none": no device, and the program runs silent.
+  audios.push_back({"no device", {{"SDL_AUDIODRIVER", "none"}}, -1});
+
+  std::printf("CPU in %% of one core and wake-ups a second, measured over %.0f s a state\n",
+              seconds);
+  Table table;
+  for (const Audio& audio : audios) {
+    grouptrainer_states(table, audio, seconds);
+    copydrill_states(table, audio, seconds);
+  }
+  if (sink->ok()) keyer_states(table, audios.front(), seconds);
+
+  std::printf("\n%-34s", "state");
+  for (const Audio& audio : audios) std::printf(" | %-10s CPU%%  wake/s thr", audio.name.c_str());
+  if (sink->ok()) std::printf(" | server CPU%% | CPU / cwcp idle");
+  std::printf("\n");
+  const auto reference = table.find("keyer: cwcp menu, idle");
+  for (const std::string& state : state_order) {
+    std::printf("%-34s", state.c_str());
+    for (const Audio& audio : audios) {
+      const auto found = table[state].find(audio.name);
+      if (found == table[state].end()) {
+        std::printf(" | %-10s %5s %7s %3s", "", "-", "-", "-");
+        continue;
+      }
+      const Cost& c = found->second;
+      std::printf(" | %-10s %5.2f %7.0f %3d", "", c.cpu_percent, c.wakeups, c.threads);
+    }
+    if (sink->ok()) {
+      const auto on_sink = table[state].find("sink");
+      if (on_sink != table[state].end()) {
+        std::printf(" | %11.2f", on_sink->second.server_percent);
+        if (reference != table.end() && reference->second["sink"].cpu_percent > 0) {
+          std::printf(" | %6.1f x",
+                      on_sink->second.cpu_percent / reference->second["sink"].cpu_percent);
+        }
+      }
+    }
+    std::printf("\n");
   }
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace proof {
 
@@ -85,6 +86,59 @@ std::vector<pc::audio::ToneSpan> keyed_tones(std::span<const std::int16_t> sampl
   const int peak = pc::audio::peak(samples, 0, samples.size());
   if (peak == 0) return {};
   return pc::audio::find_tones(samples, peak / 2.0, min_gap);
+}
+
+std::vector<pc::audio::ToneSpan> envelope_tones(std::span<const std::int16_t> samples,
+                                                double pitch_hz, std::size_t min_gap) {
+  // An odd number of samples, so each mean is centred on its sample.
+  const auto period = 2 * static_cast<std::size_t>(std::lround(24000.0 / pitch_hz - 0.5)) + 1;
+  const std::size_t n = samples.size();
+  if (n < period) return {};
+  // The mean over a cycle, taken twice: once leaves a bias on ramps that depends on where in
+  // its cycle the tone is; twice cancels it.
+  const auto cycle_mean = [&](const std::vector<double>& in) {
+    std::vector<double> sum(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + in[i];
+    std::vector<double> out(n, 0.0);
+    const std::size_t half = period / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t from = i < half ? 0 : i - half;
+      const std::size_t to = std::min(n, i + half + 1);
+      out[i] = (sum[to] - sum[from]) / static_cast<double>(period);
+    }
+    return out;
+  };
+  std::vector<double> magnitude(n);
+  for (std::size_t i = 0; i < n; ++i) magnitude[i] = std::abs(samples[i]);
+  const std::vector<double> envelope = cycle_mean(cycle_mean(magnitude));
+  const double level = *std::max_element(envelope.begin(), envelope.end());
+  if (level == 0.0) return {};
+  const double threshold = level / 2;
+  const auto crossing = [&](std::size_t before, std::size_t after) {
+    const double a = envelope[before];
+    const double b = envelope[after];
+    return static_cast<double>(before) + (threshold - a) / (b - a);
+  };
+  std::vector<pc::audio::ToneSpan> tones;
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && envelope[i] < threshold) ++i;
+    if (i >= n) break;
+    pc::audio::ToneSpan tone;
+    tone.on = i == 0 ? 0.0 : crossing(i - 1, i);
+    std::size_t last = i;
+    for (std::size_t quiet = 0; i < n && quiet < min_gap; ++i) {
+      if (envelope[i] >= threshold) {
+        last = i;
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+    }
+    tone.off = last + 1 < n ? crossing(last, last + 1) : static_cast<double>(last);
+    tones.push_back(tone);
+  }
+  return tones;
 }
 
 std::string text_of_patterns(const std::string& patterns) {

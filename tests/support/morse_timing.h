@@ -53,6 +53,15 @@ TimingReport measure_keying(std::span<const pc::audio::ToneSpan> tones, const Ke
 std::vector<pc::audio::ToneSpan> keyed_tones(std::span<const std::int16_t> samples,
                                              std::size_t min_gap = 240);
 
+// The tone stretches of any keyed signal, square or with ramped edges alike: the envelope is
+// the mean magnitude over one cycle of the tone (`pitch_hz`) centred on each sample, taken
+// twice, and each
+// edge is where it crosses half its steady level, between samples by straight line. A sharp
+// edge is found at its time and a ramp at its middle, so keyers of either kind are measured
+// the same way.
+std::vector<pc::audio::ToneSpan> envelope_tones(std::span<const std::int16_t> samples,
+                                                double pitch_hz, std::size_t min_gap = 240);
+
 // The characters of `patterns` (as measure_keying writes them) by the international code,
 // "-...-" as "="; a space for each group pause and "#" for a pattern with no character.
 std::string text_of_patterns(const std::string& patterns);

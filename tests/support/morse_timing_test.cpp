@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace proof {
@@ -82,6 +85,42 @@ TEST(MorseTiming, AnUnknownPatternReadsAsHash) {
   EXPECT_EQ(text_of_patterns("...... -...- / .-"), "#= A");
   EXPECT_EQ(pattern_of('?'), "..--..");
   EXPECT_EQ(pattern_of('~'), "");
+}
+
+// One detector for every keyer: a square wave with sharp edges and a sine with 5 ms
+// raised-cosine ramps centred on the same edge times are both found within a fraction of a
+// sample of those times.
+TEST(MorseTiming, TheEnvelopeFindsSharpEdgesAtTheirTimeAndRampsAtTheirMiddle) {
+  const std::vector<pc::audio::ToneSpan> ideal = {{1000.3, 3880.3}, {6760.8, 15400.8}};
+  const struct {
+    bool ramped;
+    double pitch;
+  } cases[] = {{false, 627.7}, {false, 700.0}, {true, 700.0}, {true, 1109.0}};
+  for (const auto& c : cases) {
+    std::vector<std::int16_t> samples(20000, 0);
+    const double ramp = 240.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double x = static_cast<double>(i);
+      double gain = 0.0;
+      for (const auto& tone : ideal) {
+        const auto edge = [&](double centre) {
+          if (!c.ramped) return x >= centre ? 1.0 : 0.0;
+          const double u = std::clamp((x - centre) / ramp + 0.5, 0.0, 1.0);
+          return 0.5 - 0.5 * std::cos(3.141592653589793 * u);
+        };
+        gain += edge(tone.on) - edge(tone.off);
+      }
+      const double phase = 2 * 3.141592653589793 * c.pitch * x / 48000.0;
+      const double wave = c.ramped ? std::sin(phase) : (std::sin(phase) >= 0 ? 1.0 : -1.0);
+      samples[i] = static_cast<std::int16_t>(std::lround(8000.0 * gain * wave));
+    }
+    const auto found = envelope_tones(samples, c.pitch);
+    ASSERT_EQ(found.size(), ideal.size()) << c.ramped << " " << c.pitch;
+    for (std::size_t k = 0; k < ideal.size(); ++k) {
+      EXPECT_NEAR(found[k].on, ideal[k].on, 1.0) << c.ramped << " " << c.pitch << " " << k;
+      EXPECT_NEAR(found[k].off, ideal[k].off, 1.0) << c.ramped << " " << c.pitch << " " << k;
+    }
+  }
 }
 
 }  // namespace
