@@ -1,8 +1,17 @@
 // Practice keying on the host machine: whether the stamped tone edges keep to the 10 ms grid
-// over a run (no drift), and how late the main flow wakes against each deadline.
+// over a run (no drift), and how late the main flow wakes against each deadline; with
+// "--stress", while every core is kept busy by a load the bench starts (Debian's stress, one
+// worker a core). Says whether the system granted real-time scheduling.
+//   grouptrainer_keying_bench [seconds] [--stress]   (default 10)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "grouptrainer/console/speaker.h"
@@ -17,7 +26,26 @@
 int main(int argc, char** argv) {
   using namespace grouptrainer;
   const double run_seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const bool stress = argc > 2 && std::string(argv[2]) == "--stress";
+  pid_t load = -1;
+  if (stress) {
+    const std::string workers = std::to_string(std::thread::hardware_concurrency());
+    load = fork();
+    if (load == 0) {
+      execlp("stress", "stress", "--cpu", workers.c_str(), "--quiet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (waitpid(load, nullptr, WNOHANG) == load) {
+      std::printf("stress is missing (scripts/deps installs it): no load\n");
+      load = -1;
+    } else {
+      std::printf("load: stress --cpu %s\n", workers.c_str());
+    }
+  }
   pc::host::HostMachine machine({});
+  std::printf("real-time scheduling %s\n",
+              machine.realtime() ? "granted" : "not granted: ordinary threads");
   pc::PortEventLog log;
   machine.add_port_listener(&log);
   Speaker speaker(machine);
@@ -44,6 +72,11 @@ int main(int argc, char** argv) {
     }
   }
   machine.remove_port_listener(&log);
+  if (load > 0) {
+    kill(-load, SIGTERM);
+    kill(load, SIGTERM);
+    waitpid(load, nullptr, 0);
+  }
 
   const std::vector<Tone> tones = tones_of(log.events());
   const pc::Nanoseconds first = tones.front().start;

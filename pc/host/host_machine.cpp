@@ -1,14 +1,32 @@
 #include "pc/host/host_machine.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <ctime>
 
 namespace pc::host {
+namespace {
+
+// Round-robin at the lowest real-time priority: ahead of every ordinary thread when it wakes,
+// and the kernel's real-time throttling still keeps a share for them.
+bool make_realtime(pthread_t thread) {
+  sched_param parameters{};
+  parameters.sched_priority = sched_get_priority_min(SCHED_RR);
+  return pthread_setschedparam(thread, SCHED_RR, &parameters) == 0;
+}
+
+}  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config)
     : Machine(config),
       start_(std::chrono::steady_clock::now()),
       main_thread_(std::this_thread::get_id()),
-      timer_thread_([this] { timer_loop(); }) {}
+      timer_thread_([this] { timer_loop(); }) {
+  pthread_getschedparam(pthread_self(), &main_policy_, &main_parameters_);
+  const bool main_flow = make_realtime(pthread_self());
+  realtime_.store(make_realtime(timer_thread_.native_handle()) && main_flow);
+}
 
 HostMachine::~HostMachine() {
   {
@@ -17,6 +35,10 @@ HostMachine::~HostMachine() {
   }
   timer_wake_.notify_all();
   timer_thread_.join();
+  // The main flow's thread goes on as it came.
+  if (std::this_thread::get_id() == main_thread_) {
+    pthread_setschedparam(pthread_self(), main_policy_, &main_parameters_);
+  }
 }
 
 TimeOfDay HostMachine::local_time_of_day() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +18,9 @@ class HostMachine : public Machine {
  public:
   // After a sleep, the main flow keeps its deadline as the time of what it does next for up to
   // this long, so port writes right after a wait are stamped exactly.
-  static constexpr Nanoseconds kDeadlineGrace = milliseconds(5);
+  // The sound's render window absorbs a wake-up this late (a loaded machine's), so its edges
+  // stay on their grid.
+  static constexpr Nanoseconds kDeadlineGrace = milliseconds(8);
   // A timer thread that falls further behind than this skips the missed ticks.
   static constexpr Nanoseconds kMaxTimerLag = seconds(1);
 
@@ -32,6 +36,11 @@ class HostMachine : public Machine {
 
   // Wall-clock reading of machine time, whatever flow asks.
   Nanoseconds real_now() const;
+  // Whether the system granted real-time scheduling to the main flow and the timer thread
+  // (round-robin at the lowest real-time priority, where the user may have it). Where it does
+  // not, they run as ordinary threads: on a loaded machine a wake-up may then come later than
+  // kDeadlineGrace, and the edge it writes sounds late by as much.
+  bool realtime() const { return realtime_.load(); }
   // Ticks the timer thread skipped because it fell too far behind.
   std::uint64_t skipped_ticks() const { return skipped_ticks_.load(); }
 
@@ -62,6 +71,9 @@ class HostMachine : public Machine {
   std::atomic<bool> in_handler_{false};
   std::atomic<Nanoseconds> handler_time_{0};
   std::atomic<std::uint64_t> skipped_ticks_{0};
+  std::atomic<bool> realtime_{false};
+  int main_policy_ = SCHED_OTHER;
+  sched_param main_parameters_{};
 
   std::mutex sleep_mutex_;
   std::condition_variable sleep_wake_;

@@ -29,9 +29,9 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
     : machine_(machine),
       options_(options),
       sound_(options.sound),
-      // The window for late writes, the renderer's own look-ahead, one render period, the
-      // callback's margin, the block being filled and the device's buffer playing before it.
-      configured_latency_(kEventWindow + kRenderPeriod + kCallbackMargin +
+      // The window for late writes, the renderer's own look-ahead, the callback's margin, the
+      // block being filled and the device's buffer playing before it.
+      configured_latency_(kEventWindow + kCallbackMargin +
                           samples_to_time(sound_.lookahead() + 2 * kDeviceBufferSamples)),
       queue_(kQueueCapacity) {
   std::string why;
@@ -42,8 +42,8 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
   if (has_device() || options_.wav) {
     machine_.add_port_listener(&sound_);
     listening_ = true;
-    render_thread_ = std::thread([this] { render_loop(); });
   }
+  if (!has_device() && options_.wav) render_thread_ = std::thread([this] { render_loop(); });
   if (has_device()) SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -56,7 +56,9 @@ SpeakerOutput::~SpeakerOutput() {
     }
     thread_wake_.notify_all();
     render_thread_.join();
-    // Everything has been written by now: render the rest, tails included.
+  }
+  // Everything has been written by now: render the rest, tails included.
+  if (listening_) {
     render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
   }
   if (device_ != 0 && abandoned_) return;
@@ -132,19 +134,23 @@ void SpeakerOutput::render_loop() {
   auto next = std::chrono::steady_clock::now();
   std::unique_lock lock(thread_mutex_);
   while (!stopping_) {
-    next += std::chrono::nanoseconds(kRenderPeriod);
+    next += std::chrono::nanoseconds(kWavRenderPeriod);
     const auto now = std::chrono::steady_clock::now();
     if (now - next > std::chrono::milliseconds(100)) next = now;  // long stall: no burst
     thread_wake_.wait_until(lock, next, [this] { return stopping_; });
     if (stopping_) break;
     lock.unlock();
-    render_up_to(audio::sample_at_or_before(machine_.real_now() - kEventWindow) -
-                 sound_.lookahead());
+    render_up_to(ready_to_render());
     lock.lock();
   }
 }
 
+std::int64_t SpeakerOutput::ready_to_render() const {
+  return audio::sample_at_or_before(machine_.real_now() - kEventWindow) - sound_.lookahead();
+}
+
 void SpeakerOutput::render_up_to(std::int64_t end) {
+  std::lock_guard render_lock(render_mutex_);
   const std::int64_t first = sound_.rendered();
   if (end <= first) return;
   rendered_.clear();
@@ -161,6 +167,7 @@ void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) 
 }
 
 void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
+  render_up_to(ready_to_render());
   const Nanoseconds now = machine_.real_now();
   // Where this block should start, to be heard configured_latency_ after its time once the
   // device's buffer ahead of it has played.

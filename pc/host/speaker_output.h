@@ -19,11 +19,13 @@ namespace pc::host {
 
 // The speaker on this computer's sound output, through SDL2.
 //
-// A render thread renders the speaker from the stamped port events a fixed time behind the
-// clock, so every write made by a flow that ran late still sounds exactly at its stamp; the
-// audio callback only drains what was rendered. The device is opened at once and kept running
-// (silence between tones), so nothing at the start of a tone is ever lost to a waking device.
-// Without a device the program runs silent, timing unchanged, and says so once.
+// The audio callback renders the speaker from the stamped port events a fixed time behind the
+// clock, so every write made by a flow that ran late still sounds exactly at its stamp, and
+// hands the device what it asks for: no thread of ours wakes while the stream runs, and
+// silence costs almost nothing to render. Without a device a thread renders the WAV alone. The
+// device is opened at once and kept running (silence between tones), so nothing at the start of a
+// tone is ever lost to a waking device. Without a device the program runs silent, timing unchanged,
+// and says so once.
 //
 // The rendered samples also go to the WAV file, if one is given: exactly what was rendered,
 // on the machine's time axis, whatever the device did.
@@ -37,13 +39,16 @@ class SpeakerOutput {
 
   // A port write reaches the renderer at most this long after its stamp: the main flow keeps
   // its deadline as its stamp for up to HostMachine::kDeadlineGrace after waking, and a
-  // thread's wake-up takes the rest.
-  static constexpr Nanoseconds kEventWindow = milliseconds(7);
-  static constexpr Nanoseconds kRenderPeriod = milliseconds(2);
+  // thread's wake-up takes the rest. A late wake-up inside it leaves every edge on its grid.
+  static constexpr Nanoseconds kEventWindow = milliseconds(10);
+  // Without a device only the WAV is rendered, a step at a time.
+  static constexpr Nanoseconds kWavRenderPeriod = milliseconds(100);
   // Room for the callback's own timing jitter.
   static constexpr Nanoseconds kCallbackMargin = 1'500'000;
-  // The device's buffer, and the block the callback fills (2.7 ms each).
-  static constexpr int kDeviceBufferSamples = 128;
+  // The device's buffer, and the block the callback renders and fills (10.7 ms each): chosen
+  // for the latency, not smaller, since every block costs the device and the sound server a
+  // wake-up. A key's first sample leaves for the device 12 to 23 ms after its stamp.
+  static constexpr int kDeviceBufferSamples = 512;
 
   struct Stats {
     bool device = false;
@@ -80,6 +85,8 @@ class SpeakerOutput {
   bool open_device(const std::string& driver, std::string& why);
   void render_loop();
   void render_up_to(std::int64_t end);
+  // The sample up to which every change has arrived.
+  std::int64_t ready_to_render() const;
   void fill(std::int16_t* out, std::size_t count);
 
   HostMachine& machine_;
@@ -91,7 +98,8 @@ class SpeakerOutput {
   bool sdl_started_ = false;
   bool abandoned_ = false;
 
-  // Render thread.
+  // Rendering, from the callback (or the WAV thread) and at the end.
+  std::mutex render_mutex_;
   std::vector<std::int16_t> rendered_;
   std::mutex thread_mutex_;
   std::condition_variable thread_wake_;

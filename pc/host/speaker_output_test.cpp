@@ -98,7 +98,11 @@ TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
   EXPECT_TRUE(run.stats.device);
   EXPECT_EQ(run.notices, "");
   EXPECT_GT(run.stats.configured_latency, SpeakerOutput::kEventWindow);
-  EXPECT_LE(run.stats.configured_latency, milliseconds(20));
+  // A stamped change leaves for the device within 25 ms: the latency heard, less the device's
+  // buffer playing ahead of it.
+  EXPECT_LE(
+      run.stats.configured_latency - audio::time_of_sample(SpeakerOutput::kDeviceBufferSamples),
+      milliseconds(25));
   ASSERT_GE(run.wav.size(), 4800u);
   if (run.stats.late_changes == 0) {
     EXPECT_EQ(run.wav, run.from_stamps);
