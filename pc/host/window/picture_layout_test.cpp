@@ -17,8 +17,8 @@ TEST(PictureLayout, WholeMultiplesCentredElseTheLargestThatFits) {
       {1920, 1080, PictureAspect::square_pixels, {320, 140, 1280, 800}},
       {1920, 1080, PictureAspect::four_by_three, {320, 60, 1280, 960}},
       {640, 480, PictureAspect::four_by_three, {0, 0, 640, 480}},
-      {320, 400, PictureAspect::square_pixels, {0, 100, 320, 200}},    // too narrow for 1
-      {640, 200, PictureAspect::square_pixels, {160, 0, 320, 200}},    // too low for 1
+      {320, 400, PictureAspect::square_pixels, {0, 100, 320, 200}},  // too narrow for 1
+      {640, 200, PictureAspect::square_pixels, {160, 0, 320, 200}},  // too low for 1
       {0, 400, PictureAspect::square_pixels, {}},
   };
   for (const auto& c : cases) {

@@ -161,9 +161,9 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
   const PictureRect unit = picture_layout(kDisplayWidth, kDisplayWidth, options_.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, unit.width * scale, unit.height * scale,
-                                flags);
+  sdl.window =
+      SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       unit.width * scale, unit.height * scale, flags);
   if (sdl.window != nullptr) {
     SDL_SetWindowMinimumSize(sdl.window, kDisplayWidth / 2, kDisplayHeight / 2);
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
@@ -299,8 +299,8 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
       deadline = next_edge(now, BlinkPhase::kCharacterHalfPeriod);
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms(deadline == kNever ? kNever : deadline - elapsed())) !=
-        0) {
+    if (SDL_WaitEventTimeout(&event,
+                             timeout_ms(deadline == kNever ? kNever : deadline - elapsed())) != 0) {
       handle(event);
       while (SDL_PollEvent(&event) != 0) handle(event);
     }

@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 // The PC's 16 colours and the graphics palettes, written out again here so that the expected
 // pictures do not come from the code under test.
-constexpr std::uint32_t kColours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 bool glyph_bit(const Cp437Font& font, int code, int x, int y) {
   return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
@@ -206,13 +206,14 @@ TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeys) {
   press(SDL_SCANCODE_RETURN, SDLK_RETURN);
 
   const std::vector<Keystroke> want = {
-      {0, 0x3B}, {0, 0x88}, {0, 0x2D}, {0x03, 0x2E}, {'7', 0x47}, {0, 0x48},
-      {0x82, 0x12}, {'a', 0x10}, {251, 0}, {0x0D, 0x1C},
+      {0, 0x3B}, {0, 0x88},    {0, 0x2D},   {0x03, 0x2E}, {'7', 0x47},
+      {0, 0x48}, {0x82, 0x12}, {'a', 0x10}, {251, 0},     {0x0D, 0x1C},
   };
   std::vector<Keystroke> got;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (got.size() < want.size() && std::chrono::steady_clock::now() < deadline) {
-    if (machine_.wait_key_until(machine_.now() + milliseconds(100))) got.push_back(machine_.read_key());
+    if (machine_.wait_key_until(machine_.now() + milliseconds(100)))
+      got.push_back(machine_.read_key());
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(breaks, 2);  // Pause and Ctrl-\ .
@@ -243,8 +244,10 @@ TEST(WindowSystem, AvailableOnlyWithADisplayOrWaylandSocket) {
   unsetenv("WAYLAND_DISPLAY");
   setenv("DISPLAY", ":7", 1);
   EXPECT_TRUE(WindowSession::window_system_available());
-  if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (display != nullptr)
+    setenv("DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
   if (wayland != nullptr) setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
 }
 
