@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "pc/host/terminal_signals.h"
+#include "pc/host/terminal/terminal_signals.h"
 #include "pc/host/window/sdl_key_input.h"
 
 namespace pc::host {
