@@ -15,6 +15,7 @@
 
 #include "pc/host/terminal/terminal_signals.h"
 #include "pc/host/window/sdl_key_input.h"
+#include "pc/host/window/window_painter.h"
 
 namespace pc::host {
 namespace {
@@ -35,13 +36,9 @@ Nanoseconds next_edge(Nanoseconds now, Nanoseconds half_period) {
 
 struct WindowSession::Sdl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   bool video_started = false;
 
   ~Sdl() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
     if (video_started) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -142,7 +139,9 @@ std::optional<WindowSession::Screenshot> WindowSession::screenshot(
 void WindowSession::window_loop(std::promise<std::string>& opened) {
   Sdl sdl;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window system's own framebuffer (shared memory on X11), not one drawn through OpenGL:
+  // only changed rectangles are sent, and a machine without a GPU renders no GL in software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Alt-Tab and the like must not minimise a full-screen window that lost the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -159,22 +158,16 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
                 : 1;
   }
   const PictureRect unit = picture_layout(kDisplayWidth, kDisplayWidth, options_.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   sdl.window =
       SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        unit.width * scale, unit.height * scale, flags);
-  if (sdl.window != nullptr) {
+  if (sdl.window != nullptr)
     SDL_SetWindowMinimumSize(sdl.window, kDisplayWidth / 2, kDisplayHeight / 2);
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
-    if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  }
-  if (sdl.renderer != nullptr) {
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, kDisplayWidth, kDisplayHeight);
-  }
-  const std::uint32_t wake_type = SDL_RegisterEvents(1);
-  if (sdl.texture == nullptr || wake_type == static_cast<std::uint32_t>(-1)) {
+  const std::uint32_t wake_type = sdl.window != nullptr ? SDL_RegisterEvents(1) : 0;
+  if (sdl.window == nullptr || SDL_GetWindowSurface(sdl.window) == nullptr ||
+      wake_type == static_cast<std::uint32_t>(-1)) {
     opened.set_value(std::string("cannot open a window: ") + SDL_GetError());
     return;
   }
@@ -189,50 +182,54 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
   BlinkPhase shown_phase;
   FrameTimers timers;
 
+  WindowPainter painter;
   const auto draw = [&](bool for_screenshot) {
+    const Nanoseconds began = elapsed();
     const VideoSnapshot snapshot = machine_.video().snapshot();
     const BlinkPhase phase = BlinkPhase::at(elapsed());
     const Frame frame =
         rasterize(snapshot, RasterFonts{fonts_.text, fonts_.graphics}, phase, &timers);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < kDisplayHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        const int source_y = y / frame.scale_y;
-        for (int x = 0; x < kDisplayWidth; ++x) {
-          row[x] = 0xFF000000u | frame.at(x / frame.scale_x, source_y);
-        }
+    shown_phase = phase;
+    // The window's surface is in the window system's pixel format; the painter's pixels are
+    // copied into it, the changed rectangle only.
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+    if (surface == nullptr) return;
+    if (const auto changed = painter.paint(frame, surface->w, surface->h, options_.aspect)) {
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint32_t*>(painter.pixels().data()), painter.width(), painter.height(),
+          32, painter.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (source != nullptr) {
+        SDL_Rect from{changed->x, changed->y, changed->width, changed->height};
+        SDL_Rect to = from;
+        SDL_BlitSurface(source, &from, surface, &to);
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurfaceRects(sdl.window, &from, 1);
       }
-      SDL_UnlockTexture(sdl.texture);
     }
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
-    const PictureRect rect = picture_layout(width, height, options_.aspect);
-    const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl.renderer);
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &destination);
     if (for_screenshot) {
       Screenshot shot;
-      shot.width = width;
-      shot.height = height;
-      shot.pixels.resize(static_cast<std::size_t>(width * height));
-      if (SDL_RenderReadPixels(sdl.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot.pixels.data(),
-                               width * 4) == 0) {
-        for (std::uint32_t& p : shot.pixels) p &= 0xFFFFFFu;
-        shot.picture = rect;
-        shot.snapshot = snapshot;
-        shot.phase = phase;
-        std::lock_guard lock(screenshot_mutex_);
-        screenshot_ = std::move(shot);
-        screenshot_done_.notify_all();
+      shot.width = surface->w;
+      shot.height = surface->h;
+      shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+      if (SDL_LockSurface(surface) == 0) {
+        const int converted = SDL_ConvertPixels(
+            surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+            SDL_PIXELFORMAT_ARGB8888, shot.pixels.data(), shot.width * 4);
+        SDL_UnlockSurface(surface);
+        if (converted == 0) {
+          for (std::uint32_t& p : shot.pixels) p &= 0xFFFFFFu;
+          shot.picture = painter.picture();
+          shot.snapshot = snapshot;
+          shot.phase = phase;
+          std::lock_guard lock(screenshot_mutex_);
+          screenshot_ = std::move(shot);
+          screenshot_done_.notify_all();
+        }
       }
     }
-    SDL_RenderPresent(sdl.renderer);
-    shown_phase = phase;
+    const Nanoseconds took = elapsed() - began;
+    drawing_time_.fetch_add(took);
+    if (took > longest_frame_.load()) longest_frame_.store(took);
     frames_.fetch_add(1);
   };
 
@@ -245,6 +242,8 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
       return;
     }
     if (event.type == SDL_WINDOWEVENT) {
+      // A new size, or the window system lost what the window showed.
+      painter.invalidate();
       dirty = true;
       return;
     }
@@ -260,6 +259,7 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
         case KeyAction::Kind::toggle_full_screen: {
           const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0;
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          painter.invalidate();
           dirty = true;
           break;
         }

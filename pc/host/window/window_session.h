@@ -62,7 +62,11 @@ class WindowSession {
   };
   std::optional<Screenshot> screenshot(std::chrono::milliseconds timeout);
 
+  // Frames drawn so far and the time they took, from the snapshot to the present (for
+  // benchmarks).
   std::uint64_t frames_drawn() const { return frames_.load(); }
+  Nanoseconds drawing_time() const { return drawing_time_.load(); }
+  Nanoseconds longest_frame() const { return longest_frame_.load(); }
 
  private:
   struct Sdl;  // the window, renderer and texture, used on the window thread only
@@ -82,6 +86,8 @@ class WindowSession {
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};
   std::atomic<std::uint64_t> frames_{0};
+  std::atomic<Nanoseconds> drawing_time_{0};
+  std::atomic<Nanoseconds> longest_frame_{0};
   std::atomic<std::uint32_t> wake_event_{0};
 
   std::mutex screenshot_mutex_;
