@@ -55,6 +55,14 @@ std::optional<Keystroke> Machine::poll_key() {
   return key;
 }
 
+bool Machine::take_key_if_character(std::uint8_t character) {
+  std::lock_guard lock(key_mutex_);
+  const std::optional<Keystroke> key = type_ahead_.peek();
+  if (!key || key->character != character) return false;
+  type_ahead_.take();
+  return true;
+}
+
 Keystroke Machine::read_key() {
   for (;;) {
     wait_key_until(kForever);

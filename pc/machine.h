@@ -65,6 +65,9 @@ class Machine {
   std::optional<Keystroke> poll_key();
   // Wait for a key and take it.
   Keystroke read_key();
+  // Takes the next key only if its character code is `character` (the system's look at the
+  // keyboard when it writes to the console); never waits, and is not a poll of the program's.
+  bool take_key_if_character(std::uint8_t character);
   // Wait until a key is waiting or the deadline passes; true when a key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
   std::uint64_t keys_lost() const;
