@@ -73,7 +73,8 @@ class Machine {
   std::uint64_t keys_lost() const;
 
   // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock.
-  // Returns the handler it replaces (by default none).
+  // Returns the handler it replaces (by default none). A break pressed while no handler is
+  // installed is kept, and runs the next handler installed as soon as it is.
   InterruptHandler set_break_handler(InterruptHandler handler);
 
   // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
@@ -145,6 +146,7 @@ class Machine {
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;
   std::shared_ptr<const InterruptHandler> break_handler_;
+  bool break_unheard_ = false;  // a Ctrl-Break came while no handler was installed
 
   mutable std::mutex io_mutex_;
   Pit pit_;

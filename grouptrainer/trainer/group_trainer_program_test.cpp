@@ -466,6 +466,13 @@ TEST_F(ProgramTest, ACtrlCThatTheProgramsPollReadsFirstIsJustAKey) {
   EXPECT_EQ(row_text(0), "EE");
 }
 
+TEST_F(ProgramTest, ACtrlBreakAtTheVeryStartIsNotLost) {
+  // Typed before the program has installed its break routine, it ends the program at its first
+  // output.
+  EXPECT_EQ(run("{Ctrl-Break}12"), 1);
+  EXPECT_EQ(row_text(0), "^C");
+}
+
 TEST_F(ProgramTest, ControlCAtAQuestionEndsTheProgram) {
   EXPECT_EQ(run("1{Ctrl-C}"), 1);
   EXPECT_EQ(row_text(4), "Input words per minute rate - 1*Control C*");
