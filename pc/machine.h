@@ -110,6 +110,12 @@ class Machine {
 
   // Makes every current and later wait throw RunStopped(stop_requested).
   virtual void request_stop();
+
+  // A front end's pause (its screen cannot be shown, the process is suspended): the machine
+  // stands still as a whole until the matching resume, as if no time passed. Pauses nest. On the
+  // simulator, whose time moves only while the program waits, they change nothing.
+  virtual void pause() {}
+  virtual void resume() {}
   bool stop_requested() const;
 
  protected:
