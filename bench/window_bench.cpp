@@ -90,11 +90,6 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", server.display().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  auto fonts = pc::host::load_console_fonts(pc::host::default_console_font_directory());
-  if (auto* error = std::get_if<std::string>(&fonts)) {
-    std::printf("window_bench: %s\n", error->c_str());
-    return 1;
-  }
 
   SpeakerOnTimes speaker_on;
   std::atomic<pc::host::HostMachine*> shared_machine{nullptr};
@@ -104,7 +99,7 @@ int main(int argc, char** argv) {
   std::thread program_flow([&] {
     pc::host::HostMachine machine({});
     machine.add_port_listener(&speaker_on);
-    pc::host::WindowSession window(machine, std::get<pc::host::ConsoleFonts>(fonts),
+    pc::host::WindowSession window(machine,
                                    pc::host::WindowOptions{"window_bench", {}, false, scale});
     shared_machine = &machine;
     shared_window = &window;

@@ -38,6 +38,9 @@ TEST(CopydrillTerminal, TitlePromptsARoundAndNo) {
   ASSERT_TRUE(tmux.wait_for_text("S P E E D")) << tmux.screen();
   EXPECT_EQ(column_of(tmux.row(18), "b y   H O L L I D G E"), 20) << tmux.screen();  // column 11
   EXPECT_EQ(column_of(tmux.row(20), "S P E E D"), 0) << tmux.screen();
+  // The cursor waits after "? " (column 22, at double width 42 and 43) as a block of braille.
+  ASSERT_TRUE(tmux.wait_for([&] { return column_of(tmux.row(20), "\u28FF") == 42; }))
+      << tmux.screen();
   tmux.send_keys("2 0 Enter");
   ASSERT_TRUE(tmux.wait_for_text("N U M B E R")) << tmux.screen();
   tmux.send_keys("3 Enter");

@@ -15,6 +15,7 @@
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
 #include "pc/cp437.h"
+#include "pc/host/cp437_font.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/window/window_session.h"
 #include "tests/support/process.h"
@@ -23,7 +24,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using pc::host::ConsoleFonts;
+using pc::host::Cp437Font;
+using pc::host::text_mode_font;
 using pc::host::WindowSession;
 using test_support::XvfbServer;
 
@@ -37,18 +39,13 @@ bool glyph_bit(const pc::host::Cp437Font& font, int code, int x, int y) {
 
 // Display pixel (x, y) of 640 x 400 as the PC shows the snapshot (the cursor in its default
 // shape, the only one these programs use).
-std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const ConsoleFonts& fonts,
+std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const Cp437Font& font,
                              pc::host::BlinkPhase phase, int x, int y) {
   if (s.graphics()) {
     const std::uint8_t palettes[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
     const auto& palette = palettes[s.mode - 4];
     const int px = x * s.pixel_width / 640;
     const int py = y / 2;
-    const pc::Cell& cell = s.cell(py / 8, px / 8);
-    if (cell.character != ' ' && cell.character != 0 && cell.character != 255) {
-      const bool lit = glyph_bit(fonts.graphics, cell.character, px % 8, py % 8);
-      return kColours[palette[lit ? cell.attribute & (s.mode == 6 ? 1 : 3) : 0]];
-    }
     return kColours[palette[s.pixel(px, py)]];
   }
   const int cell_width = 640 / s.columns;
@@ -63,19 +60,18 @@ std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const ConsoleFonts& fon
     return fg;
   }
   const bool hidden = (cell.attribute & 0x80) != 0 && !phase.characters_visible;
-  return !hidden && glyph_bit(fonts.text, cell.character, (x % cell_width) * 8 / cell_width, gy)
-             ? fg
-             : bg;
+  return !hidden && glyph_bit(font, cell.character, (x % cell_width) * 8 / cell_width, gy) ? fg
+                                                                                           : bg;
 }
 
-int differing_pixels(const WindowSession::Screenshot& shot, const ConsoleFonts& fonts) {
+int differing_pixels(const WindowSession::Screenshot& shot, const Cp437Font& font) {
   int differing = 0;
   const auto& r = shot.picture;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       std::uint32_t want = 0;
       if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-        want = expected_pixel(shot.snapshot, fonts, shot.phase, (x - r.x) * 640 / r.width,
+        want = expected_pixel(shot.snapshot, font, shot.phase, (x - r.x) * 640 / r.width,
                               (y - r.y) * 400 / r.height);
       }
       if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != want) ++differing;
@@ -95,12 +91,12 @@ std::string row_text(const pc::VideoSnapshot& s, int row) {
 // A program on the host machine in a window, its main flow on a thread of its own.
 class WindowedProgram {
  public:
-  WindowedProgram(std::function<int(pc::Machine&)> program, const ConsoleFonts& fonts) {
+  explicit WindowedProgram(std::function<int(pc::Machine&)> program) {
     std::promise<void> ready;
     auto started = ready.get_future();
-    thread_ = std::thread([this, program, &fonts, &ready] {
+    thread_ = std::thread([this, program, &ready] {
       pc::host::HostMachine machine(pc::MachineConfig{});
-      WindowSession window(machine, fonts, pc::host::WindowOptions{"program test", {}, false, 1});
+      WindowSession window(machine, pc::host::WindowOptions{"program test", {}, false, 1});
       machine_ = &machine;
       window_ = &window;
       ready.set_value();
@@ -199,19 +195,15 @@ class WindowProgramTest : public testing::Test {
     setenv("DISPLAY", server_->display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    auto loaded = pc::host::load_console_fonts(pc::host::default_console_font_directory());
-    if (auto* error = std::get_if<std::string>(&loaded)) GTEST_SKIP() << *error;
-    fonts_ = std::get<ConsoleFonts>(std::move(loaded));
   }
   static XvfbServer* server_;
-  ConsoleFonts fonts_;
 };
 
 XvfbServer* WindowProgramTest::server_ = nullptr;
 
 TEST_F(WindowProgramTest, CopyDrillTitleAndPromptsPixelForPixel) {
   WindowedProgram run(
-      [](pc::Machine& machine) { return copydrill::CopyDrillProgram(machine).run(); }, fonts_);
+      [](pc::Machine& machine) { return copydrill::CopyDrillProgram(machine).run(); });
   // The title: the graphics screen with its text layer.
   std::optional<WindowSession::Screenshot> shot;
   for (int i = 0; i < 200 && !(shot && shot->snapshot.graphics()); ++i) {
@@ -219,27 +211,26 @@ TEST_F(WindowProgramTest, CopyDrillTitleAndPromptsPixelForPixel) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(shot && shot->snapshot.graphics());
-  EXPECT_EQ(differing_pixels(*shot, fonts_), 0);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
 
   type("x");  // any key ends the title
   shot = run.wait_for_text("SPEED IN WPM (5-25)?");
   ASSERT_TRUE(shot);
   EXPECT_TRUE(shot->snapshot.graphics());  // the first prompt is under the title's picture
-  EXPECT_EQ(differing_pixels(*shot, fonts_), 0);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
   type("20");
   press(SDL_SCANCODE_RETURN, SDLK_RETURN);
   shot = run.wait_for_text("NUMBER OF CHARACTERS TO SEND?");
   ASSERT_TRUE(shot);
-  EXPECT_EQ(differing_pixels(*shot, fonts_), 0);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
 }
 
 TEST_F(WindowProgramTest, GroupTrainerQuestionsAndAltX) {
   WindowedProgram run(
-      [](pc::Machine& machine) { return grouptrainer::GroupTrainerProgram(machine).run(); },
-      fonts_);
+      [](pc::Machine& machine) { return grouptrainer::GroupTrainerProgram(machine).run(); });
   auto shot = run.wait_for_text("Input words per minute rate -");
   ASSERT_TRUE(shot);
-  EXPECT_EQ(differing_pixels(*shot, fonts_), 0);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
   type("13");
   press(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
   ASSERT_TRUE(run.wait_for_text("Input character rate (wpm) -"));
@@ -251,7 +242,7 @@ TEST_F(WindowProgramTest, GroupTrainerQuestionsAndAltX) {
   press(SDL_SCANCODE_RETURN, SDLK_RETURN);  // past the help screen
   shot = run.wait_for_text("w13 c18");
   ASSERT_TRUE(shot);
-  EXPECT_EQ(differing_pixels(*shot, fonts_), 0);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
   press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
   EXPECT_EQ(run.wait_for_end(), 0);
 }

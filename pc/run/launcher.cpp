@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "pc/audio/wav_capture.h"
 #include "pc/audio/wav_writer.h"
@@ -115,11 +116,14 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  // Sound starts before the screen and the program, and stops after them; its one message
-  // (no audio device) is shown before the screen takes over.
+  // Sound starts before the screen and the program, and stops after them. Its one message (no
+  // audio device) is shown before the screen takes over, and again on the terminal given back,
+  // where it is read.
   std::optional<host::SpeakerOutput> sound;
+  std::ostringstream sound_notices;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
-                std::cerr, name);
+                sound_notices, name);
+  std::cerr << sound_notices.str() << std::flush;
   int status = 1;
   std::string failure;
   host::TerminalSession::StopCause cause{};
@@ -144,6 +148,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   }
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
+  std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (wav && !wav->finish()) {
     std::cerr << name << ": cannot write " << *options.wav_file << "\n";
@@ -158,11 +163,6 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
     std::cerr << name
               << ": --window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is "
                  "set\n";
-    return 2;
-  }
-  auto fonts = host::load_console_fonts(host::default_console_font_directory());
-  if (const auto* error = std::get_if<std::string>(&fonts)) {
-    std::cerr << name << ": " << *error << "\n";
     return 2;
   }
   std::optional<audio::WavWriter> wav;
@@ -191,7 +191,7 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
     window_options.full_screen = options.full_screen;
     std::optional<host::WindowSession> window;
     try {
-      window.emplace(machine, std::get<host::ConsoleFonts>(std::move(fonts)), window_options);
+      window.emplace(machine, window_options);
     } catch (const std::exception& error) {
       std::cerr << name << ": " << error.what() << "\n";
       return 2;

@@ -127,6 +127,28 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   EXPECT_FALSE(machine.poll_key());  // Ctrl-Break puts no key in the buffer
 }
 
+TEST(SimMachine, ACtrlBreakBeforeAnyHandlerArrivesWhenOneIsInstalled) {
+  SimMachine machine;
+  machine.schedule_ctrl_break(0);
+  machine.schedule_ctrl_break(milliseconds(10));
+  machine.sleep_until(milliseconds(20));
+  int heard = 0;
+  bool locked = false;
+  machine.set_break_handler([&] {
+    ++heard;
+    locked = machine.interrupt_lock().held_by_this_thread();
+  });
+  EXPECT_EQ(heard, 1);  // one break waiting, however many came, as the break flag holds one
+  EXPECT_TRUE(locked);
+  machine.set_break_handler([&] { heard += 10; });  // nothing more was waiting
+  EXPECT_EQ(heard, 1);
+  machine.set_break_handler({});
+  machine.schedule_ctrl_break(milliseconds(30));
+  machine.sleep_until(milliseconds(40));
+  machine.set_break_handler([&] { heard += 100; });
+  EXPECT_EQ(heard, 101);  // taken out and back: a break in between is not lost either
+}
+
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {
   SimMachine machine;
   std::lock_guard lock(machine.interrupt_lock());

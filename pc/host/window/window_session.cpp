@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pc/host/cp437_font.h"
 #include "pc/host/terminal/terminal_signals.h"
 #include "pc/host/window/sdl_key_input.h"
 #include "pc/host/window/window_painter.h"
@@ -55,11 +56,8 @@ bool WindowSession::window_system_available() {
   return false;
 }
 
-WindowSession::WindowSession(Machine& machine, ConsoleFonts fonts, WindowOptions options)
-    : machine_(machine),
-      fonts_(std::move(fonts)),
-      options_(std::move(options)),
-      start_(std::chrono::steady_clock::now()) {
+WindowSession::WindowSession(Machine& machine, WindowOptions options)
+    : machine_(machine), options_(std::move(options)), start_(std::chrono::steady_clock::now()) {
   if (pipe2(signal_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
@@ -187,8 +185,7 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
     const Nanoseconds began = elapsed();
     const VideoSnapshot snapshot = machine_.video().snapshot();
     const BlinkPhase phase = BlinkPhase::at(elapsed());
-    const Frame frame =
-        rasterize(snapshot, RasterFonts{fonts_.text, fonts_.graphics}, phase, &timers);
+    const Frame frame = rasterize(snapshot, text_mode_font(), phase, &timers);
     shown_phase = phase;
     // The window's surface is in the window system's pixel format; the painter's pixels are
     // copied into it, the changed rectangle only.

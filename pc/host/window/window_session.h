@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/console_fonts.h"
 #include "pc/host/screen_rasterizer.h"
 #include "pc/host/window/picture_layout.h"
 #include "pc/machine.h"
@@ -38,7 +37,7 @@ class WindowSession {
   static constexpr Nanoseconds kFrameInterval = 16'666'667;
 
   // Opens the window; throws std::runtime_error when the window system refuses.
-  WindowSession(Machine& machine, ConsoleFonts fonts, WindowOptions options);
+  WindowSession(Machine& machine, WindowOptions options);
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -77,7 +76,6 @@ class WindowSession {
   Nanoseconds elapsed() const;
 
   Machine& machine_;
-  const ConsoleFonts fonts_;
   const WindowOptions options_;
   const std::chrono::steady_clock::time_point start_;
 

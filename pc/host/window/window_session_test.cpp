@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "pc/host/cp437_font.h"
 #include "pc/host/host_machine.h"
 #include "tests/support/xvfb_server.h"
 
@@ -28,20 +29,13 @@ bool glyph_bit(const Cp437Font& font, int code, int x, int y) {
 }
 
 // The colour of display pixel (x, y) of 640 x 400 as the PC's adapter shows the snapshot.
-std::uint32_t expected_pixel(const VideoSnapshot& s, const ConsoleFonts& fonts, BlinkPhase phase,
-                             int x, int y) {
+std::uint32_t expected_pixel(const VideoSnapshot& s, const Cp437Font& font, BlinkPhase phase, int x,
+                             int y) {
   if (s.graphics()) {
     const std::uint8_t four[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
     const auto& palette = four[s.mode - 4];
     const int px = x * s.pixel_width / 640;
     const int py = y / 2;
-    const Cell& cell = s.cell(py / 8, px / 8);
-    const int mask = s.mode == 6 ? 1 : 3;
-    if (cell.character != ' ' && cell.character != 0 && cell.character != 255) {
-      return kColours[glyph_bit(fonts.graphics, cell.character, px % 8, py % 8)
-                          ? palette[cell.attribute & mask]
-                          : palette[0]];
-    }
     return kColours[palette[s.pixel(px, py)]];
   }
   const int cell_width = 640 / s.columns;
@@ -56,18 +50,18 @@ std::uint32_t expected_pixel(const VideoSnapshot& s, const ConsoleFonts& fonts, 
                            s.cursor.column == column && (gy == 13 || gy == 14);
   if (cursor_here) return fg;
   const bool hidden = (cell.attribute & 0x80) != 0 && !phase.characters_visible;
-  return !hidden && glyph_bit(fonts.text, cell.character, gx, gy) ? fg : bg;
+  return !hidden && glyph_bit(font, cell.character, gx, gy) ? fg : bg;
 }
 
 // Counts the window's pixels that differ from the expected picture (black around it).
-int differing_pixels(const WindowSession::Screenshot& shot, const ConsoleFonts& fonts) {
+int differing_pixels(const WindowSession::Screenshot& shot, const Cp437Font& font) {
   int differing = 0;
   const PictureRect& r = shot.picture;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       std::uint32_t want = 0;
       if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-        want = expected_pixel(shot.snapshot, fonts, shot.phase, (x - r.x) * 640 / r.width,
+        want = expected_pixel(shot.snapshot, font, shot.phase, (x - r.x) * 640 / r.width,
                               (y - r.y) * 400 / r.height);
       }
       if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != want) ++differing;
@@ -92,15 +86,12 @@ class WindowSessionTest : public testing::Test {
     setenv("DISPLAY", server_->display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    auto loaded = load_console_fonts(default_console_font_directory());
-    if (auto* error = std::get_if<std::string>(&loaded)) GTEST_SKIP() << *error;
-    fonts_ = std::get<ConsoleFonts>(std::move(loaded));
   }
   std::unique_ptr<WindowSession> open(int scale = 1) {
     WindowOptions options;
     options.title = "window test";
     options.scale = scale;
-    return std::make_unique<WindowSession>(machine_, fonts_, options);
+    return std::make_unique<WindowSession>(machine_, options);
   }
   WindowSession::Screenshot shoot(WindowSession& window) {
     auto shot = window.screenshot(10s);
@@ -109,7 +100,6 @@ class WindowSessionTest : public testing::Test {
   }
 
   static XvfbServer* server_;
-  ConsoleFonts fonts_;
   HostMachine machine_{MachineConfig{}};
 };
 
@@ -133,7 +123,7 @@ TEST_F(WindowSessionTest, TextScreenPixelForPixelWithBlinkAndCursorOnAndOff) {
     const auto shot = shoot(*window);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 400);
-    EXPECT_EQ(differing_pixels(shot, fonts_), 0);
+    EXPECT_EQ(differing_pixels(shot, text_mode_font()), 0);
     phases.emplace(shot.phase.characters_visible, shot.phase.cursor_visible);
     std::this_thread::sleep_for(60ms);
   }
@@ -155,7 +145,7 @@ TEST_F(WindowSessionTest, FortyColumnsAndTheGraphicsScreensWithTheirTextLayer) {
     const auto shot = shoot(*window);
     EXPECT_EQ(shot.snapshot.mode, mode);
     EXPECT_EQ(shot.picture, (PictureRect{0, 0, 1280, 800}));
-    EXPECT_EQ(differing_pixels(shot, fonts_), 0) << "mode " << mode;
+    EXPECT_EQ(differing_pixels(shot, text_mode_font()), 0) << "mode " << mode;
   }
 }
 
