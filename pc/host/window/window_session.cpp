@@ -63,7 +63,10 @@ WindowSession::WindowSession(Machine& machine, WindowOptions options)
   }
   std::promise<std::string> opened;
   auto result = opened.get_future();
-  window_thread_ = std::thread([this, &opened] { window_loop(opened); });
+  window_thread_ = std::thread([this, &opened] {
+    window_loop(opened);
+    SDL_TLSCleanup();  // SDL keeps per-thread data for threads it did not start
+  });
   const std::string error = result.get();
   if (!error.empty()) {
     window_thread_.join();
