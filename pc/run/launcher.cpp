@@ -211,6 +211,7 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
     cause = window->stop_cause();
     stop_signal = window->stop_signal();
   }
+  sound->abandon_device();  // as on the terminal: the process ends next
   sound.reset();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (wav && !wav->finish()) {
