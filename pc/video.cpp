@@ -104,6 +104,7 @@ void Video::write_run(int row, int column, std::string_view characters, std::uin
   for (const char c : characters) {
     if (column >= 0 && column < columns_) {
       cell_at(row, column) = Cell{static_cast<std::uint8_t>(c), attribute};
+      if (!pixels_.empty()) draw_glyph(row, column, cell_at(row, column));
     }
     ++column;
   }

@@ -189,5 +189,27 @@ TEST(Video, ChangeObserverHearsEveryChange) {
   EXPECT_EQ(changes, 2);
 }
 
+// A run of text is what its characters written one by one make, in text and graphics modes
+// alike (cells, pixels), clipped at the row's end, with the cursor where it is told.
+TEST(Video, ARunOfTextIsItsCharactersWrittenOneByOne) {
+  for (const int mode : {3, 1, 4, 6}) {
+    Video run;
+    Video one_by_one;
+    run.set_mode(mode);
+    one_by_one.set_mode(mode);
+    const std::string text = "SPEED 20 \x01\xdb";
+    const int start = run.columns() - 6;  // runs past the row's end
+    run.write_run(2, start, text, 0x1E, 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      one_by_one.write_cell(2, start + static_cast<int>(i), static_cast<std::uint8_t>(text[i]),
+                            0x1E);
+    }
+    one_by_one.set_cursor_position(2, 4);
+    EXPECT_EQ(run.snapshot().cells, one_by_one.snapshot().cells) << mode;
+    EXPECT_EQ(run.snapshot().pixels, one_by_one.snapshot().pixels) << mode;
+    EXPECT_EQ(run.cursor(), one_by_one.cursor()) << mode;
+  }
+}
+
 }  // namespace
 }  // namespace pc
