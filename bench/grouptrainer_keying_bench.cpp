@@ -21,6 +21,7 @@
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/speaker_output.h"
 #include "pc/testing/port_event_log.h"
 
 int main(int argc, char** argv) {
@@ -94,6 +95,13 @@ int main(int argc, char** argv) {
   };
   std::printf("tones: %zu over %.1f s at 120 wpm\n", tones.size(), run_seconds);
   std::printf("tone edges off the 10 ms grid: %zu\n", off_grid);
+  // What the sound can absorb: a write later than the render window sounds late.
+  const auto late = std::count_if(wake_lateness.begin(), wake_lateness.end(), [](auto lateness) {
+    return lateness > pc::host::SpeakerOutput::kEventWindow;
+  });
+  std::printf("characters ended by a wake-up later than the %lld ms render window: %lld of %zu\n",
+              static_cast<long long>(pc::host::SpeakerOutput::kEventWindow / 1'000'000),
+              static_cast<long long>(late), wake_lateness.size());
   std::printf("end against the sum of the durations: %lld ns\n", static_cast<long long>(drift));
   std::printf(
       "main flow wake-up after a character's deadline: median %.0f us, p99 %.0f us, "

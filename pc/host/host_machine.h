@@ -17,13 +17,14 @@ namespace pc::host {
 // timer interrupt at its ideal tick times (each handler sees its ideal time as machine time).
 class HostMachine : public Machine {
  public:
-  // After a sleep, the main flow keeps its deadline as the time of what it does next for up to
-  // this long, so port writes right after a wait are stamped exactly.
-  // The sound's render window absorbs a wake-up this late (a loaded machine's), so its edges
-  // stay on their grid.
-  static constexpr Nanoseconds kDeadlineGrace = milliseconds(8);
   // A timer thread that falls further behind than this skips the missed ticks.
   static constexpr Nanoseconds kMaxTimerLag = seconds(1);
+  // After a sleep, the main flow keeps its deadline as the time of what it does next, however
+  // late it woke (short of a stall of this long, a suspended machine, say), so port writes
+  // right after a wait are stamped exactly and every edge keeps its grid. The sound's render
+  // window absorbs a wake-up up to SpeakerOutput::kEventWindow late; a later one sounds that
+  // edge late, and the next on its grid again.
+  static constexpr Nanoseconds kDeadlineGrace = kMaxTimerLag;
 
   // The constructing thread is the main flow.
   explicit HostMachine(const MachineConfig& config);
@@ -45,7 +46,7 @@ class HostMachine : public Machine {
   // Whether the system granted real-time scheduling to the main flow and the timer thread
   // (round-robin at the lowest real-time priority, where the user may have it). Where it does
   // not, they run as ordinary threads: on a loaded machine a wake-up may then come later than
-  // kDeadlineGrace, and the edge it writes sounds late by as much.
+  // the sound's render window, and the edge it writes, still stamped on its grid, sounds late.
   bool realtime() const { return realtime_.load(); }
   // Ticks the timer thread skipped because it fell too far behind.
   std::uint64_t skipped_ticks() const { return skipped_ticks_.load(); }

@@ -41,9 +41,10 @@ class SpeakerOutput {
     std::string driver;  // SDL audio driver; empty for SDL's own choice
   };
 
-  // A port write reaches the renderer at most this long after its stamp: the main flow keeps
-  // its deadline as its stamp for up to HostMachine::kDeadlineGrace after waking, and a
-  // thread's wake-up takes the rest. A late wake-up inside it leaves every edge on its grid.
+  // A port write that reaches the renderer at most this long after its stamp sounds exactly
+  // at it: the main flow stamps its writes with its deadline however late it woke, so a late
+  // wake-up inside this window leaves every edge on its grid (a later one is counted late and
+  // sounds as soon as it can).
   static constexpr Nanoseconds kEventWindow = milliseconds(10);
   // Without a device only the WAV is rendered, a step at a time.
   static constexpr Nanoseconds kWavRenderPeriod = milliseconds(100);
