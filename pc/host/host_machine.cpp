@@ -160,8 +160,9 @@ bool HostMachine::wait_key_until(Nanoseconds deadline) {
     broken = breaks_locked() != breaks;
   }
   throw_if_stop_requested();
-  if (!waiting && !broken && std::this_thread::get_id() == main_thread_) {
-    main_deadline_.store(deadline);
+  if (std::this_thread::get_id() == main_thread_) {
+    // Woken by a key (or a break), the flow goes on at the time it came, not at a deadline.
+    main_deadline_.store(!waiting && !broken ? deadline : kNoDeadline);
   }
   return waiting;
 }
@@ -173,6 +174,8 @@ void HostMachine::wait_for_timer_interrupt() {
   const std::uint64_t before = timer_interrupt_count();
   interrupt_done_.wait(lock, [&] { return timer_interrupt_count() != before || stop_requested(); });
   throw_if_stop_requested();
+  // Woken by an interrupt, the flow goes on at the time it came.
+  if (std::this_thread::get_id() == main_thread_) main_deadline_.store(kNoDeadline);
 }
 
 void HostMachine::request_stop() {

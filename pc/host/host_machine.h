@@ -79,7 +79,9 @@ class HostMachine : public Machine {
   std::atomic<bool> paused_{false};
   std::atomic<std::uint64_t> clock_changes_{0};  // pauses and resumes so far
 
-  std::atomic<Nanoseconds> main_deadline_{-kDeadlineGrace};
+  // Far enough back that it is never kept as the time.
+  static constexpr Nanoseconds kNoDeadline = -kDeadlineGrace;
+  std::atomic<Nanoseconds> main_deadline_{kNoDeadline};
 
   std::mutex timer_mutex_;
   std::condition_variable timer_wake_;

@@ -55,6 +55,21 @@ TEST(HostMachine, SleepsEndAtTheirDeadlinesAndKeepThemAsTheTimeOfWhatFollows) {
   EXPECT_TRUE(stamp == deadline || machine.real_now() - deadline >= HostMachine::kDeadlineGrace);
 }
 
+// A deadline is kept only until the flow waits for something else: woken by a key, it goes on
+// at the key's time, so what it sounds then does not start back at the old deadline.
+TEST(HostMachine, AKeyWaitEndsTheDeadlinesHold) {
+  HostMachine machine({});
+  const Nanoseconds deadline = machine.now() + milliseconds(5);
+  machine.sleep_until(deadline);
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    machine.type_key(printable_key('k'));
+  });
+  EXPECT_TRUE(machine.wait_key_until(kForever));
+  typist.join();
+  EXPECT_GE(machine.now(), deadline + milliseconds(60));
+}
+
 TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
   HostMachine machine({});
   std::thread typist([&] { machine.type_key(printable_key('k')); });
