@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     }
   }
   pc::host::HostMachine machine({});
-  std::printf("real-time scheduling %s\n",
+  std::printf("real-time scheduling of the timer thread %s\n",
               machine.realtime() ? "granted" : "not granted: ordinary threads");
   pc::PortEventLog log;
   machine.add_port_listener(&log);

@@ -23,9 +23,9 @@ HostMachine::HostMachine(const MachineConfig& config)
       start_(std::chrono::steady_clock::now()),
       main_thread_(std::this_thread::get_id()),
       timer_thread_([this] { timer_loop(); }) {
-  pthread_getschedparam(pthread_self(), &main_policy_, &main_parameters_);
-  const bool main_flow = make_realtime(pthread_self());
-  realtime_.store(make_realtime(timer_thread_.native_handle()) && main_flow);
+  // The timer thread only: the main flow, real-time, would run ahead of the threads that feed
+  // it keys and draw its screen on a loaded machine (a window's run then goes astray).
+  realtime_.store(make_realtime(timer_thread_.native_handle()));
 }
 
 HostMachine::~HostMachine() {
@@ -35,10 +35,6 @@ HostMachine::~HostMachine() {
   }
   timer_wake_.notify_all();
   timer_thread_.join();
-  // The main flow's thread goes on as it came.
-  if (std::this_thread::get_id() == main_thread_) {
-    pthread_setschedparam(pthread_self(), main_policy_, &main_parameters_);
-  }
 }
 
 TimeOfDay HostMachine::local_time_of_day() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,10 +41,11 @@ class HostMachine : public Machine {
 
   // The clock's reading of machine time, whatever flow asks (standing still while paused).
   Nanoseconds real_now() const;
-  // Whether the system granted real-time scheduling to the main flow and the timer thread
-  // (round-robin at the lowest real-time priority, where the user may have it). Where it does
-  // not, they run as ordinary threads: on a loaded machine a wake-up may then come later than
-  // the sound's render window, and the edge it writes, still stamped on its grid, sounds late.
+  // Whether the system granted real-time scheduling to the timer thread (round-robin at the
+  // lowest real-time priority, where the user may have it); where it does not, it runs as an
+  // ordinary thread. The main flow stays ordinary: on a loaded machine its wake-up may come
+  // later than the sound's render window, and the edge it writes, still stamped on its grid,
+  // then sounds late.
   bool realtime() const { return realtime_.load(); }
   // Ticks the timer thread skipped because it fell too far behind.
   std::uint64_t skipped_ticks() const { return skipped_ticks_.load(); }
@@ -96,8 +95,6 @@ class HostMachine : public Machine {
   std::atomic<Nanoseconds> handler_time_{0};
   std::atomic<std::uint64_t> skipped_ticks_{0};
   std::atomic<bool> realtime_{false};
-  int main_policy_ = SCHED_OTHER;
-  sched_param main_parameters_{};
 
   std::mutex sleep_mutex_;
   std::condition_variable sleep_wake_;
