@@ -15,7 +15,7 @@ std::vector<std::int16_t> render_port_events(const std::vector<PortEvent>& event
   sound.render_until(sample_at_or_before(end), samples);
   samples.erase(samples.begin(),
                 samples.begin() +
-                    std::min<std::ptrdiff_t>(lead, static_cast<std::ptrdiff_t>(samples.size())));
+                    std::min(static_cast<std::ptrdiff_t>(lead), static_cast<std::ptrdiff_t>(samples.size())));
   return samples;
 }
 
