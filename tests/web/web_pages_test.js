@@ -63,6 +63,18 @@ for (const c of CASES) {
       for (const field of ['mode', 'columns', 'cursor', 'text', 'attributes', 'pixels']) {
         assert.deepEqual(result.screen[field], want[field], `screen ${field}`);
       }
+      // Pixel for pixel: the canvas against the native rasteriser of the same run, with the
+      // installed fonts where the page has them embedded.
+      const pictureFile = path.join(scratch, 'picture.rgba');
+      support.nativeRun(path.join(nativeDir, 'tests', 'page_picture'),
+                        [c.program, c.keys, c.clock || '00:00:00.00', pictureFile]);
+      const wantPicture = fs.readFileSync(pictureFile);
+      const canvas = Buffer.from(await page.evaluate(() => window.pcPage.test.canvas()), 'base64');
+      assert.equal(canvas.length, wantPicture.length, 'canvas size');
+      assert.ok(wantPicture.some((v, i) => i % 4 !== 3 && v !== 0), 'the picture shows something');
+      const differing = canvas.findIndex((v, i) => v !== wantPicture[i]);
+      assert.equal(differing, -1, `canvas pixel ${Math.floor(differing / 4) % 640}, ` +
+                                  `${Math.floor(differing / 2560)} differs`);
 
       const sound = await page.evaluate(() => window.pcPage.test.audio());
       assert.deepEqual(sound.gaps, [], 'the worklet received every block in order');

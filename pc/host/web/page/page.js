@@ -205,6 +205,15 @@
                  baseLatency: page.audio.baseLatency, outputLatency: page.audio.outputLatency };
       },
       started() { return page.running; },
+      // The canvas as base64 RGBA.
+      canvas() {
+        const data = context.getImageData(0, 0, WIDTH, HEIGHT).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+      },
     },
   };
   window.pcPage = page;
