@@ -78,10 +78,13 @@ int run_on_page(const std::string& name, const RunOptions& options,
   MachineConfig config;
   config.clock_at_start = PageBridge::local_time_of_day();
   PageBridge page;
-  host::web::WebSound sound(options.sound, PageBridge::samples);
+  host::web::WebSound sound(options.sound, PageBridge::sounding_samples);
   host::web::WebMachine* running = nullptr;
   host::web::WebMachine machine(config, page, [&] {
     if (running) sound.render_settled(running->earliest_next_stamp());
+    // A silent speaker needs no samples on time: the program sleeps until its next deadline,
+    // a tick or a key.
+    return sound.idle() ? kForever : host::web::WebMachine::kSoundingPause;
   });
   running = &machine;
   machine.add_port_listener(&sound);

@@ -9,7 +9,6 @@ double web_clock_now_ms();
 void web_pause(double milliseconds);
 double web_next_script_wait_ms();  // -2: events to serve first
 int web_next_event(char* code, int capacity, int* fields);
-int web_frame_wanted();
 void web_show_frame(const std::uint8_t* rgba);
 void web_started();
 void web_samples(double first, const std::int16_t* samples, int count);
@@ -55,7 +54,12 @@ void PageBridge::serve() {
       session_->key_up(code);
     }
   }
-  if (web_frame_wanted() != 0) show_frame(false);
+  // At most a frame a display refresh: the screen may change faster than it is shown.
+  const Nanoseconds time = now();
+  if (time - last_frame_ >= kFramePeriod || time < last_frame_) {
+    last_frame_ = time;
+    show_frame(false);
+  }
 }
 
 void PageBridge::show_frame(bool always) {
@@ -69,6 +73,12 @@ void PageBridge::started() {
 
 void PageBridge::samples(std::int64_t first, std::span<const std::int16_t> samples) {
   web_samples(static_cast<double>(first), samples.data(), static_cast<int>(samples.size()));
+}
+
+void PageBridge::sounding_samples(std::int64_t first, std::span<const std::int16_t> samples) {
+  if (std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; })) {
+    PageBridge::samples(first, samples);
+  }
 }
 
 void PageBridge::finished(int status, const std::string& screen_json) {

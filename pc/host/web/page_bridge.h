@@ -36,14 +36,19 @@ class PageBridge : public PageClock {
 
   static void started();
   static void samples(std::int64_t first, std::span<const std::int16_t> samples);
+  // The same, leaving out blocks of silence: the worklet plays silence where it has nothing.
+  static void sounding_samples(std::int64_t first, std::span<const std::int16_t> samples);
   void finished(int status, const std::string& screen_json);
   static void failed(const std::string& message);
 
  private:
   void show_frame(bool always);
 
+  static constexpr Nanoseconds kFramePeriod = 16'000'000;
+
   WebSession* session_ = nullptr;
   Nanoseconds last_ = 0;
+  Nanoseconds last_frame_ = -kFramePeriod;
 };
 
 }  // namespace pc::host::web

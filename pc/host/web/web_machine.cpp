@@ -4,8 +4,7 @@
 
 namespace pc::host::web {
 
-WebMachine::WebMachine(const MachineConfig& config, PageClock& clock,
-                       std::function<void()> before_pause)
+WebMachine::WebMachine(const MachineConfig& config, PageClock& clock, BeforePause before_pause)
     : Machine(config), clock_(clock), before_pause_(std::move(before_pause)) {}
 
 Nanoseconds WebMachine::now() const {
@@ -16,7 +15,7 @@ Nanoseconds WebMachine::now() const {
 }
 
 Nanoseconds WebMachine::earliest_next_stamp() const {
-  return std::min(now(), std::min(clock_.now() - kDeadlineGrace, next_timer_tick()));
+  return std::min(now(), next_timer_tick());
 }
 
 void WebMachine::run_due_ticks(Nanoseconds until) {
@@ -42,8 +41,8 @@ void WebMachine::run_due_ticks(Nanoseconds until) {
 }
 
 void WebMachine::pause_until(Nanoseconds target) {
-  if (before_pause_) before_pause_();
-  const Nanoseconds wait = std::clamp<Nanoseconds>(target - clock_.now(), 0, kLongestPause);
+  const Nanoseconds longest = before_pause_ ? before_pause_() : kSoundingPause;
+  const Nanoseconds wait = std::clamp<Nanoseconds>(target - clock_.now(), 0, longest);
   clock_.pause(wait);
 }
 

@@ -26,21 +26,24 @@ class WebMachine : public Machine {
   // After a wait, the flow keeps its deadline as its time for up to this long, so port writes
   // right after a wait are stamped exactly.
   static constexpr Nanoseconds kDeadlineGrace = milliseconds(5);
-  // A pause lasts at most this long, so sound is rendered on time while the program waits.
-  static constexpr Nanoseconds kLongestPause = milliseconds(4);
+  // While the speaker sounds, a pause lasts at most this long, so its sound is rendered on time
+  // while the program waits.
+  static constexpr Nanoseconds kSoundingPause = milliseconds(4);
   // Ticks further behind than this (a page in the background) are skipped.
   static constexpr Nanoseconds kMaxTimerLag = seconds(1);
 
-  // `before_pause` runs before each pause (rendering the sound so far, say).
-  WebMachine(const MachineConfig& config, PageClock& clock,
-             std::function<void()> before_pause = {});
+  // Runs before each pause (rendering the sound so far, say) and says how long it may last
+  // at most.
+  using BeforePause = std::function<Nanoseconds()>;
+  WebMachine(const MachineConfig& config, PageClock& clock, BeforePause before_pause = {});
 
   Nanoseconds now() const override;
   void sleep_until(Nanoseconds deadline) override;
   bool wait_key_until(Nanoseconds deadline) override;
   void wait_for_timer_interrupt() override;
 
-  // Machine time for events stamped from now on (what sound may be rendered up to).
+  // The earliest stamp a port write can have from now on (sound before it is settled): the
+  // flow's time never goes back, and a handler writes at its tick's time.
   Nanoseconds earliest_next_stamp() const;
   std::uint64_t skipped_ticks() const { return skipped_ticks_; }
 
@@ -51,7 +54,7 @@ class WebMachine : public Machine {
   void woke_at(Nanoseconds deadline);
 
   PageClock& clock_;
-  std::function<void()> before_pause_;
+  BeforePause before_pause_;
   Nanoseconds flow_deadline_ = -kDeadlineGrace;
   bool in_handler_ = false;
   Nanoseconds handler_time_ = 0;

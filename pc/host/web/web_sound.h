@@ -29,6 +29,8 @@ class WebSound : public PortListener {
   void finish(Nanoseconds end);
 
   std::uint64_t late_changes() const { return sound_.late_changes(); }
+  // Nothing sounds and nothing is waiting to sound.
+  bool idle() const { return sound_.idle(); }
 
  private:
   void render_until(std::int64_t end);

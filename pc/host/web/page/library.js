@@ -26,11 +26,6 @@ mergeInto(LibraryManager.library, {
     HEAP32[(fields >> 2) + 2] = e.character;
     return 1;
   },
-  web_frame_wanted: function () {
-    const wanted = Module.page.frameWanted;
-    Module.page.frameWanted = false;
-    return wanted ? 1 : 0;
-  },
   web_show_frame: function (rgba) {
     Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
   },

@@ -6,8 +6,9 @@
 (function () {
   const SAMPLE_RATE = 48000;
   // From a sample's machine time to its place in the output: room for the program's pauses,
-  // the renderer's lookahead and the browser's timer slack.
-  const LATENCY_MS = 20;
+  // the renderer's lookahead, the browser's timer slack and the audio thread rendering ahead
+  // in bursts of its device buffer.
+  const LATENCY_MS = 24;
   const WIDTH = 640;
   const HEIGHT = 400;
 
@@ -40,8 +41,8 @@
     ready: false,
     starting: false,
     running: false,
+    pauses: 0,
     events: [],
-    frameWanted: false,
     firstFrameAt: 0,
     audio: null,
     node: null,
@@ -57,6 +58,7 @@
     finishedWaiters: [],
     keyTimes: [],
     onsets: [],
+    rendered: [],
 
     // --- the clock: the audio clock, smoothed between its updates, never going back ---
     clockNowMs() {
@@ -71,6 +73,7 @@
       return this.lastMs;
     },
     pause(ms, wakeUp) {
+      ++this.pauses;
       this.wake = wakeUp;
       this.timer = setTimeout(() => this.wakeNow(), ms);
     },
@@ -84,7 +87,7 @@
 
     // --- test mode: what follows the keys typed so far (-2: events to serve first) ---
     nextScriptWait(wakeUp) {
-      if (this.events.length || this.frameWanted) wakeUp(-2);
+      if (this.events.length) wakeUp(-2);
       else if (this.scriptSteps.length) wakeUp(this.scriptSteps.shift());
       else this.scriptWaiter = wakeUp;
     },
@@ -98,7 +101,7 @@
       this.scriptSteps.push(ms);
       this.wakeScript();
     },
-    // Wakes the program to serve what the page queued.
+    // Wakes the program to serve what the page queued (it draws its screen when it serves).
     wakeForEvents() {
       this.wakeNow();
       this.wakeScript();
@@ -107,13 +110,6 @@
     // --- the program's calls ---
     started() {
       this.running = true;
-      const frame = () => {
-        if (this.result) return;
-        this.frameWanted = true;
-        this.wakeScript();  // a real-time program serves it after its current pause
-        requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
     },
     samples(first, view) {
       const samples = new Int16Array(view);
@@ -172,8 +168,11 @@
     },
     workletMessage(data) {
       if (data.type === 'onset') {
+        // When it is heard, by the audio clock's own account of its output, and when the
+        // worklet put it out (this message's arrival, a little after).
         const stamp = this.audio.getOutputTimestamp();
         this.onsets.push(stamp.performanceTime + (data.frame / SAMPLE_RATE - stamp.contextTime) * 1000);
+        this.rendered.push(performance.now());
       } else if (this.replyWaiter) {
         const resolve = this.replyWaiter;
         this.replyWaiter = null;
@@ -201,7 +200,8 @@
       },
       async stats() {
         const reply = await page.ask({ type: 'stats' });
-        return { underruns: reply.underruns, keyTimes: page.keyTimes, onsets: page.onsets,
+        return { late: reply.late, keyTimes: page.keyTimes, onsets: page.onsets,
+                 rendered: page.rendered,
                  baseLatency: page.audio.baseLatency, outputLatency: page.audio.outputLatency };
       },
       started() { return page.running; },

@@ -8,7 +8,7 @@ class PcSpeaker extends AudioWorkletProcessor {
     this.origin = null;
     this.queue = [];
     this.received = [];
-    this.underruns = 0;
+    this.late = 0;  // samples of sound that came after their time (heard as a gap)
     this.silentRun = 0;
     this.port.onmessage = (event) => this.message(event.data);
   }
@@ -17,8 +17,16 @@ class PcSpeaker extends AudioWorkletProcessor {
     if (data.type === 'origin') {
       this.origin = data.frame;
     } else if (data.type === 'samples') {
-      if (this.record) this.received.push(data);
-      else this.queue.push(data);
+      if (this.record) {
+        this.received.push(data);
+        return;
+      }
+      this.queue.push(data);
+      // What of it is already past will not be heard.
+      if (this.origin !== null) {
+        const past = Math.min(data.samples.length, currentFrame - this.origin - data.first);
+        for (let i = 0; i < past; ++i) if (data.samples[i] !== 0) ++this.late;
+      }
     } else if (data.type === 'dump') {
       let length = 0;
       for (const block of this.received) length += block.samples.length;
@@ -32,7 +40,7 @@ class PcSpeaker extends AudioWorkletProcessor {
       }
       this.port.postMessage({ type: 'dump', samples: all, gaps }, [all.buffer]);
     } else if (data.type === 'stats') {
-      this.port.postMessage({ type: 'stats', underruns: this.underruns });
+      this.port.postMessage({ type: 'stats', late: this.late });
     }
   }
 
@@ -59,7 +67,6 @@ class PcSpeaker extends AudioWorkletProcessor {
         }
       } else {
         out[i] = 0;
-        if (n >= 0) ++this.underruns;
         ++this.silentRun;
       }
     }
