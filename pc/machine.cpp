@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/ports.h"
 
@@ -55,6 +56,14 @@ std::optional<Keystroke> Machine::poll_key() {
   return key;
 }
 
+bool Machine::take_key_if_character(std::uint8_t character) {
+  std::lock_guard lock(key_mutex_);
+  const std::optional<Keystroke> key = type_ahead_.peek();
+  if (!key || key->character != character) return false;
+  type_ahead_.take();
+  return true;
+}
+
 Keystroke Machine::read_key() {
   for (;;) {
     wait_key_until(kForever);
@@ -69,9 +78,16 @@ std::uint64_t Machine::keys_lost() const {
 }
 
 InterruptHandler Machine::set_break_handler(InterruptHandler handler) {
-  std::lock_guard lock(vector_mutex_);
-  auto previous = std::move(break_handler_);
-  break_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
+  std::shared_ptr<const InterruptHandler> previous;
+  bool deliver = false;
+  {
+    std::lock_guard lock(vector_mutex_);
+    previous = std::move(break_handler_);
+    deliver = handler && std::exchange(break_unheard_, false);
+    break_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
+  }
+  // A break pressed before any routine was there to hear it arrives now.
+  if (deliver) press_ctrl_break();
   return previous ? *previous : InterruptHandler{};
 }
 
@@ -89,6 +105,7 @@ void Machine::press_ctrl_break() {
   {
     std::lock_guard v(vector_mutex_);
     handler = break_handler_;
+    if (!handler || !*handler) break_unheard_ = true;
   }
   if (handler && *handler) (*handler)();
 }

@@ -65,12 +65,16 @@ class Machine {
   std::optional<Keystroke> poll_key();
   // Wait for a key and take it.
   Keystroke read_key();
+  // Takes the next key only if its character code is `character` (the system's look at the
+  // keyboard when it writes to the console); never waits, and is not a poll of the program's.
+  bool take_key_if_character(std::uint8_t character);
   // Wait until a key is waiting or the deadline passes; true when a key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
   std::uint64_t keys_lost() const;
 
   // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock.
-  // Returns the handler it replaces (by default none).
+  // Returns the handler it replaces (by default none). A break pressed while no handler is
+  // installed is kept, and runs the next handler installed as soon as it is.
   InterruptHandler set_break_handler(InterruptHandler handler);
 
   // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
@@ -106,6 +110,12 @@ class Machine {
 
   // Makes every current and later wait throw RunStopped(stop_requested).
   virtual void request_stop();
+
+  // A front end's pause (its screen cannot be shown, the process is suspended): the machine
+  // stands still as a whole until the matching resume, as if no time passed. Pauses nest. On the
+  // simulator, whose time moves only while the program waits, they change nothing.
+  virtual void pause() {}
+  virtual void resume() {}
   bool stop_requested() const;
 
  protected:
@@ -142,6 +152,7 @@ class Machine {
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;
   std::shared_ptr<const InterruptHandler> break_handler_;
+  bool break_unheard_ = false;  // a Ctrl-Break came while no handler was installed
 
   mutable std::mutex io_mutex_;
   Pit pit_;

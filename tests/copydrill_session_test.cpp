@@ -1,9 +1,11 @@
 // A whole copydrill session on a real terminal: the test listens to the sound as it is
 // captured, as a user listens, and answers by what it heard: wrong, repeated, right, skipped,
-// over two rounds; then the whole capture is heard again by an independent decoder. Skipped
-// where tmux is missing (and the decoding where multimon-ng or sox is).
+// over two rounds; then the whole capture is heard again by an independent decoder. The screen
+// is read where the 40-column text is drawn at double width, so columns count double there.
+// Skipped where tmux is missing (and the independent decoding where multimon-ng or sox is).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -36,6 +38,42 @@ class Listener {
   std::filesystem::path wav_;
 };
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The terminal column (from 0) where `part` starts in a line of UTF-8, or -1.
+int column_of(const std::string& line, const std::string& part) {
+  const std::size_t at = line.find(part);
+  if (at == std::string::npos) return -1;
+  int column = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+// How many of the eight dots the braille glyph at terminal column `column` of a line of UTF-8
+// has; -1 when it is no braille glyph.
+int braille_dots_at(const std::string& line, int column) {
+  int at = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (at++ != column) continue;
+    // U+2800..U+28FF in UTF-8: E2, A0 to A3, then 80 to BF.
+    if (i + 2 >= line.size() || static_cast<unsigned char>(line[i]) != 0xE2) return -1;
+    const int high = static_cast<unsigned char>(line[i + 1]) - 0xA0;
+    if (high < 0 || high > 3) return -1;
+    const int dots = high << 6 | (static_cast<unsigned char>(line[i + 2]) & 0x3F);
+    return std::popcount(static_cast<unsigned>(dots));
+  }
+  return -1;
+}
+
 // The key that answers a character heard: the drill sends "!" with the comma's pattern.
 char answer_for(char heard) {
   return heard == ',' ? '!' : heard;
@@ -43,7 +81,6 @@ char answer_for(char heard) {
 
 TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
-  if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
   const test_support::ScratchDirectory scratch("copydrill_session");
   const auto wav = scratch / "sound.wav";
   TmuxTerminal terminal("copydrill_session", 80, 25,
@@ -61,6 +98,13 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   ASSERT_TRUE(terminal.wait_for_text("\xe2\xa0")) << terminal.screen();
   terminal.type(" ");
   ASSERT_TRUE(terminal.wait_for_text("S P E E D")) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(18), "b y   H O L L I D G E"), 20) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(20), "S P E E D"), 0) << terminal.screen();
+  // The cursor waits after "? " (column 22, at double width 42 and 43) as a block of braille
+  // (a dot of the title under it may show through).
+  ASSERT_TRUE(terminal.wait_for([&] { return braille_dots_at(terminal.row(20), 42) >= 6; }))
+      << terminal.screen();
+  EXPECT_GE(braille_dots_at(terminal.row(20), 43), 6) << terminal.screen();
   terminal.type("20");
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("N U M B E R")) << terminal.screen();
@@ -68,6 +112,8 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("F10 = SKIP CHARACTER")) << terminal.screen();
   EXPECT_EQ(terminal.row(0), "        F9 = REPEAT CHARACTER                  F10 = SKIP CHARACTER");
+  EXPECT_NE(terminal.row(3).find("CHARACTER NUMBER: 1  OF 3"), std::string::npos)
+      << terminal.screen();
 
   // First character: a wrong answer, F9 (heard again), then the right one in lower case.
   const char first = next_heard();
@@ -90,6 +136,7 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   const std::string skip = std::string("(SKIP ") + answer_for(second) + ")";
   ASSERT_TRUE(terminal.wait_for_text(skip)) << skip << "\n" << terminal.screen();
   EXPECT_NE(terminal.screen().find("BAD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(count_of(terminal.row(8), "(SKIP "), 1u) << terminal.screen();
 
   // Third: right at once; the round ends.
   const char third = next_heard();
@@ -97,6 +144,8 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   terminal.type(std::string(1, answer_for(third)));
   ASSERT_TRUE(terminal.wait_for_text("GO ANOTHER ROUND?")) << terminal.screen();
   EXPECT_NE(terminal.row(6).find("GOOD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_NE(terminal.row(6).find("BAD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(21), "KEEP PRACTICING!"), 34) << terminal.screen();
   EXPECT_NE(terminal.row(3).find("CHARACTER NUMBER: 3  OF 3"), std::string::npos)
       << terminal.screen();
 
@@ -123,17 +172,19 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   }
   ASSERT_TRUE(terminal.wait_for_text("GO ANOTHER ROUND?")) << terminal.screen();
   EXPECT_EQ(terminal.row(8).substr(0, 2), second_round) << terminal.screen();
-  terminal.type("N");
+  terminal.type("n");
   ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); })) << terminal.screen();
   EXPECT_EQ(terminal.exit_status(), 0);
   EXPECT_EQ(terminal.screen().find("GO ANOTHER ROUND?"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("SKIP"), std::string::npos) << terminal.screen();
 
-  // The whole capture, heard by multimon-ng: the first character twice, then the rest. A 55 ms
-  // dot sits between the 62 ms of 20 wpm and the 50 ms of 25.
+  // The whole capture: the first character twice, then the rest, as the test heard it and as
+  // multimon-ng hears it. A 55 ms dot sits between the 62 ms of 20 wpm and the 50 ms of 25.
   EXPECT_EQ(heard.size(), 6u) << heard;
   std::string sent{first, first, second, third};
   for (const char c : second_round) sent += c == '!' ? ',' : c;
   EXPECT_EQ(listener.heard(), sent);
+  if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
   EXPECT_EQ(proof::decode_independently(wav.string(), 55), sent);
 }
 

@@ -10,6 +10,9 @@ namespace copydrill {
 namespace {
 
 constexpr int kLastRow = pc::kTextRows;  // 25
+// Control codes that move the cursor one place without writing.
+constexpr std::uint8_t kCursorRightCode = 28;
+constexpr std::uint8_t kCursorLeftCode = 29;
 
 // The text mode selected again at program start for each BIOS mode.
 int text_mode_for(int mode) {
@@ -157,6 +160,17 @@ void Screen::show_input_cursor(bool shown) {
     } else {
       video_.set_cursor_shape(6, 7);
     }
+    // The video BIOS shows no cursor on a graphics screen: the block is drawn into the cell's
+    // pixels in the text colour, and taken out again the same way.
+    if (shown && !drawn_cursor_) {
+      const pc::CursorState cursor = video_.cursor();
+      drawn_cursor_ = DrawnCursor{cursor.row, cursor.column, text_attribute()};
+      video_.invert_cell_pixels(cursor.row, cursor.column, drawn_cursor_->colour);
+    }
+  }
+  if (!shown && drawn_cursor_) {
+    video_.invert_cell_pixels(drawn_cursor_->row, drawn_cursor_->column, drawn_cursor_->colour);
+    drawn_cursor_.reset();
   }
   show_cursor(shown);
 }
@@ -208,25 +222,25 @@ void Screen::cursor_left() {
 
 void Screen::output_character(std::uint8_t character) {
   switch (character) {
-    case 7:
+    case '\a':
       tone_.queue_tone(kWarningFrequency, kWarningTicks);
       break;
-    case 9:
+    case '\t':
       do {
         write_character(' ');
       } while ((column() - 1) % 8 != 0);
       break;
-    case 10:
-    case 13:
+    case '\n':
+    case '\r':
       line_end();
       break;
-    case 12:
+    case '\f':
       clear_display();
       break;
-    case 28:
+    case kCursorRightCode:
       cursor_right();
       break;
-    case 29:
+    case kCursorLeftCode:
       cursor_left();
       break;
     default:

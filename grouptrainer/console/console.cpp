@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <string>
 
-#include "grouptrainer/console/number_text.h"
 #include "grouptrainer/console/program_end.h"
 
 namespace grouptrainer {
 namespace {
 
-constexpr std::int16_t kLastRow = SCREEN_ROWS - 1;
-constexpr std::int16_t kLastColumn = SCREEN_COLUMNS - 1;
+constexpr std::int16_t kLastRow = kScreenRows - 1;
+constexpr std::int16_t kLastColumn = kScreenColumns - 1;
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kBell = '\a';
+constexpr std::uint8_t kBackspace = '\b';
+constexpr std::uint8_t kLineFeed = '\n';
+constexpr std::uint8_t kCarriageReturn = '\r';
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlX = 24;
 constexpr std::uint8_t kCtrlZ = 26;
@@ -43,7 +42,7 @@ Console::~Console() {
 // --- Screen ---
 
 void Console::clear_screen() {
-  machine_.video().scroll_up(0, 0, 0, kLastRow, kLastColumn, BLANK_ATTRIBUTE);
+  machine_.video().scroll_up(0, 0, 0, kLastRow, kLastColumn, kBlankAttribute);
 }
 
 void Console::set_cursor(std::int16_t row, std::int16_t column) {
@@ -57,14 +56,14 @@ CursorPosition Console::get_cursor() const {
 
 void Console::clear_to_eol() {
   const CursorPosition cursor = get_cursor();
-  for (int column = cursor.column; column < SCREEN_COLUMNS; ++column) {
-    machine_.video().write_cell(cursor.row, column, ' ', BLANK_ATTRIBUTE);
+  for (int column = cursor.column; column < kScreenColumns; ++column) {
+    machine_.video().write_cell(cursor.row, column, ' ', kBlankAttribute);
   }
 }
 
 void Console::scroll_up(std::int16_t lines, std::int16_t top, std::int16_t left,
                         std::int16_t bottom, std::int16_t right) {
-  machine_.video().scroll_up(lines, top, left, bottom, right, BLANK_ATTRIBUTE);
+  machine_.video().scroll_up(lines, top, left, bottom, right, kBlankAttribute);
 }
 
 void Console::line_down(CursorPosition& cursor) {
@@ -104,7 +103,7 @@ void Console::teletype(std::uint8_t c) {
 }
 
 void Console::put_char(std::uint8_t c) {
-  check_break(kBreakMessage);
+  check_output_break();
   if (c == kLineFeed) teletype(kCarriageReturn);
   teletype(c);
 }
@@ -133,6 +132,11 @@ void Console::check_break(const char* message) {
   if (break_pending_.load()) end_by_break(message);
 }
 
+void Console::check_output_break() {
+  check_break(kBreakMessage);
+  if (machine_.take_key_if_character(kCtrlC)) end_by_break(kBreakMessage);
+}
+
 void Console::end_by_break(const char* message) {
   break_pending_.store(false);
   put_string(message);
@@ -141,7 +145,7 @@ void Console::end_by_break(const char* message) {
 
 KeyCode Console::poll_key() {
   const std::optional<pc::Keystroke> key = machine_.poll_key();
-  return key ? key_code(*key) : NO_KEY;
+  return key ? key_code(*key) : kNoKey;
 }
 
 void Console::wait_key() {
@@ -189,6 +193,19 @@ std::int16_t Console::read_key_echo() {
   return code;
 }
 
+// The line editor's own output leaves a Ctrl-C typed ahead to the editor, which says
+// "*Control C*".
+void Console::echo(std::uint8_t c) {
+  check_break(kBreakMessage);
+  teletype(c);
+}
+
+void Console::erase_last() {
+  echo(kBackspace);
+  echo(' ');
+  echo(kBackspace);
+}
+
 std::optional<std::string> Console::read_line(std::size_t capacity) {
   std::string line;
   for (;;) {
@@ -203,13 +220,13 @@ std::optional<std::string> Console::read_line(std::size_t capacity) {
       case kDelete:
         if (!line.empty()) {
           line.pop_back();
-          put_string("\b \b");
+          erase_last();
         }
         break;
       case kCtrlX:
         while (!line.empty()) {
           line.pop_back();
-          put_string("\b \b");
+          erase_last();
         }
         break;
       case kCarriageReturn:
@@ -221,19 +238,21 @@ std::optional<std::string> Console::read_line(std::size_t capacity) {
       case kCtrlC:
         end_by_break(kControlCMessage);
       default:
-        if (code >= ' ' && line.size() < capacity) {
+        if (line.size() < capacity) {
           line += static_cast<char>(code);
-          put_char(code);
+          echo(code);
         }
         break;
     }
   }
 }
 
-void Console::scan_int(std::int16_t& variable, std::size_t capacity) {
+TypedNumber::Kind Console::scan_int(std::int16_t& variable, std::size_t capacity) {
   const std::optional<std::string> line = read_line(capacity);
-  if (!line) return;
-  if (const std::optional<std::int16_t> value = scan_number(*line)) variable = *value;
+  if (!line) return TypedNumber::Kind::none;
+  const TypedNumber number = scan_number(*line);
+  if (number.kind == TypedNumber::Kind::number) variable = number.value;
+  return number.kind;
 }
 
 ClockTime Console::time_of_day() const {

@@ -14,8 +14,8 @@ std::vector<std::int16_t> render_port_events(const std::vector<PortEvent>& event
   std::vector<std::int16_t> samples;
   sound.render_until(sample_at_or_before(end), samples);
   samples.erase(samples.begin(),
-                samples.begin() +
-                    std::min(static_cast<std::ptrdiff_t>(lead), static_cast<std::ptrdiff_t>(samples.size())));
+                samples.begin() + std::min(static_cast<std::ptrdiff_t>(lead),
+                                           static_cast<std::ptrdiff_t>(samples.size())));
   return samples;
 }
 

@@ -1,52 +1,43 @@
 #include "pc/host/cp437_font.h"
 
-#include <algorithm>
+#include <span>
+#include <stdexcept>
 
 #include "pc/cp437.h"
+#include "pc/host/embedded_text_font.h"
 
 namespace pc::host {
-namespace {
 
-std::optional<int> glyph_for(const GlyphSource& source, std::uint8_t code) {
-  if (source.lookup == GlyphSource::Lookup::unicode_table) {
-    return source.font->glyph_of(cp437_to_unicode(code));
-  }
-  if (std::find(source.codes.begin(), source.codes.end(), code) == source.codes.end()) {
-    return std::nullopt;
-  }
-  if (code >= source.font->glyph_count()) return std::nullopt;
-  return code;
-}
-
-}  // namespace
-
-AssembledFont assemble_cp437_font(std::span<const GlyphSource> sources, int height) {
+std::optional<AssembledFont> cp437_font_from(const PsfFont& font) {
+  if (font.width != 8 || font.height <= 0) return std::nullopt;
   AssembledFont out;
-  out.font.height = height;
-  out.font.rows.assign(static_cast<std::size_t>(256 * height), 0);
-  out.source.fill(-1);
+  out.font.height = font.height;
+  out.font.rows.assign(static_cast<std::size_t>(256 * font.height), 0);
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      const GlyphSource& source = sources[i];
-      if (source.font == nullptr || source.font->width() != 8 || source.font->height() != height) {
-        continue;
-      }
-      const auto glyph = glyph_for(source, c);
-      if (!glyph) continue;
-      for (int y = 0; y < height; ++y) {
-        std::uint8_t row = 0;
-        for (int x = 0; x < 8; ++x) {
-          if (source.font->pixel(*glyph, x, y)) row = static_cast<std::uint8_t>(row | 0x80 >> x);
-        }
-        out.font.rows[static_cast<std::size_t>(code * height + y)] = row;
-      }
-      out.source[static_cast<std::size_t>(code)] = static_cast<int>(i);
-      break;
+    const auto glyph = font.find(cp437_to_unicode(c));
+    if (!glyph || *glyph >= font.glyph_count()) {
+      out.missing.push_back(c);
+      continue;
     }
-    if (out.source[static_cast<std::size_t>(code)] < 0) out.missing.push_back(c);
+    for (int y = 0; y < font.height; ++y) {
+      out.font.rows[static_cast<std::size_t>(code * font.height + y)] =
+          font.glyphs[*glyph * font.bytes_per_glyph + static_cast<std::size_t>(y)];
+    }
   }
   return out;
+}
+
+const Cp437Font& text_mode_font() {
+  static const Cp437Font font = [] {
+    const auto psf = parse_psf(std::span(kEmbeddedTextFont, kEmbeddedTextFontSize));
+    const auto assembled = psf ? cp437_font_from(*psf) : std::nullopt;
+    if (!assembled || assembled->font.height != 16 || !assembled->missing.empty()) {
+      throw std::logic_error("the built-in 8 x 16 font is not a whole code-page-437 font");
+    }
+    return assembled->font;
+  }();  // immutable once built
+  return font;
 }
 
 }  // namespace pc::host

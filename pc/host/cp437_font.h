@@ -1,16 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <vector>
 
-#include "pc/host/psf_font.h"
+#include "pc/psf_font.h"
 
 namespace pc::host {
 
-// The PC's character generator: 256 glyphs 8 pixels wide, in code order, one byte a scan
-// line with the leftmost pixel in the top bit. Plain data, so that a build can embed it.
+// The PC's character generator for the text modes: 256 glyphs 8 pixels wide, in code order, one
+// byte a scan line with the leftmost pixel in the top bit.
 struct Cp437Font {
   int height = 0;
   std::vector<std::uint8_t> rows;  // 256 x height
@@ -22,26 +21,17 @@ struct Cp437Font {
   }
 };
 
-// Where a console font's glyphs come from for the codes of code page 437.
-struct GlyphSource {
-  enum class Lookup {
-    unicode_table,  // the glyph the font's Unicode table gives for the code's character
-    code_position,  // the glyph at the code itself, for the listed codes only (a font laid out
-                    // in a code page that agrees with 437 there)
-  };
-  const PsfFont* font = nullptr;
-  Lookup lookup = Lookup::unicode_table;
-  std::vector<std::uint8_t> codes;  // code_position: the codes it may give
-};
-
 struct AssembledFont {
   Cp437Font font;
-  std::array<int, 256> source{};      // index of the source each code's glyph came from, -1: none
-  std::vector<std::uint8_t> missing;  // codes no source has (drawn blank)
+  std::vector<std::uint8_t> missing;  // codes whose character the font's table lacks (blank)
 };
 
-// Each code's glyph from the first source that has it. Sources that are not 8 pixels wide and
-// `height` high give nothing.
-AssembledFont assemble_cp437_font(std::span<const GlyphSource> sources, int height);
+// Each code's glyph as the font's Unicode table gives it for the code's character; none for a
+// font that is not 8 pixels wide.
+std::optional<AssembledFont> cp437_font_from(const PsfFont& font);
+
+// The 8 x 16 font of the text modes, built into the programs (console-data's default8x16,
+// the VGA's own font, whose table names all 256 glyphs of code page 437).
+const Cp437Font& text_mode_font();
 
 }  // namespace pc::host

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace pc::host {
 namespace {
 
@@ -21,54 +24,65 @@ PsfFont fixture_font(int height, std::u32string_view named) {
     bytes.push_back(0xFF);
     bytes.push_back(0xFF);
   }
-  return std::get<PsfFont>(PsfFont::parse(bytes));
+  return *parse_psf(bytes);
 }
 
 std::uint8_t first_row(const Cp437Font& font, std::uint8_t code) {
   return font.rows[static_cast<std::size_t>(code * font.height)];
 }
 
-TEST(Cp437Font, EachCodeFromTheFirstSourceThatHasIt) {
-  const PsfFont by_table = fixture_font(4, U"A☺═");      // glyphs 1, 2, 3
-  const PsfFont other = fixture_font(4, U"AB");          // glyphs 1, 2
-  const PsfFont wrong_size = fixture_font(6, U"ABCDE");  // never used
-  const std::vector<GlyphSource> sources = {
-      {&wrong_size, GlyphSource::Lookup::unicode_table, {}},
-      {&by_table, GlyphSource::Lookup::unicode_table, {}},
-      {&other, GlyphSource::Lookup::unicode_table, {}},
-      {&other, GlyphSource::Lookup::code_position, {0x10, 0x41, 0x42}},
-  };
-  const AssembledFont got = assemble_cp437_font(sources, 4);
-  EXPECT_EQ(got.font.height, 4);
-  ASSERT_EQ(got.font.rows.size(), 256u * 4);
-  const struct {
-    std::uint8_t code;
-    int source;
-    std::uint8_t row;
-  } cases[] = {
-      {'A', 1, 1},      // the first font with 'A'
-      {0x01, 1, 2},     // ☺
-      {0xCD, 1, 3},     // ═
-      {'B', 2, 2},      // only the second names it
-      {0x10, 3, 0x10},  // by position
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(got.source[c.code], c.source) << int{c.code};
-    EXPECT_EQ(first_row(got.font, c.code), c.row) << int{c.code};
-    EXPECT_TRUE(got.font.pixel(c.code, 7, 0) == ((c.row & 1) != 0));
-  }
+TEST(Cp437Font, EachCodeByTheFontsUnicodeTable) {
+  const auto got = cp437_font_from(fixture_font(4, U"A☺═"));  // glyphs 1, 2, 3
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->font.height, 4);
+  ASSERT_EQ(got->font.rows.size(), 256u * 4);
+  EXPECT_EQ(first_row(got->font, 'A'), 1);
+  EXPECT_EQ(first_row(got->font, 0x01), 2);  // ☺
+  EXPECT_EQ(first_row(got->font, 0xCD), 3);  // ═
+  EXPECT_TRUE(got->font.pixel(0xCD, 6, 0));
+  EXPECT_TRUE(got->font.pixel(0xCD, 7, 0));
+  EXPECT_FALSE(got->font.pixel(0xCD, 5, 0));
   // Everything else is missing and blank.
-  EXPECT_EQ(got.missing.size(), 256u - 5);
-  EXPECT_EQ(got.source['C'], -1);
-  EXPECT_EQ(first_row(got.font, 'C'), 0);
+  EXPECT_EQ(got->missing.size(), 256u - 3);
+  EXPECT_EQ(first_row(got->font, 'B'), 0);
 }
 
 TEST(Cp437Font, PixelsOutsideTheGlyphAreDark) {
-  Cp437Font font{2, std::vector<std::uint8_t>(512, 0xFF)};
+  const Cp437Font font{2, std::vector<std::uint8_t>(512, 0xFF)};
   EXPECT_TRUE(font.pixel(0xFF, 7, 1));
   EXPECT_FALSE(font.pixel(0xFF, 8, 1));
   EXPECT_FALSE(font.pixel(0xFF, -1, 0));
   EXPECT_FALSE(font.pixel(0xFF, 0, 2));
+}
+
+// Apart from the three blanks, the glyphs of code page 437 all differ: a table that names
+// look-alikes for missing characters, or a font off by a position, fails here.
+std::vector<std::string> look_alikes(const std::vector<std::string>& glyphs) {
+  std::vector<std::string> faults;
+  std::map<std::string, int> seen;
+  for (int code = 1; code < 255; ++code) {
+    if (code == 0x20) continue;
+    const auto [at, inserted] = seen.emplace(glyphs[static_cast<std::size_t>(code)], code);
+    if (!inserted)
+      faults.push_back(std::to_string(code) + " looks like " + std::to_string(at->second));
+  }
+  return faults;
+}
+
+TEST(Cp437Font, TheTextModeFontHasEveryGlyphAndEachItsOwn) {
+  const Cp437Font& font = text_mode_font();
+  ASSERT_EQ(font.height, 16);
+  std::vector<std::string> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    const auto begin = font.rows.begin() + code * 16;
+    glyphs.emplace_back(begin, begin + 16);
+  }
+  EXPECT_EQ(look_alikes(glyphs), std::vector<std::string>{});
+  for (const int code : {0x00, 0x20, 0xFF}) {
+    EXPECT_EQ(glyphs[static_cast<std::size_t>(code)], std::string(16, '\0')) << code;
+  }
+  EXPECT_EQ(glyphs[0xDB], std::string(16, '\xFF'));  // █
+  EXPECT_EQ(glyphs[0xDD], std::string(16, '\xF0'));  // ▌
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace pc::host {
 namespace {
 
 constexpr int kTextCellHeight = 16;
-constexpr int kGraphicsCellHeight = 8;
 constexpr int kCellWidth = 8;
 constexpr int kUnderlineLine = 14;  // of a 16-line cell, as the VGA places it in mode 7
 
@@ -83,33 +82,11 @@ void draw_text(const VideoSnapshot& snap, const Cp437Font& font, BlinkPhase phas
   }
 }
 
-void draw_graphics(const VideoSnapshot& snap, const Cp437Font& font, Frame& frame) {
+void draw_graphics(const VideoSnapshot& snap, Frame& frame) {
   const auto palette = graphics_palette(snap.mode);
   std::array<std::uint32_t, 4> rgb{};
   for (std::size_t i = 0; i < 4; ++i) rgb[i] = cga_rgb(palette[i]);
-  const std::uint8_t colour_mask = snap.mode == 6 ? 1 : 3;
-  for (int y = 0; y < snap.pixel_height; ++y) {
-    for (int x = 0; x < snap.pixel_width; ++x) {
-      frame.pixels[static_cast<std::size_t>(y * frame.width + x)] =
-          rgb[snap.pixel(x, y) & colour_mask];
-    }
-  }
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < snap.columns; ++column) {
-      const Cell& cell = snap.cell(row, column);
-      if (blank_character(cell.character)) continue;
-      const std::uint32_t fg = rgb[cell.attribute & colour_mask];
-      const int x0 = column * kCellWidth;
-      const int y0 = row * kGraphicsCellHeight;
-      if (x0 + kCellWidth > frame.width) continue;
-      for (int y = 0; y < kGraphicsCellHeight; ++y) {
-        auto* out = &frame.pixels[static_cast<std::size_t>((y0 + y) * frame.width + x0)];
-        for (int x = 0; x < kCellWidth; ++x) {
-          out[x] = font.pixel(cell.character, x, y) ? fg : rgb[0];
-        }
-      }
-    }
-  }
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = rgb[snap.pixels[i] & 3];
 }
 
 }  // namespace
@@ -134,7 +111,7 @@ std::vector<CursorLines> cursor_lines(const CursorState& cursor, bool monochrome
   return {{0, std::max(0, map(end + 1) - 1)}, {map(start), kTextCellHeight - 1}};
 }
 
-Frame rasterize(const VideoSnapshot& snapshot, const RasterFonts& fonts, BlinkPhase phase,
+Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers) {
   Frame frame;
   FrameTimers local;
@@ -142,12 +119,12 @@ Frame rasterize(const VideoSnapshot& snapshot, const RasterFonts& fonts, BlinkPh
     frame.width = snapshot.pixel_width;
     frame.height = snapshot.pixel_height;
     frame.pixels.assign(static_cast<std::size_t>(frame.width * frame.height), 0);
-    draw_graphics(snapshot, fonts.graphics, frame);
+    draw_graphics(snapshot, frame);
   } else {
     frame.width = snapshot.columns * kCellWidth;
     frame.height = kTextRows * kTextCellHeight;
     frame.pixels.assign(static_cast<std::size_t>(frame.width * frame.height), 0);
-    draw_text(snapshot, fonts.text, phase, frame, local);
+    draw_text(snapshot, text_font, phase, frame, local);
   }
   frame.scale_x = kDisplayWidth / frame.width;
   frame.scale_y = kDisplayHeight / frame.height;

@@ -11,8 +11,8 @@ namespace pc::host {
 
 // The screen as the PC's display adapter draws it, in 0xRRGGBB pixels at the mode's own
 // resolution: 80-column text 640 x 400 (8 x 16 cells), 40-column text 320 x 400, the
-// four-colour graphics modes 320 x 200 and mode 6 640 x 200, each with its text layer in 8 x 8
-// cells. `scale_x` and `scale_y` bring every mode to the same 640 x 400 display.
+// four-colour graphics modes 320 x 200 and mode 6 640 x 200 (their characters are in their
+// pixels). `scale_x` and `scale_y` bring every mode to the same 640 x 400 display.
 struct Frame {
   int width = 0;
   int height = 0;
@@ -40,11 +40,6 @@ struct BlinkPhase {
   }
 };
 
-struct RasterFonts {
-  const Cp437Font& text;      // 8 x 16
-  const Cp437Font& graphics;  // 8 x 8
-};
-
 // What the frame's look depends on besides the snapshot, so that a front end knows when to
 // draw again without a change: at blink times while either is true.
 struct FrameTimers {
@@ -55,10 +50,9 @@ struct FrameTimers {
 // Draws a snapshot. Text modes: each cell's glyph in its attribute's foreground over its
 // background (bit 7 blinks the foreground), the cursor as the scan lines of its shape in the
 // foreground colour of its cell, blinking. Mode 7: the monochrome adapter's attributes (reverse,
-// underline, bright, invisible). Graphics modes: each pixel in the mode's palette, and every cell
-// of the text layer with a character other than a blank as its 8 x 8 glyph in the colour its
-// attribute names over colour 0; the PC shows no cursor there.
-Frame rasterize(const VideoSnapshot& snapshot, const RasterFonts& fonts, BlinkPhase phase,
+// underline, bright, invisible). Graphics modes: each pixel in the mode's palette; the PC shows
+// no cursor there. `text_font` is 8 x 16 (text_mode_font() on the PC).
+Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers = nullptr);
 
 // The scan lines of a 16-line text cell that a cursor shape covers, top to bottom inclusive,

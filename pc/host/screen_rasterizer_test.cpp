@@ -19,10 +19,9 @@ Cp437Font marker_font(int height) {
 class RasterizerTest : public testing::Test {
  protected:
   Frame draw(const Video& video, BlinkPhase phase = {}, FrameTimers* timers = nullptr) {
-    return rasterize(video.snapshot(), RasterFonts{text_font_, graphics_font_}, phase, timers);
+    return rasterize(video.snapshot(), text_font_, phase, timers);
   }
   const Cp437Font text_font_ = marker_font(16);
-  const Cp437Font graphics_font_ = marker_font(8);
 };
 
 constexpr std::uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kGrey = 0xAAAAAA, kYellow = 0xFFFF55,
@@ -141,7 +140,7 @@ TEST_F(RasterizerTest, MonochromeAttributes) {
   EXPECT_EQ(frame.at(24, 0), kWhite);
 }
 
-TEST_F(RasterizerTest, GraphicsPixelsInEachPaletteWithTheTextLayerOver) {
+TEST_F(RasterizerTest, GraphicsPixelsInEachPalette) {
   const struct {
     int mode;
     std::uint32_t colours[4];
@@ -151,20 +150,18 @@ TEST_F(RasterizerTest, GraphicsPixelsInEachPaletteWithTheTextLayerOver) {
   for (const auto& c : cases) {
     Video video(Adapter::colour, c.mode);
     for (int x = 0; x < 4; ++x) video.plot(x, 199, static_cast<std::uint8_t>(x));
-    for (int x = 0; x < 16; ++x) {
-      for (int y = 8; y < 16; ++y) video.plot(x, y, 1);
-    }
-    video.write_cell(1, 0, 'A', 3);  // over lit pixels: the whole cell is redrawn
-    video.write_cell(1, 1, ' ', 3);  // a blank leaves the pixels
+    video.write_cell(1, 0, 'A', 3);  // the machine draws the character into its pixels
     const Frame frame = draw(video);
     const std::uint8_t mask = c.mode == 6 ? 1 : 3;
     for (int x = 0; x < 4; ++x) EXPECT_EQ(frame.at(x, 199), c.colours[x & mask]) << c.mode;
-    EXPECT_EQ(frame.at(0, 8), c.colours[3]) << c.mode;
-    EXPECT_EQ(frame.at(1, 8), c.colours[0]) << c.mode;
-    EXPECT_EQ(frame.at(3, 9), c.colours[3]) << c.mode;
-    EXPECT_EQ(frame.at(7, 15), c.colours[0]) << c.mode;
-    EXPECT_EQ(frame.at(8, 8), c.colours[1]) << c.mode;
-    EXPECT_EQ(frame.at(15, 15), c.colours[1]) << c.mode;
+    int lit = 0;
+    for (int y = 8; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(frame.at(x, y), c.colours[video.read_pixel(x, y)]) << c.mode;
+        lit += video.read_pixel(x, y) != 0 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(lit, 0);
   }
 }
 

@@ -19,6 +19,7 @@ std::optional<int> parse_volume(const std::string& text) {
 std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
   RunOptions options;
   bool clock_given = false;
+  bool aspect_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -34,9 +35,17 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       options.version = true;
       continue;
     }
+    if (name == "--window") {
+      options.window = true;
+      continue;
+    }
+    if (name == "--full-screen") {
+      options.full_screen = true;
+      continue;
+    }
     const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
                              name == "--events" || name == "--wav" || name == "--tone" ||
-                             name == "--volume";
+                             name == "--volume" || name == "--aspect";
     if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
     if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
@@ -61,6 +70,12 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       } else {
         return RunOptionsError{"--tone takes square or soft, not '" + *value + "'"};
       }
+    } else if (name == "--aspect") {
+      if (*value != "4:3" && *value != "square") {
+        return RunOptionsError{"--aspect takes 4:3 or square, not '" + *value + "'"};
+      }
+      options.aspect_4_3 = *value == "4:3";
+      aspect_given = true;
     } else if (name == "--volume") {
       const auto volume = parse_volume(*value);
       if (!volume) return RunOptionsError{"--volume takes 0 to 100, not '" + *value + "'"};
@@ -72,15 +87,27 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
   if (!options.keys && (clock_given || options.screen_file || options.events_file)) {
     return RunOptionsError{"--clock, --screen and --events go with --keys"};
   }
+  if (options.keys && options.window)
+    return RunOptionsError{"--window and --keys exclude each other"};
+  if (!options.window && (aspect_given || options.full_screen)) {
+    return RunOptionsError{"--aspect and --full-screen go with --window"};
+  }
   return options;
 }
 
 std::string run_options_usage(const std::string& program) {
   return "usage: " + program +
          " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
+         "       [--window [--aspect 4:3|square] [--full-screen]]\n"
          "       [--wav FILE] [--tone square|soft] [--volume 0-100]\n"
          "\n"
          "Without options the program runs on this terminal with sound.\n"
+         "  --window        run in a window of its own, showing the PC's screen exactly; it\n"
+         "                  scales by whole multiples as it is resized, Alt-Enter switches full\n"
+         "                  screen, Pause and Ctrl-\\ are Ctrl-Break; closing it ends the program\n"
+         "  --aspect A      in the window: 4:3 as the PC's monitor showed it, or square pixels\n"
+         "                  (default)\n"
+         "  --full-screen   start the window full screen\n"
          "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
          "characters\n"
          "                  type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... "

@@ -40,6 +40,18 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, WindowOptions) {
+  const auto window =
+      std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
+  EXPECT_TRUE(window.window);
+  EXPECT_TRUE(window.aspect_4_3);
+  EXPECT_TRUE(window.full_screen);
+  const auto square = std::get<RunOptions>(parse_run_options({"--window", "--aspect", "square"}));
+  EXPECT_FALSE(square.aspect_4_3);
+  EXPECT_FALSE(square.full_screen);
+  EXPECT_FALSE(std::get<RunOptions>(parse_run_options({})).window);
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -57,6 +69,10 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
+                                                     {"--window", "--keys", "x"},
+                                                     {"--aspect", "4:3"},
+                                                     {"--full-screen"},
+                                                     {"--window", "--aspect", "16:9"},
                                                      {"x"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);

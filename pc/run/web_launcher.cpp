@@ -2,7 +2,6 @@
 // on the page's machine, or on the simulator with an open script in the page's test mode.
 #include <iostream>
 
-#include "pc/host/web/embedded_fonts.h"
 #include "pc/host/web/page_bridge.h"
 #include "pc/host/web/web_machine.h"
 #include "pc/host/web/web_session.h"
@@ -35,8 +34,7 @@ int run_program(const std::string& name, Machine& machine, const ProgramEntry& p
 
 // The test mode: virtual time as with --keys; the page's key events are typed at the script's
 // current instant and the page says how long to wait after them, or that the script ends.
-int run_virtual(const std::string& name, const RunOptions& options,
-                const host::ConsoleFonts& fonts, const ProgramEntry& program) {
+int run_virtual(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   const auto parsed = parse_key_script(*options.keys);
   if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
     PageBridge::failed(name + ": keys: " + error->message);
@@ -48,7 +46,7 @@ int run_virtual(const std::string& name, const RunOptions& options,
   machine.set_time_limit(kVirtualTimeLimit);
   host::web::WebSound sound(options.sound, PageBridge::samples);
   machine.add_port_listener(&sound);
-  host::web::WebSession session(machine, fonts);
+  host::web::WebSession session(machine);
   PageBridge page;
   page.serve_to(session);
   PageBridge::started();
@@ -73,8 +71,7 @@ int run_virtual(const std::string& name, const RunOptions& options,
   return status;
 }
 
-int run_on_page(const std::string& name, const RunOptions& options,
-                const host::ConsoleFonts& fonts, const ProgramEntry& program) {
+int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   MachineConfig config;
   config.clock_at_start = PageBridge::local_time_of_day();
   PageBridge page;
@@ -88,7 +85,7 @@ int run_on_page(const std::string& name, const RunOptions& options,
   });
   running = &machine;
   machine.add_port_listener(&sound);
-  host::web::WebSession session(machine, fonts);
+  host::web::WebSession session(machine);
   page.serve_to(session);
   PageBridge::started();
   const int status = run_program(name, machine, program);
@@ -108,14 +105,8 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     return 2;
   }
   const RunOptions& options = std::get<RunOptions>(parsed);
-  const auto fonts = host::web::embedded_console_fonts();
-  if (const auto* error = std::get_if<std::string>(&fonts)) {
-    PageBridge::failed(program_name + ": " + *error);
-    return 1;
-  }
-  const auto& loaded = std::get<host::ConsoleFonts>(fonts);
-  if (options.keys) return run_virtual(program_name, options, loaded, program);
-  return run_on_page(program_name, options, loaded, program);
+  if (options.keys) return run_virtual(program_name, options, program);
+  return run_on_page(program_name, options, program);
 }
 
 }  // namespace pc

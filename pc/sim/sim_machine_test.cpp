@@ -127,6 +127,28 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   EXPECT_FALSE(machine.poll_key());  // Ctrl-Break puts no key in the buffer
 }
 
+TEST(SimMachine, ACtrlBreakBeforeAnyHandlerArrivesWhenOneIsInstalled) {
+  SimMachine machine;
+  machine.schedule_ctrl_break(0);
+  machine.schedule_ctrl_break(milliseconds(10));
+  machine.sleep_until(milliseconds(20));
+  int heard = 0;
+  bool locked = false;
+  machine.set_break_handler([&] {
+    ++heard;
+    locked = machine.interrupt_lock().held_by_this_thread();
+  });
+  EXPECT_EQ(heard, 1);  // one break waiting, however many came, as the break flag holds one
+  EXPECT_TRUE(locked);
+  machine.set_break_handler([&] { heard += 10; });  // nothing more was waiting
+  EXPECT_EQ(heard, 1);
+  machine.set_break_handler({});
+  machine.schedule_ctrl_break(milliseconds(30));
+  machine.sleep_until(milliseconds(40));
+  machine.set_break_handler([&] { heard += 100; });
+  EXPECT_EQ(heard, 101);  // taken out and back: a break in between is not lost either
+}
+
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {
   SimMachine machine;
   std::lock_guard lock(machine.interrupt_lock());
@@ -174,7 +196,8 @@ std::vector<std::string> trace_run(SimMachine& machine) {
     for (int round = 0;; ++round) {
       const Nanoseconds pass = machine.now();
       if (auto key = machine.poll_key()) {
-        trace.push_back("poll " + std::to_string(machine.now()) + " " + std::to_string(key->character));
+        trace.push_back("poll " + std::to_string(machine.now()) + " " +
+                        std::to_string(key->character));
       }
       machine.sleep_until(pass + milliseconds(10));
       if (round % 7 == 0 && machine.wait_key_until(machine.now() + milliseconds(35))) {
@@ -199,8 +222,7 @@ void feed_in_pieces(SimMachine& machine, const KeyScript& script, std::size_t& n
       machine.press_ctrl_break();
     }
   }
-  const Nanoseconds until =
-      next < script.items.size() ? script.items[next].time : script.end_time;
+  const Nanoseconds until = next < script.items.size() ? script.items[next].time : script.end_time;
   if (until > cursor) {
     machine.extend_script(until - cursor);
     cursor = until;

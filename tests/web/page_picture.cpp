@@ -1,6 +1,6 @@
 // The picture a page should show when a run ends: the program on the simulator typing a key
-// script, its last screen through the rasteriser with the installed console fonts at the blink
-// phase of the run's last instant, as 640 x 400 RGBA.
+// script, its last screen through the native build's rasteriser at the blink phase of the run's
+// last instant, as 640 x 400 RGBA.
 //   page_picture copydrill|grouptrainer SCRIPT CLOCK OUT_FILE
 #include <fstream>
 #include <iostream>
@@ -8,7 +8,7 @@
 
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
-#include "pc/host/console_fonts.h"
+#include "pc/host/cp437_font.h"
 #include "pc/host/screen_rasterizer.h"
 #include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
   const std::string program = argv[1];
   const auto script = pc::parse_key_script(argv[2]);
   const auto clock = pc::TimeOfDay::parse(argv[3]);
-  const auto fonts = pc::host::load_console_fonts(pc::host::default_console_font_directory());
-  if (!std::holds_alternative<pc::KeyScript>(script) || !clock ||
-      !std::holds_alternative<pc::host::ConsoleFonts>(fonts)) {
-    std::cerr << "page_picture: bad script or clock, or no console fonts\n";
+  if (!std::holds_alternative<pc::KeyScript>(script) || !clock) {
+    std::cerr << "page_picture: bad script or clock\n";
     return 2;
   }
   pc::MachineConfig config;
@@ -39,9 +37,8 @@ int main(int argc, char** argv) {
     }
   } catch (const pc::RunStopped&) {
   }
-  const auto& loaded = std::get<pc::host::ConsoleFonts>(fonts);
   const pc::host::Frame frame =
-      pc::host::rasterize(machine.video().snapshot(), {loaded.text, loaded.graphics},
+      pc::host::rasterize(machine.video().snapshot(), pc::host::text_mode_font(),
                           pc::host::BlinkPhase::at(machine.now()));
   std::ofstream out(argv[4], std::ios::binary);
   for (int y = 0; y < pc::host::kDisplayHeight; ++y) {

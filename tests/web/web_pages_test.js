@@ -63,8 +63,7 @@ for (const c of CASES) {
       for (const field of ['mode', 'columns', 'cursor', 'text', 'attributes', 'pixels']) {
         assert.deepEqual(result.screen[field], want[field], `screen ${field}`);
       }
-      // Pixel for pixel: the canvas against the native rasteriser of the same run, with the
-      // installed fonts where the page has them embedded.
+      // Pixel for pixel: the canvas against the native build's rasteriser of the same run.
       const pictureFile = path.join(scratch, 'picture.rgba');
       support.nativeRun(path.join(nativeDir, 'tests', 'page_picture'),
                         [c.program, c.keys, c.clock || '00:00:00.00', pictureFile]);

@@ -1,13 +1,12 @@
 #include "pc/host/web/web_session.h"
 
+#include "pc/host/cp437_font.h"
 #include "pc/host/physical_key.h"
 
 namespace pc::host::web {
 
-WebSession::WebSession(Machine& machine, const ConsoleFonts& fonts)
-    : machine_(machine),
-      fonts_(fonts),
-      rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
+WebSession::WebSession(Machine& machine)
+    : machine_(machine), rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
 
 bool WebSession::deliver(const KeyAction& action) {
   switch (action.kind) {
@@ -55,7 +54,7 @@ bool WebSession::draw() {
     return false;
   }
   const VideoSnapshot snapshot = machine_.video().snapshot();
-  const Frame frame = rasterize(snapshot, {fonts_.text, fonts_.graphics}, phase, &timers_);
+  const Frame frame = rasterize(snapshot, text_mode_font(), phase, &timers_);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/console_font_plan.h"
 #include "pc/host/physical_key_mapper.h"
 #include "pc/host/screen_rasterizer.h"
 #include "pc/machine.h"
@@ -25,7 +24,7 @@ class WebSession {
     kNumLock = 16,
   };
 
-  WebSession(Machine& machine, const ConsoleFonts& fonts);
+  explicit WebSession(Machine& machine);
 
   // A KeyboardEvent: its code, modifiers and, for a key that types, the character it types in
   // the user's layout (0 if none). True when the key meant something to the PC.
@@ -43,7 +42,6 @@ class WebSession {
   bool deliver(const KeyAction& action);
 
   Machine& machine_;
-  const ConsoleFonts& fonts_;
   PhysicalKeyMapper mapper_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t drawn_generation_ = 0;
