@@ -48,7 +48,7 @@ int run_virtual(const std::string& name, const RunOptions& options, const Progra
   machine.add_port_listener(&sound);
   host::web::WebSession session(machine);
   PageBridge page;
-  page.serve_to(session);
+  page.serve_to(session, [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
   PageBridge::started();
   machine.load_script(std::get<KeyScript>(parsed));
   int status = 0;
@@ -86,7 +86,7 @@ int run_on_page(const std::string& name, const RunOptions& options, const Progra
   running = &machine;
   machine.add_port_listener(&sound);
   host::web::WebSession session(machine);
-  page.serve_to(session);
+  page.serve_to(session, [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
   PageBridge::started();
   const int status = run_program(name, machine, program);
   machine.remove_port_listener(&sound);

@@ -93,3 +93,26 @@ for (const c of CASES) {
     }
   });
 }
+
+// On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
+// screen asked for while the program runs (no timing is judged).
+test('grouptrainer on real time takes typed keys', async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer', '');
+  try {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+    const before = await page.evaluate(() => window.pcPage.test.screen());
+    assert.ok(!before.text.some((row) => row.includes('17')), 'the first screen shows no 17');
+    for (const key of ['1', '7']) {
+      await page.keyboard.press(key);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    await page.waitForFunction(async () => {
+      const screen = await window.pcPage.test.screen();
+      return screen.text.some((row) => row.includes('17'));
+    }, { polling: 200, timeout: 20000 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});

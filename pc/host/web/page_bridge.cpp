@@ -10,6 +10,8 @@ void web_pause(double milliseconds);
 double web_next_script_wait_ms();  // -2: events to serve first
 int web_next_event(char* code, int capacity, int* fields);
 void web_show_frame(const std::uint8_t* rgba);
+int web_screen_wanted();
+void web_screen(const char* screen_json);
 void web_started();
 void web_samples(double first, const std::int16_t* samples, int count);
 void web_finished(int status, const char* screen_json);
@@ -54,6 +56,7 @@ void PageBridge::serve() {
       session_->key_up(code);
     }
   }
+  if (web_screen_wanted() != 0 && screen_json_) web_screen(screen_json_().c_str());
   // At most a frame a display refresh: the screen may change faster than it is shown.
   const Nanoseconds time = now();
   if (time - last_frame_ >= kFramePeriod || time < last_frame_) {

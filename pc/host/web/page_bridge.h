@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -18,8 +19,12 @@ namespace pc::host::web {
 // would share the stack of the paused program.
 class PageBridge : public PageClock {
  public:
-  // Where the page's events go, once the machine and its session exist.
-  void serve_to(WebSession& session) { session_ = &session; }
+  // Where the page's events go, once the machine and its session exist; `screen_json` gives
+  // the screen as --screen writes it, when the page asks.
+  void serve_to(WebSession& session, std::function<std::string()> screen_json) {
+    session_ = &session;
+    screen_json_ = std::move(screen_json);
+  }
 
   // The user's local time of day, for MachineConfig::clock_at_start.
   static TimeOfDay local_time_of_day();
@@ -47,6 +52,7 @@ class PageBridge : public PageClock {
   static constexpr Nanoseconds kFramePeriod = 16'000'000;
 
   WebSession* session_ = nullptr;
+  std::function<std::string()> screen_json_;
   Nanoseconds last_ = 0;
   Nanoseconds last_frame_ = -kFramePeriod;
 };

@@ -29,6 +29,13 @@ mergeInto(LibraryManager.library, {
   web_show_frame: function (rgba) {
     Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
   },
+  web_screen_wanted: function () {
+    return Module.page.screenWaiters.length ? 1 : 0;
+  },
+  web_screen: function (json) {
+    const screen = JSON.parse(UTF8ToString(json));
+    for (const resolve of Module.page.screenWaiters.splice(0)) resolve(screen);
+  },
   web_started: function () {
     Module.page.started();
   },

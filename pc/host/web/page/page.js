@@ -56,6 +56,7 @@
     scriptWaiter: null,
     result: null,
     finishedWaiters: [],
+    screenWaiters: [],
     keyTimes: [],
     onsets: [],
     rendered: [],
@@ -87,7 +88,7 @@
 
     // --- test mode: what follows the keys typed so far (-2: events to serve first) ---
     nextScriptWait(wakeUp) {
-      if (this.events.length) wakeUp(-2);
+      if (this.events.length || this.screenWaiters.length) wakeUp(-2);
       else if (this.scriptSteps.length) wakeUp(this.scriptSteps.shift());
       else this.scriptWaiter = wakeUp;
     },
@@ -205,6 +206,13 @@
                  baseLatency: page.audio.baseLatency, outputLatency: page.audio.outputLatency };
       },
       started() { return page.running; },
+      // The screen JSON now, as the program serves it when it next waits.
+      screen() {
+        return new Promise((resolve) => {
+          page.screenWaiters.push(resolve);
+          page.wakeForEvents();
+        });
+      },
       // The canvas as base64 RGBA.
       canvas() {
         const data = context.getImageData(0, 0, WIDTH, HEIGHT).data;
