@@ -248,8 +248,8 @@
   });
 
   function fit() {
-    const header = document.querySelector('header').offsetHeight +
-        document.querySelector('footer').offsetHeight + 24;
+    // The notes below may scroll: the screen takes what the header leaves.
+    const header = document.querySelector('header').offsetHeight + 16;
     const scale = Math.max(1, Math.floor(Math.min(innerWidth / WIDTH,
                                                   (innerHeight - header) / HEIGHT)));
     canvas.style.width = WIDTH * scale + 'px';
