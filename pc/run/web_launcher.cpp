@@ -77,16 +77,20 @@ int run_on_page(const std::string& name, const RunOptions& options, const Progra
   PageBridge page;
   host::web::WebSound sound(options.sound, PageBridge::sounding_samples);
   host::web::WebMachine* running = nullptr;
+  host::web::WebSession* session = nullptr;
   host::web::WebMachine machine(config, page, [&] {
     if (running) sound.render_settled(running->earliest_next_stamp());
     // A silent speaker needs no samples on time: the program sleeps until its next deadline,
-    // a tick or a key.
-    return sound.idle() ? kForever : host::web::WebMachine::kSoundingPause;
+    // a tick, a key or the screen's next blink.
+    if (!sound.idle()) return host::web::WebMachine::kSoundingPause;
+    return session ? session->next_blink_after(running->now()) - running->now() : kForever;
   });
   running = &machine;
   machine.add_port_listener(&sound);
-  host::web::WebSession session(machine);
-  page.serve_to(session, [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
+  host::web::WebSession page_session(machine);
+  session = &page_session;
+  page.serve_to(page_session,
+                [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
   PageBridge::started();
   const int status = run_program(name, machine, program);
   machine.remove_port_listener(&sound);

@@ -1,5 +1,7 @@
 #include "pc/host/web/web_session.h"
 
+#include <algorithm>
+
 #include "pc/host/cp437_font.h"
 #include "pc/host/physical_key.h"
 
@@ -42,6 +44,14 @@ bool WebSession::key_down(std::string_view code, int modifiers, char32_t charact
 
 void WebSession::key_up(std::string_view code) {
   if (const auto key = physical_key_from_code_name(code)) deliver(mapper_.key_up(*key));
+}
+
+Nanoseconds WebSession::next_blink_after(Nanoseconds time) const {
+  const auto next = [time](Nanoseconds half) { return (time / half + 1) * half; };
+  Nanoseconds at = kForever;
+  if (timers_.cursor_shown) at = std::min(at, next(BlinkPhase::kCursorHalfPeriod));
+  if (timers_.characters_blink) at = std::min(at, next(BlinkPhase::kCharacterHalfPeriod));
+  return at;
 }
 
 bool WebSession::draw() {

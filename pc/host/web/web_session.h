@@ -35,6 +35,8 @@ class WebSession {
   // (a change, or a blink at machine time); true when it drew.
   bool draw();
   const std::uint8_t* pixels() const { return rgba_.data(); }
+  // When what was drawn at `time` next changes by itself (a blink), or kForever.
+  Nanoseconds next_blink_after(Nanoseconds time) const;
   static constexpr int kWidth = kDisplayWidth;
   static constexpr int kHeight = kDisplayHeight;
 
