@@ -24,6 +24,8 @@ const CASES = [
     clock: '07:30:15.00', tone: 'soft',
     keys: 'x15{Enter}3{Enter}{wait 1s}{F9}{wait 2s}{F10}{wait 1s}#{wait 500ms}{F10}{wait 1s}' +
           '{F10}{wait 1s}N' },
+  { name: 'grouptrainer learn mode, soft tone, practice and Esc', program: 'grouptrainer',
+    tone: 'soft', keys: '20{Enter}20{Enter}700{Enter}{Enter}abc{F10}{wait 5s}{Esc}{wait 1s}{Alt-X}' },
 ];
 
 let server;
