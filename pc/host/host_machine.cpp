@@ -127,14 +127,20 @@ bool HostMachine::wait_key_until(Nanoseconds deadline) {
   check_not_locked();
   throw_if_stop_requested();
   bool waiting = false;
+  bool broken = false;
   {
     std::unique_lock lock(key_mutex());
-    wait_until_machine_time(key_signal(), lock, deadline,
-                            [this] { return key_waiting_locked() || stop_requested(); });
+    const std::uint64_t breaks = breaks_locked();
+    wait_until_machine_time(key_signal(), lock, deadline, [&] {
+      return key_waiting_locked() || breaks_locked() != breaks || stop_requested();
+    });
     waiting = key_waiting_locked();
+    broken = breaks_locked() != breaks;
   }
   throw_if_stop_requested();
-  if (!waiting && std::this_thread::get_id() == main_thread_) main_deadline_.store(deadline);
+  if (!waiting && !broken && std::this_thread::get_id() == main_thread_) {
+    main_deadline_.store(deadline);
+  }
   return waiting;
 }
 

@@ -16,7 +16,8 @@ void load_channel0(Machine& machine, int divisor) {
 TEST(SimMachine, FastTicksFireAtTheirExactTimes) {
   SimMachine machine;
   std::vector<Nanoseconds> stamps;
-  machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
+  const InstalledHandler stamping =
+      machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
   load_channel0(machine, 2048);
   machine.sleep_until(seconds(1));
 
@@ -36,7 +37,7 @@ TEST(SimMachine, StandardRoutineCountsAndAcknowledgesAndCanBeChained) {
   // A fast handler that hands every 32nd tick to the standard routine keeps the clock's rate.
   const InterruptHandler standard = machine.timer_handler();
   int chain = 0;
-  machine.set_timer_handler([&] {
+  const InstalledHandler fast = machine.set_timer_handler([&] {
     chain = (chain + 1) % 32;
     if (chain == 0) standard();
   });
@@ -50,11 +51,11 @@ TEST(SimMachine, HandlerMayPutTheStandardRoutineBackAndSlowTheTimer) {
   SimMachine machine;
   PortEventLog log;
   machine.add_port_listener(&log);
-  const InterruptHandler standard = machine.timer_handler();
   int fast_ticks = 0;
-  machine.set_timer_handler([&] {
+  InstalledHandler fast;
+  fast = machine.set_timer_handler([&] {
     if (++fast_ticks == 3) {
-      machine.set_timer_handler(standard);
+      fast.restore();
       load_channel0(machine, 0);
     }
   });
@@ -116,7 +117,7 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   SimMachine machine;
   Nanoseconds seen = -1;
   bool locked = false;
-  machine.set_break_handler([&] {
+  const InstalledHandler routine = machine.set_break_handler([&] {
     seen = machine.now();
     locked = machine.interrupt_lock().held_by_this_thread();
   });
@@ -134,19 +135,21 @@ TEST(SimMachine, ACtrlBreakBeforeAnyHandlerArrivesWhenOneIsInstalled) {
   machine.sleep_until(milliseconds(20));
   int heard = 0;
   bool locked = false;
-  machine.set_break_handler([&] {
-    ++heard;
-    locked = machine.interrupt_lock().held_by_this_thread();
-  });
-  EXPECT_EQ(heard, 1);  // one break waiting, however many came, as the break flag holds one
-  EXPECT_TRUE(locked);
-  machine.set_break_handler([&] { heard += 10; });  // nothing more was waiting
-  EXPECT_EQ(heard, 1);
-  machine.set_break_handler({});
+  {
+    const InstalledHandler first = machine.set_break_handler([&] {
+      ++heard;
+      locked = machine.interrupt_lock().held_by_this_thread();
+    });
+    EXPECT_EQ(heard, 1);  // one break waiting, however many came, as the break flag holds one
+    EXPECT_TRUE(locked);
+    const InstalledHandler second = machine.set_break_handler([&] { heard += 10; });
+    EXPECT_EQ(heard, 1);  // nothing more was waiting
+  }
+  // None installed again: a break in between is not lost either.
   machine.schedule_ctrl_break(milliseconds(30));
   machine.sleep_until(milliseconds(40));
-  machine.set_break_handler([&] { heard += 100; });
-  EXPECT_EQ(heard, 101);  // taken out and back: a break in between is not lost either
+  const InstalledHandler third = machine.set_break_handler([&] { heard += 100; });
+  EXPECT_EQ(heard, 101);
 }
 
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {
@@ -187,7 +190,7 @@ namespace {
 // a fast timer, recording what it saw and when, until the run ends.
 std::vector<std::string> trace_run(SimMachine& machine) {
   std::vector<std::string> trace;
-  machine.set_timer_handler([&] {
+  const InstalledHandler ticks = machine.set_timer_handler([&] {
     trace.push_back("tick " + std::to_string(machine.now()));
     machine.standard_timer_routine();
   });

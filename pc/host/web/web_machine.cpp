@@ -65,11 +65,17 @@ void WebMachine::sleep_until(Nanoseconds deadline) {
 bool WebMachine::wait_key_until(Nanoseconds deadline) {
   check_not_locked();
   throw_if_stop_requested();
+  const std::uint64_t breaks = [this] {
+    std::lock_guard lock(key_mutex());
+    return breaks_locked();
+  }();
   for (;;) {
     run_due_ticks(deadline);
     {
       std::lock_guard lock(key_mutex());
       if (key_waiting_locked()) return true;
+      // A Ctrl-Break wakes every key wait, to look for what its handler did.
+      if (breaks_locked() != breaks) return false;
     }
     if (clock_.now() >= deadline) break;
     pause_until(std::min(deadline, next_timer_tick()));

@@ -7,7 +7,7 @@
 namespace pc::host::web {
 
 WebSound::WebSound(const audio::SoundSettings& settings, Sink sink)
-    : sound_(settings, -audio::SpeakerSound::lookahead_for(settings)), sink_(std::move(sink)) {}
+    : sound_(settings), sink_(std::move(sink)) {}
 
 void WebSound::on_port_write(const PortEvent& event) {
   // Nothing can come before this stamp any more.
@@ -30,12 +30,7 @@ void WebSound::render_until(std::int64_t end) {
     buffer_.clear();
     const std::int64_t from = sound_.rendered();
     sound_.render_until(std::min(end, from + kBlock), buffer_);
-    const auto before_start = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(-from, 0, static_cast<std::int64_t>(buffer_.size())));
-    if (before_start < buffer_.size()) {
-      sink_(from + static_cast<std::int64_t>(before_start),
-            std::span<const std::int16_t>(buffer_).subspan(before_start));
-    }
+    if (!buffer_.empty()) sink_(from, buffer_);
   }
 }
 

@@ -11,8 +11,8 @@
 namespace pc::host::web {
 
 // The speaker for a page's audio worklet: renders the stamped port writes as every rendering
-// of them does (from a lookahead before time 0, sample n at n / 48000 s of machine time) and
-// hands each block on from sample 0, in order and without gaps.
+// of them does (sample n at n / 48000 s of machine time) and hands each block on from sample 0,
+// in order and without gaps.
 class WebSound : public PortListener {
  public:
   // Called with the index of the block's first sample and the samples.

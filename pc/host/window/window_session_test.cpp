@@ -172,7 +172,7 @@ void push_text(const char* utf8) {
 
 TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeys) {
   int breaks = 0;
-  machine_.set_break_handler([&breaks] { ++breaks; });
+  const InstalledHandler counting = machine_.set_break_handler([&breaks] { ++breaks; });
   const auto window = open();
   press(SDL_SCANCODE_F1, SDLK_F1);
   press(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
