@@ -14,6 +14,16 @@ bool is_parameter_or_intermediate(std::uint8_t b) {
 bool is_final(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
+// What follows Esc to start OSC, DCS, APC, PM and SOS.
+bool is_control_string_introducer(std::uint8_t b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+constexpr std::uint8_t kBell = 0x07;
+// The format effectors (Backspace to Carriage Return) may be part of a control string; other
+// control bytes may not.
+bool may_be_in_control_string(std::uint8_t b) {
+  return b >= 0x20 || (b >= 0x08 && b <= 0x0D);
+}
 
 // The keys a single byte stands for, outside any sequence.
 Keystroke key_for_byte(std::uint8_t b) {
@@ -100,6 +110,8 @@ void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
   utf8_needed_ = 0;
+  string_length_ = 0;
+  mouse_needed_ = 0;
 }
 
 void KeyDecoder::emit_key(Keystroke key, std::vector<TerminalInput>& out) {
@@ -113,6 +125,11 @@ void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
     emit_key(Keystroke{27, scan::kEscape}, out);
   } else if (state_ == State::sequence && pending_ == "\x1bO") {
     emit_alt('O', out);  // Alt-O, not the start of an SS3 key
+  } else if (state_ == State::control_string || state_ == State::control_string_escape) {
+    const bool then_esc = state_ == State::control_string_escape && string_length_ == 0;
+    end_control_string(out);
+    if (then_esc) emit_key(Keystroke{27, scan::kEscape}, out);
+    return;
   }
   reset();
 }
@@ -161,6 +178,29 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
   }
 }
 
+void KeyDecoder::end_control_string(std::vector<TerminalInput>& out) {
+  // Nothing after the introducer: the keys Alt-P, Alt-X ... typed, no string at all.
+  const bool empty = string_length_ == 0;
+  const auto introducer = static_cast<std::uint8_t>(pending_[1]);
+  reset();
+  if (empty) emit_alt(introducer, out);
+}
+
+void KeyDecoder::take_control_string(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == kBell) {
+    reset();
+  } else if (b == kEsc) {
+    state_ = State::control_string_escape;
+  } else if (!may_be_in_control_string(b)) {
+    // The terminator was lost; the byte is read afresh (Ctrl-Break and the emergency exit
+    // must act).
+    end_control_string(out);
+    take_ground(b, out);
+  } else if (++string_length_ == kMaxString) {
+    reset();
+  }
+}
+
 void KeyDecoder::finish_sequence(std::vector<TerminalInput>& out) {
   const std::string_view sequence = std::string_view(pending_).substr(1);
   if (auto attributes = device_attributes(sequence)) {
@@ -182,6 +222,9 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (b == '[' || b == 'O') {
         state_ = State::sequence;
         pending_ += static_cast<char>(b);
+      } else if (is_control_string_introducer(b)) {
+        state_ = State::control_string;
+        pending_ += static_cast<char>(b);
       } else if (b >= 0x20 && b <= 0x7E) {
         reset();
         emit_alt(b, out);
@@ -197,6 +240,9 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (pending_ == "\x1b[" && b == '[') {
         state_ = State::linux_function_key;
         pending_ += static_cast<char>(b);
+      } else if (pending_ == "\x1b[" && b == 'M') {
+        state_ = State::mouse_report;
+        mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
       } else if (is_parameter_or_intermediate(b)) {
         pending_ += static_cast<char>(b);
         if (pending_.size() > kMaxSequence) {
@@ -230,6 +276,31 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (is_parameter_or_intermediate(b)) return;
       reset();
       if (!is_final(b)) take_ground(b, out);
+      return;
+
+    case State::control_string:
+      take_control_string(b, out);
+      return;
+
+    case State::control_string_escape:
+      if (b == '\\') {
+        reset();  // ST: the string is complete
+      } else {
+        // No ST: the string ended without its terminator, and this Esc starts something new.
+        end_control_string(out);
+        state_ = State::escape;
+        pending_.assign(1, static_cast<char>(kEsc));
+        take(b, out);
+      }
+      return;
+
+    case State::mouse_report:
+      if (b >= 0x20) {
+        if (--mouse_needed_ == 0) reset();
+      } else {
+        reset();
+        take_ground(b, out);
+      }
       return;
 
     case State::utf8:

@@ -42,11 +42,21 @@ struct KeyDecoderOptions {
 // A lone Esc and an Alt prefix look alike (Alt-x is Esc then x): an Esc that is followed by
 // nothing within kEscapeTimeout is the Esc key. Unknown or malformed sequences are dropped
 // whole; a byte that cannot continue a sequence ends it and is read afresh.
+//
+// Terminals also send strings that are no keys: answers to queries and reports such as OSC
+// (Esc ]), DCS (Esc P), APC (Esc _), PM (Esc ^) and SOS (Esc X), each ended by ST (Esc \) or
+// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole. A string
+// whose terminator was lost ends when nothing arrives for kEscapeTimeout, after kMaxString
+// bytes, or at a control byte that cannot be in it (which is read afresh, so Ctrl-Break and
+// the emergency exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
   // Longer sequences than this are no key: they are read to their end and dropped.
   static constexpr std::size_t kMaxSequence = 24;
+  // A control string is dropped byte by byte; past this many bytes its terminator counts as
+  // lost and what follows is read as keys again.
+  static constexpr std::size_t kMaxString = 4096;
 
   // Ctrl-\ raises Ctrl-Break; Ctrl-] is the emergency exit. Both are sent by every terminal
   // and mean nothing to either program.
@@ -64,10 +74,22 @@ class KeyDecoder {
   std::optional<Nanoseconds> deadline() const;
 
  private:
-  enum class State { ground, escape, sequence, linux_function_key, overlong, utf8 };
+  enum class State {
+    ground,
+    escape,
+    sequence,
+    linux_function_key,
+    overlong,
+    utf8,
+    control_string,         // inside OSC, DCS, APC, PM or SOS
+    control_string_escape,  // Esc inside a control string: ST if a backslash follows
+    mouse_report,           // the three bytes after Esc [ M
+  };
 
   void take(std::uint8_t byte, std::vector<TerminalInput>& out);
   void take_ground(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_control_string(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void end_control_string(std::vector<TerminalInput>& out);
   void finish_sequence(std::vector<TerminalInput>& out);
   void emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out);
   void emit_key(Keystroke key, std::vector<TerminalInput>& out);
@@ -77,6 +99,8 @@ class KeyDecoder {
   State state_ = State::ground;
   std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
   std::size_t utf8_needed_ = 0;
+  std::size_t string_length_ = 0;  // bytes of the control string so far
+  std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
 };
 

@@ -30,6 +30,10 @@ struct Case {
   std::vector<TerminalInput> expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 Keystroke ext(int scan_code) {
   return extended_key(static_cast<std::uint8_t>(scan_code));
 }
@@ -112,6 +116,52 @@ const Case kCases[] = {
     {"overlong sequence dropped", "\x1b[" + std::string(40, '1') + "~x", keys({{'x', 0x2D}})},
     {"control byte ends a sequence", "\x1b[1\x1c", {TerminalInput{Kind::ctrl_break, {}, {}}}},
     {"esc then ctrl-c", "\x1b\x03", keys({{27, 0x01}, {3, 0x2E}})},
+    // Strings and reports from the terminal, never keys.
+    {"osc title ended by bel",
+     "a\x1b]0;TITLE\x07"
+     "b",
+     keys({{'a', 0x1E}, {'b', 0x30}})},
+    {"osc colour answer ended by st", "\x1b]11;rgb:0000/0000/0000\x1b\\x", keys({{'x', 0x2D}})},
+    {"osc with a utf-8 title",
+     "\x1b]2;caf\xc3\xa9 \xe2\x96\x91\x07"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"dcs answer", "\x1bP1$r0;1m\x1b\\x", keys({{'x', 0x2D}})},
+    {"apc answer", "\x1b_Gi=31;OK\x1b\\x", keys({{'x', 0x2D}})},
+    {"pm and sos", "\x1b^note\x1b\\\x1bXtext\x1b\\x", keys({{'x', 0x2D}})},
+    {"format effectors inside a string", "\x1bPa\r\n\tb\x08\x1b\\x", keys({{'x', 0x2D}})},
+    {"lost terminator at the timeout", "\x1b]0;TITLE", {}},
+    {"ctrl-break ends a string early",
+     "\x1b]0;TI\x1c"
+     "x",
+     {TerminalInput{Kind::ctrl_break, {}, {}}, key_input({'x', 0x2D})}},
+    {"emergency exit ends a string early",
+     "\x1bPq\x1d",
+     {TerminalInput{Kind::emergency_exit, {}, {}}}},
+    {"ctrl-c ends a string early", "\x1b_ab\x03", keys({{3, 0x2E}})},
+    {"esc without backslash ends a string early", "\x1b]0;T\x1b[A", keys({ext(0x48)})},
+    {"esc at the end of a string at the timeout", "\x1b]0;T\x1b", {}},
+    {"string at its length cap", "\x1b]" + std::string(KeyDecoder::kMaxString - 1, '1') + "x\x07",
+     keys({{7, 0x22}})},
+    {"past the cap is typed again", "\x1b]" + std::string(KeyDecoder::kMaxString, '1') + "x",
+     keys({{'x', 0x2D}})},
+    {"alt-shift-p alone",
+     "\x1b"
+     "P",
+     keys({ext(0x19)})},
+    {"alt-shift-x alone", "\x1bX", keys({ext(0x2D)})},
+    {"alt-shift-x then ctrl-break",
+     "\x1bX\x1c",
+     {key_input(ext(0x2D)), TerminalInput{Kind::ctrl_break, {}, {}}}},
+    {"alt-shift-x then esc", "\x1bX\x1b", keys({ext(0x2D), {27, 0x01}})},
+    {"alt-shift-x then alt-x", "\x1bX\x1bx", keys({ext(0x2D), ext(0x2D)})},
+    {"x10 mouse press and release", "\x1b[M !!\x1b[M#!!q", keys({{'q', 0x10}})},
+    {"x10 mouse report with high bytes", "\x1b[M \xff\xc3x", keys({{'x', 0x2D}})},
+    {"x10 mouse report cut by ctrl-break",
+     "\x1b[M \x1c",
+     {TerminalInput{Kind::ctrl_break, {}, {}}}},
+    {"x10 mouse report at the timeout", "\x1b[M ", {}},
+    {"sgr mouse report", "\x1b[<0;10;5M\x1b[<0;10;5mx", keys({{'x', 0x2D}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(kCases),
@@ -161,6 +211,27 @@ TEST(KeyDecoder, LateRestOfASequenceIsNoKey) {
   EXPECT_EQ(out, keys({{27, 0x01}, {'x', 0x2D}}));
 }
 
+TEST(KeyDecoder, ControlStringSplitAcrossReadsWithinTheTimeout) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.feed("\x1b]11;rgb:", 0, out);
+  decoder.feed("ffff/ffff/ffff\x1b", milliseconds(40), out);
+  decoder.feed("\\q", milliseconds(80), out);
+  EXPECT_EQ(out, keys({{'q', 0x10}}));
+}
+
+TEST(KeyDecoder, ControlStringWithALostTerminatorEndsAtTheTimeout) {
+  // A string that stops short swallows only what arrives at once after it.
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.feed("\x1bP1$r", milliseconds(100), out);
+  EXPECT_EQ(decoder.deadline(), milliseconds(150));
+  decoder.feed("ab", milliseconds(149), out);
+  EXPECT_EQ(decoder.deadline(), milliseconds(199));
+  decoder.feed("cd", milliseconds(199), out);
+  EXPECT_EQ(out, keys({{'c', 0x2E}, {'d', 0x20}}));
+}
+
 TEST(KeyDecoder, IncompleteSequenceAtTheTimeoutIsDropped) {
   EXPECT_TRUE(decode("\x1b[1;5").empty());
   EXPECT_TRUE(decode("\x1b[[").empty());
@@ -184,16 +255,31 @@ TEST(KeyDecoder, UnknownSequencesNeverYieldKeys) {
   auto random = [&] { return static_cast<unsigned>(engine()); };
   const std::string parameter_bytes = "0123456789;:<=>?";
   const std::string finals = "@EGIJKLMNTUVWXYz{|}`abcdefghijklmnopqrstuvwxy";
+  // Letters, digits and format effectors: what could pass for keys inside a string.
+  const std::string string_bytes = "aZ09;:/ \t\r\n[A\x7f\xc3\xa9";
+  const std::string introducers = "]P_^X";
+  const std::string terminators[] = {"\x07", "\x1b\\"};
   for (int round = 0; round < 500; ++round) {
     std::string stream;
     std::vector<TerminalInput> expected;
     for (int t = 0; t < 20; ++t) {
-      if (random() % 3 == 0) {
+      const unsigned kind = random() % 6;
+      if (kind == 0) {
         // An unknown CSI: parameters that no key uses, and a final byte no row has.
         std::string s = "\x1b[9";
         for (unsigned n = random() % 6; n > 0; --n) s += parameter_bytes[random() % 16];
         s += finals[random() % finals.size()];
         stream += s;
+      } else if (kind == 1) {
+        // A control string, ended by BEL or ST.
+        std::string s = std::string("\x1b") + introducers[random() % introducers.size()];
+        for (unsigned n = random() % 12; n > 0; --n)
+          s += string_bytes[random() % string_bytes.size()];
+        stream += s + terminators[random() % 2];
+      } else if (kind == 2) {
+        // An X10 mouse report: button, column and row.
+        stream += "\x1b[M";
+        for (int n = 0; n < 3; ++n) stream += static_cast<char>(0x20 + random() % 0xE0);
       } else {
         const Token& token = known[random() % known.size()];
         stream += token.bytes;
