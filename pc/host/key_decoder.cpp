@@ -74,6 +74,25 @@ std::optional<std::vector<int>> device_attributes(std::string_view sequence) {
   return values;
 }
 
+// DECRQM's answer "[?1036;2$y": the mode and its state, or nothing for another sequence.
+std::optional<std::pair<int, ModeState>> mode_report(std::string_view sequence) {
+  if (sequence.size() < 7 || sequence.substr(0, 2) != "[?" || !sequence.ends_with("$y")) {
+    return std::nullopt;
+  }
+  const std::string_view body = sequence.substr(2, sequence.size() - 4);
+  const std::size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0 || semicolon > 5 ||
+      body.size() != semicolon + 2 || body[semicolon + 1] < '0' || body[semicolon + 1] > '4') {
+    return std::nullopt;
+  }
+  int mode = 0;
+  for (char c : body.substr(0, semicolon)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    mode = mode * 10 + (c - '0');
+  }
+  return std::pair{mode, static_cast<ModeState>(body[semicolon + 1] - '0')};
+}
+
 std::size_t utf8_continuations(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 1;
   if (lead >= 0xE0 && lead <= 0xEF) return 2;
@@ -123,6 +142,8 @@ void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
   // Nothing more came: what is pending is complete as it stands, or is nothing.
   if (state_ == State::escape) {
     emit_key(Keystroke{27, scan::kEscape}, out);
+  } else if (state_ == State::utf8) {
+    emit_eight_bit_meta(pending_, out);  // an unfinished character is no UTF-8
   } else if (state_ == State::sequence && pending_ == "\x1bO") {
     emit_alt('O', out);  // Alt-O, not the start of an SS3 key
   } else if (state_ == State::control_string || state_ == State::control_string_escape) {
@@ -160,13 +181,24 @@ void KeyDecoder::emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out) {
   // Alt with any other character has no code on the PC: dropped.
 }
 
+void KeyDecoder::emit_eight_bit_meta(std::string_view bytes, std::vector<TerminalInput>& out) {
+  for (char c : bytes) {
+    const auto seven_bits = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) & 0x7F);
+    // Meta with a control byte or Delete has no code on the PC.
+    if (seven_bits >= 0x20 && seven_bits <= 0x7E) emit_alt(seven_bits, out);
+  }
+}
+
 void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
   if (b == kEsc) {
     state_ = State::escape;
     pending_.assign(1, static_cast<char>(b));
   } else if (b >= 0x80) {
     utf8_needed_ = utf8_continuations(b);
-    if (utf8_needed_ == 0) return;  // malformed: dropped
+    if (utf8_needed_ == 0) {
+      emit_eight_bit_meta(std::string(1, static_cast<char>(b)), out);
+      return;
+    }
     state_ = State::utf8;
     pending_.assign(1, static_cast<char>(b));
   } else if (b == static_cast<std::uint8_t>(kCtrlBreakByte)) {
@@ -206,6 +238,9 @@ void KeyDecoder::finish_sequence(std::vector<TerminalInput>& out) {
   if (auto attributes = device_attributes(sequence)) {
     out.push_back(
         TerminalInput{TerminalInput::Kind::device_attributes, {}, std::move(*attributes)});
+  } else if (const auto report = mode_report(sequence)) {
+    out.push_back(
+        TerminalInput{TerminalInput::Kind::mode_report, {}, {}, report->first, report->second});
   } else if (const auto key = key_for_sequence(sequence)) {
     emit_key(*key, out);
   }
@@ -307,14 +342,21 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (b >= 0x80 && b <= 0xBF) {
         pending_ += static_cast<char>(b);
         if (--utf8_needed_ > 0) return;
-        const auto c = decode_utf8(pending_);
+        const std::string bytes = pending_;
         reset();
+        const auto c = decode_utf8(bytes);
+        if (!c) {
+          emit_eight_bit_meta(bytes, out);
+          return;
+        }
         // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
         // would deliver it: the code with scan code 0.
-        const int code = c ? unicode_to_cp437(*c) : -1;
+        const int code = unicode_to_cp437(*c);
         if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
       } else {
+        const std::string bytes = pending_;
         reset();
+        emit_eight_bit_meta(bytes, out);
         take_ground(b, out);
       }
       return;

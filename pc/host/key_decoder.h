@@ -12,6 +12,15 @@
 
 namespace pc::host {
 
+// A private mode as the terminal reports it (DECRQM's answer).
+enum class ModeState {
+  not_recognised = 0,
+  set = 1,
+  reset = 2,
+  permanently_set = 3,
+  permanently_reset = 4,
+};
+
 // What a run of terminal input bytes means to the machine.
 struct TerminalInput {
   enum class Kind {
@@ -19,10 +28,13 @@ struct TerminalInput {
     ctrl_break,         // the Ctrl-Break interrupt
     emergency_exit,     // end the program and give the terminal back
     device_attributes,  // the terminal's answer to "who are you" (primary device attributes)
+    mode_report,        // the terminal's answer to "is this private mode set"
   };
   Kind kind = Kind::key;
   Keystroke key;                // Kind::key
   std::vector<int> attributes;  // Kind::device_attributes: the answer's parameters
+  int mode = 0;                 // Kind::mode_report: the private mode
+  ModeState mode_state = ModeState::not_recognised;  // and what it is
 
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };
@@ -43,6 +55,11 @@ struct KeyDecoderOptions {
 // nothing within kEscapeTimeout is the Esc key. Unknown or malformed sequences are dropped
 // whole; a byte that cannot continue a sequence ends it and is read afresh.
 //
+// Characters arrive in UTF-8: one that the PC has in its upper half is that character, typed
+// on purpose (é is 82h), never Alt. A high byte that is not UTF-8 comes from a terminal that
+// sends Meta as the eighth bit in an eight-bit locale: it is Alt with the lower seven bits
+// (F8h is Alt-X).
+//
 // Terminals also send strings that are no keys: answers to queries and reports such as OSC
 // (Esc ]), DCS (Esc P), APC (Esc _), PM (Esc ^) and SOS (Esc X), each ended by ST (Esc \) or
 // BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole. A string
@@ -52,8 +69,9 @@ struct KeyDecoderOptions {
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
-  // Longer sequences than this are no key: they are read to their end and dropped.
-  static constexpr std::size_t kMaxSequence = 24;
+  // Longer sequences than this are neither key nor answer: they are read to their end and
+  // dropped. Keys are short, but device-attribute answers run to 40 bytes and more.
+  static constexpr std::size_t kMaxSequence = 256;
   // A control string is dropped byte by byte; past this many bytes its terminator counts as
   // lost and what follows is read as keys again.
   static constexpr std::size_t kMaxString = 4096;
@@ -92,6 +110,7 @@ class KeyDecoder {
   void end_control_string(std::vector<TerminalInput>& out);
   void finish_sequence(std::vector<TerminalInput>& out);
   void emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void emit_eight_bit_meta(std::string_view bytes, std::vector<TerminalInput>& out);
   void emit_key(Keystroke key, std::vector<TerminalInput>& out);
   void reset();
 

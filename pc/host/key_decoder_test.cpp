@@ -105,15 +105,34 @@ const Case kCases[] = {
      "\xe2\x82\xac"
      "a",
      keys({{'a', 0x1E}})},
-    {"malformed utf-8",
+    {"malformed utf-8 is eight-bit meta",
      "\xc3"
      "a\xff\x80"
      "b",
-     keys({{'a', 0x1E}, {'b', 0x30}})},
+     keys({ext(0x2E), {'a', 0x1E}, {'b', 0x30}})},
+    {"eight-bit meta alt-x", "\xf8", keys({ext(0x2D)})},
+    {"eight-bit meta alt-a before a key",
+     "\xe1"
+     "b",
+     keys({ext(0x1E), {'b', 0x30}})},
+    {"eight-bit meta alt-h at the timeout", "\xe8", keys({ext(0x23)})},
+    {"eight-bit meta alt-1 is F1 and alt-0 F10", "\xb1\xb0", keys({ext(59), ext(68)})},
+    {"eight-bit meta with a control byte is nothing", "\x83\x9b\xff", {}},
+    {"mode report of xterm",
+     "\x1b[?1036;2$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1036, ModeState::reset}}},
+    {"mode report of rxvt-unicode",
+     "\x1b[?1039;0$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1039, ModeState::not_recognised}}},
+    {"mode report set",
+     "\x1b[?1036;1$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1036, ModeState::set}}},
+    {"malformed mode reports", "\x1b[?1036;5$y\x1b[?;1$y\x1b[?1036$y\x1b[?1036;12$y", {}},
     {"unknown csi dropped whole", "a\x1b[99;1xb", keys({{'a', 0x1E}, {'b', 0x30}})},
     {"unknown tilde key", "\x1b[99~\x1b[1;9A\x1b[2A", {}},
     {"ctrl-alt has no code", "\x1b[1;7A", {}},
-    {"overlong sequence dropped", "\x1b[" + std::string(40, '1') + "~x", keys({{'x', 0x2D}})},
+    {"overlong sequence dropped", "\x1b[?" + std::string(KeyDecoder::kMaxSequence, '1') + "cx",
+     keys({{'x', 0x2D}})},
     {"control byte ends a sequence", "\x1b[1\x1c", {TerminalInput{Kind::ctrl_break, {}, {}}}},
     {"esc then ctrl-c", "\x1b\x03", keys({{27, 0x01}, {3, 0x2E}})},
     // Strings and reports from the terminal, never keys.
@@ -167,6 +186,54 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param_info) {
                            std::string name = param_info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// Primary device attributes as real terminals answer "Esc [ c", recorded from each.
+struct RecordedAnswer {
+  const char* terminal;
+  std::string answer;
+  std::vector<int> attributes;  // 4: the terminal draws sixel images
+};
+
+void PrintTo(const RecordedAnswer& a, std::ostream* os) {
+  *os << a.terminal;
+}
+
+class DeviceAttributesOfRealTerminals : public testing::TestWithParam<RecordedAnswer> {};
+
+TEST_P(DeviceAttributesOfRealTerminals, AreReadWhole) {
+  const RecordedAnswer& a = GetParam();
+  EXPECT_EQ(decode(a.answer),
+            (std::vector{TerminalInput{Kind::device_attributes, {}, a.attributes}}))
+      << a.terminal;
+}
+
+const RecordedAnswer kRecordedAnswers[] = {
+    {"xterm 379 as VT340 (-ti vt340)",
+     "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+     {63, 1, 2, 4, 6, 9, 15, 16, 22, 28}},
+    {"xterm 379 as VT420 (its default)",
+     "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+     {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}},
+    {"xterm 379 as VT525 (-ti vt525)",
+     "\x1b[?65;1;2;6;9;15;16;17;18;21;22;28c",
+     {65, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}},
+    {"xterm 379 as VT220 (-ti vt220)",
+     "\x1b[?62;1;2;6;9;15;16;22;28c",
+     {62, 1, 2, 6, 9, 15, 16, 22, 28}},
+    {"xterm 379 as VT100 (-ti vt100)", "\x1b[?1;2c", {1, 2}},
+    {"rxvt-unicode 9.30", "\x1b[?1;2c", {1, 2}},
+    {"tmux 3.3a", "\x1b[?1;2c", {1, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recorded, DeviceAttributesOfRealTerminals,
+                         testing::ValuesIn(kRecordedAnswers),
+                         [](const testing::TestParamInfo<RecordedAnswer>& param_info) {
+                           std::string name = param_info.param.terminal;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

@@ -183,6 +183,8 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
           render_wake_.notify_one();
         }
         break;
+      case TerminalInput::Kind::mode_report:
+        break;
     }
   }
   inputs.clear();
