@@ -18,12 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/video_graphics.h"
 #include "copydrill/title/title_animation.h"
 #include "copydrill/title/title_model.h"
-#include "copydrill/title/title_model_check.h"
 #include "pc/host/host_machine.h"
-#include "pc/host/screen_renderer.h"
-#include "pc/host/terminal_session.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/host/terminal/terminal_session.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ void title_figures() {
   };
   for (const Terminal& terminal : terminals) {
     pc::Video video(pc::Adapter::colour, 4);
+    copydrill::VideoGraphics graphics(video);
     pc::host::ScreenRenderer renderer(terminal.caps, terminal.size);
     copydrill::TitleAnimation title;
     title.set_up();
@@ -125,11 +127,11 @@ void title_figures() {
     });
     std::mt19937 random(30);
     copydrill::draw_star_field(
-        video, [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); });
+        graphics, [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); });
     const std::size_t first = renderer.render(video.snapshot(), true).size();
     std::size_t total = first, largest = 0;
     int frames = 0;
-    while (title.frame_pass(video, [] { return false; }) == copydrill::PassOutcome::drawn) {
+    while (title.frame_pass(graphics, [] { return false; }) == copydrill::PassOutcome::drawn) {
       const std::size_t bytes = renderer.render(video.snapshot(), true).size();
       total += bytes;
       largest = std::max(largest, bytes);

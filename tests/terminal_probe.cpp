@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/launcher.h"
+#include "pc/run/launcher.h"
 
 namespace {
 

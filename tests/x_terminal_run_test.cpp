@@ -52,6 +52,10 @@ struct Emulator {
   std::string command;
 };
 
+void PrintTo(const Emulator& e, std::ostream* os) {
+  *os << e.name;
+}
+
 class RealTerminalKeys : public testing::TestWithParam<Emulator> {};
 
 // Keys pressed on the X keyboard reach the program as the PC's keys, in order.
@@ -103,6 +107,10 @@ struct WayOut {
   int signal;        // sent to end it, or 0
   int status;        // -1: any failure status (crashes end differently under sanitizers)
 };
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+  *os << w.name;
+}
 
 class RealTerminalWayOut : public testing::TestWithParam<WayOut> {};
 
