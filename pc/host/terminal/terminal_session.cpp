@@ -61,8 +61,13 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
-  signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+  update_restore_bytes();
 
+  // The modes' answers come before the attributes' one, which the end waits for.
+  if (options_.meta_sends_escape) {
+    write_out(options_.ask_device_attributes ? MetaKeyModes::start_sequence()
+                                             : MetaKeyModes::set_sequence());
+  }
   if (options_.ask_device_attributes) write_out("\x1b[c");
   machine_.video().set_change_observer([this] {
     if (!video_changed_.exchange(true)) {
@@ -96,7 +101,7 @@ TerminalSession::~TerminalSession() {
   if (renderer_.fits()) {
     write_out(renderer_.render(machine_.video().snapshot(), true));
   }
-  write_out(ScreenRenderer::restore_sequence(terminal_rows_));
+  write_out(restore_sequence());
   if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
   signals_.reset();
   close(wake_pipe_[0]);
@@ -129,6 +134,22 @@ void TerminalSession::write_out(std::string_view bytes) {
     if (n <= 0) return;  // the terminal has gone: nothing more to show
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+std::string TerminalSession::restore_sequence() {
+  std::lock_guard lock(restore_mutex_);
+  return restore_sequence_locked();
+}
+
+std::string TerminalSession::restore_sequence_locked() const {
+  const std::string modes = options_.meta_sends_escape ? meta_modes_.restore_sequence() : "";
+  return modes + ScreenRenderer::restore_sequence(terminal_rows_);
+}
+
+void TerminalSession::update_restore_bytes() {
+  // The input and the renderer thread both update it: one at a time, the newest last.
+  std::lock_guard lock(restore_mutex_);
+  signals_->set_restore_bytes(restore_sequence_locked());
 }
 
 void TerminalSession::stop_from_outside(StopCause cause, int signal_number) {
@@ -183,7 +204,11 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
           render_wake_.notify_one();
         }
         break;
-      case TerminalInput::Kind::mode_report:
+      case TerminalInput::Kind::mode_report: {
+        std::lock_guard lock(restore_mutex_);
+        meta_modes_.report(input.mode, input.mode_state);
+      }
+        update_restore_bytes();
         break;
     }
   }
@@ -263,8 +288,11 @@ void TerminalSession::render_loop() {
     if (resize) {
       const TerminalSize size = query_size();
       renderer_.set_size(size);
-      terminal_rows_ = size.rows;
-      signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+      {
+        std::lock_guard restore_lock(restore_mutex_);
+        terminal_rows_ = size.rows;
+      }
+      update_restore_bytes();
     }
     if (sixel) {
       TerminalCapabilities caps = renderer_.capabilities();
