@@ -100,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeys,
                            return std::string(param_info.param.name);
                          });
 
+// The trainer's hot keys are Alt keys: in xterm, whose Alt by default sets the eighth bit,
+// Alt-X in learn mode ends the trainer.
+TEST(RealTerminalPrograms, AltXEndsTheGroupTrainerInXterm) {
+  if (const std::string missing = missing_for(kXterm); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal terminal(server, "grouptrainer", kXterm, GROUPTRAINER_BINARY);
+  // Typed ahead: 13 and 18 words a minute, 700 Hz, past the help screen into learn mode.
+  terminal.press("1 3 Return 1 8 Return 7 0 0 Return Return");
+  terminal.press("alt+x");
+  ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); }));
+  EXPECT_EQ(terminal.exit_status(), 0);
+}
+
 struct WayOut {
   const char* name;
   std::string emulator;
