@@ -106,9 +106,13 @@ void title_figures() {
   };
   const Terminal terminals[] = {
       {"braille", {true, false}, {25, 80, 0, 0}},
-      {"sixel x2", {true, true}, {25, 80, 0, 0}},      // a pseudo-terminal tells no pixels
-      {"sixel x1", {true, true}, {25, 80, 480, 325}},  // xterm's 6 x 13 font
+      // Without the cell size (a pseudo-terminal tells none) every frame is the whole image;
+      // with it, only the band of cell rows that changed.
+      {"sixel x2, cells unknown", {true, true}, {25, 80, 0, 0}},
+      {"sixel x2, 10 x 20 cells", {true, true}, {25, 80, 800, 500}},
+      {"sixel x1, 6 x 13 cells", {true, true}, {25, 80, 480, 325}},  // xterm's fixed font
   };
+
   for (const Terminal& terminal : terminals) {
     pc::Video video(pc::Adapter::colour, 4);
     copydrill::VideoGraphics graphics(video);
@@ -138,7 +142,7 @@ void title_figures() {
       ++frames;
     }
     std::printf(
-        "title %-9s %7zu bytes in all: star field %6zu, then %d frames of %6zu on average "
+        "title %-23s %7zu bytes in all: star field %6zu, then %d frames of %6zu on average "
         "(largest %6zu)\n",
         terminal.name, total, first, frames,
         frames > 0 ? (total - first) / static_cast<std::size_t>(frames) : 0, largest);
