@@ -46,7 +46,7 @@ int probe(pc::Machine& machine) {
   ProbeLog log;
   log.line("ready");
   std::atomic<int> breaks{0};
-  machine.set_break_handler([&] {
+  pc::InstalledHandler routine = machine.set_break_handler([&] {
     write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F);
     log.line("BREAK");
   });
@@ -62,7 +62,7 @@ int probe(pc::Machine& machine) {
     if (key.character == 'A') std::abort();
     if (key.character == 'S') std::raise(SIGSEGV);
   }
-  machine.set_break_handler({});
+  routine.restore();
   write_text(video, 21, 0, "BYE", 0x07);
   return 0;
 }

@@ -22,6 +22,12 @@ namespace {
 // A headless run that goes on this long in virtual time is a runaway.
 constexpr Nanoseconds kHeadlessTimeLimit = seconds(100LL * 60 * 60);
 
+// The end of a run whose output file could not be opened or written whole.
+int cannot_write(const std::string& name, const std::string& file) {
+  std::cerr << name << ": cannot write " << file << "\n";
+  return 2;
+}
+
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   const auto parsed = parse_key_script(*options.keys);
   if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
@@ -34,8 +40,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (options.events_file) {
     events_out.open(*options.events_file);
     if (!events_out) {
-      std::cerr << name << ": cannot write " << *options.events_file << "\n";
-      return 2;
+      return cannot_write(name, *options.events_file);
     }
     events.emplace(events_out);
   }
@@ -45,8 +50,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (options.wav_file) {
     wav.emplace(*options.wav_file);
     if (!wav->ok()) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
     capture.emplace(options.sound, *wav);
   }
@@ -72,8 +76,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (capture) {
     machine.remove_port_listener(&*capture);
     if (!capture->finish(machine.now())) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
   }
 
@@ -81,15 +84,13 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     std::ofstream screen(*options.screen_file);
     screen << screen_to_json(machine.video().snapshot()).dump(2) << "\n";
     if (!screen) {
-      std::cerr << name << ": cannot write " << *options.screen_file << "\n";
-      return 2;
+      return cannot_write(name, *options.screen_file);
     }
   }
   if (events_out.is_open()) {
     events_out.flush();
     if (!events_out) {
-      std::cerr << name << ": cannot write " << *options.events_file << "\n";
-      return 2;
+      return cannot_write(name, *options.events_file);
     }
   }
   return status;
@@ -106,8 +107,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   if (options.wav_file) {
     wav.emplace(*options.wav_file);
     if (!wav->ok()) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
   }
   MachineConfig config;
@@ -144,8 +144,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // The terminal is back to normal here: messages go below the program's last screen.
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (wav && !wav->finish()) {
-    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-    return 2;
+    return cannot_write(name, *options.wav_file);
   }
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;

@@ -1,5 +1,8 @@
 #include "pc/run/run_options.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace pc {
 namespace {
 
@@ -14,11 +17,112 @@ std::optional<int> parse_volume(const std::string& text) {
   return value;
 }
 
+struct Parsed {
+  RunOptions options;
+  bool clock_given = false;
+};
+
+// Where an option shows in the usage line.
+enum class Place {
+  headless_lead,  // opens the bracket of the headless options
+  headless,       // inside it
+  sound,          // the line of the sound options
+  info,           // only in the list
+};
+
+struct Option {
+  std::string name;
+  std::string value;     // its value in the list; empty for a switch
+  std::string synopsis;  // its value in the usage line, when other than `value`
+  Place place;
+  std::string help;  // lines after the first are indented under it
+  // Takes the value (empty for a switch); returns an error message, empty when accepted.
+  std::function<std::string(Parsed&, const std::string&)> apply;
+  std::string alias = {};
+};
+
+const std::vector<Option>& option_table() {
+  static const std::vector<Option> table = {
+      {"--keys", "SCRIPT", "", Place::headless_lead,
+       "run headless on the simulated machine, typing SCRIPT: plain characters\n"
+       "type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... name\n"
+       "keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys = v;
+         return std::string();
+       }},
+      {"--clock", "T", "HH:MM:SS.hh", Place::headless,
+       "time of day at start of the headless run (default 00:00:00.00)",
+       [](Parsed& p, const std::string& v) {
+         const auto clock = TimeOfDay::parse(v);
+         if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
+         p.options.clock = *clock;
+         p.clock_given = true;
+         return std::string();
+       }},
+      {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
+       [](Parsed& p, const std::string& v) {
+         p.options.screen_file = v;
+         return std::string();
+       }},
+      {"--events", "FILE", "", Place::headless,
+       "write every timer and speaker port write as JSON lines",
+       [](Parsed& p, const std::string& v) {
+         p.options.events_file = v;
+         return std::string();
+       }},
+      {"--wav", "FILE", "", Place::sound, "also write the sound as 48 kHz 16-bit mono WAV",
+       [](Parsed& p, const std::string& v) {
+         p.options.wav_file = v;
+         return std::string();
+       }},
+      {"--tone", "T", "square|soft", Place::sound,
+       "square: the speaker's own tone (default); soft: a sine with soft edges",
+       [](Parsed& p, const std::string& v) {
+         if (v == "square") {
+           p.options.sound.tone = audio::ToneShape::square;
+         } else if (v == "soft") {
+           p.options.sound.tone = audio::ToneShape::soft;
+         } else {
+           return "--tone takes square or soft, not '" + v + "'";
+         }
+         return std::string();
+       }},
+      {"--volume", "N", "0-100", Place::sound,
+       "level in percent of full scale (default " + std::to_string(audio::kDefaultVolumePercent) +
+           ")",
+       [](Parsed& p, const std::string& v) {
+         const auto volume = parse_volume(v);
+         if (!volume) return "--volume takes 0 to 100, not '" + v + "'";
+         p.options.sound.volume_percent = *volume;
+         return std::string();
+       }},
+      {"--version", "", "", Place::info, "print the version",
+       [](Parsed& p, const std::string&) {
+         p.options.version = true;
+         return std::string();
+       }},
+      {"--help", "", "", Place::info, "print this text",
+       [](Parsed& p, const std::string&) {
+         p.options.help = true;
+         return std::string();
+       },
+       "-h"},
+  };
+  return table;
+}
+
+const Option* find_option(const std::string& name) {
+  for (const Option& option : option_table()) {
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
-  RunOptions options;
-  bool clock_given = false;
+  Parsed parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -26,77 +130,50 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--version") {
-      options.version = true;
-      continue;
-    }
-    const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
-                             name == "--events" || name == "--wav" || name == "--tone" ||
-                             name == "--volume";
-    if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
-    if (!value) {
+    const Option* option = find_option(name);
+    if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (option->value.empty()) {
+      value = std::string();  // a switch ignores a value given with =
+    } else if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
       value = args[++i];
     }
-    if (name == "--keys") {
-      options.keys = *value;
-    } else if (name == "--clock") {
-      const auto clock = TimeOfDay::parse(*value);
-      if (!clock) return RunOptionsError{"--clock takes HH:MM:SS.hh, not '" + *value + "'"};
-      options.clock = *clock;
-      clock_given = true;
-    } else if (name == "--screen") {
-      options.screen_file = *value;
-    } else if (name == "--wav") {
-      options.wav_file = *value;
-    } else if (name == "--tone") {
-      if (*value == "square") {
-        options.sound.tone = audio::ToneShape::square;
-      } else if (*value == "soft") {
-        options.sound.tone = audio::ToneShape::soft;
-      } else {
-        return RunOptionsError{"--tone takes square or soft, not '" + *value + "'"};
-      }
-    } else if (name == "--volume") {
-      const auto volume = parse_volume(*value);
-      if (!volume) return RunOptionsError{"--volume takes 0 to 100, not '" + *value + "'"};
-      options.sound.volume_percent = *volume;
-    } else {
-      options.events_file = *value;
+    if (std::string error = option->apply(parsed, *value); !error.empty()) {
+      return RunOptionsError{std::move(error)};
     }
   }
-  if (!options.keys && (clock_given || options.screen_file || options.events_file)) {
+  const RunOptions& options = parsed.options;
+  if (!options.keys && (parsed.clock_given || options.screen_file || options.events_file)) {
     return RunOptionsError{"--clock, --screen and --events go with --keys"};
   }
-  return options;
+  return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
-  return "usage: " + program +
-         " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
-         "       [--wav FILE] [--tone square|soft] [--volume 0-100]\n"
-         "\n"
-         "Without options the program runs on this terminal with sound.\n"
-         "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
-         "characters\n"
-         "                  type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... "
-         "name\n"
-         "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
-         "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
-         "  --screen FILE   write the final screen as JSON\n"
-         "  --events FILE   write every timer and speaker port write as JSON lines\n"
-         "  --wav FILE      also write the sound as 48 kHz 16-bit mono WAV\n"
-         "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
-         "edges\n"
-         "  --volume N      level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) +
-         ")\n"
-         "  --version       print the version\n"
-         "  --help          print this text\n"
+  std::string headless;
+  std::string sound;
+  for (const Option& o : option_table()) {
+    std::string& into = o.place == Place::sound ? sound : headless;
+    if (o.place == Place::info) continue;
+    if (!into.empty()) into += ' ';
+    into.append("[").append(o.name).append(" ");
+    into.append(o.synopsis.empty() ? o.value : o.synopsis);
+    if (o.place != Place::headless_lead) into += ']';
+  }
+  std::string text = "usage: " + program + " " + headless + "]\n" + std::string(7, ' ') + sound +
+                     "\n\nWithout options the program runs on this terminal with sound.\n";
+  constexpr std::size_t kHelpColumn = 18;
+  for (const Option& o : option_table()) {
+    std::string line = "  " + o.name;
+    if (!o.value.empty()) line.append(" ").append(o.value);
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    for (const char c : o.help) {
+      line += c;
+      if (c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text +
          "\n"
          "On the terminal (at least 80 x 25):\n"
          "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "

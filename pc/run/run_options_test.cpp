@@ -65,5 +65,35 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
   }
 }
 
+// The list in the help comes from the same table as the parsing: every option it names is taken,
+// a value after it where it shows one, and the usage line names them all.
+TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
+  const std::string usage = run_options_usage("prog");
+  const std::string synopsis = usage.substr(0, usage.find("\n\n"));
+  std::size_t listed = 0;
+  std::size_t at = 0;
+  while ((at = usage.find("\n  --", at)) != std::string::npos) {
+    const std::size_t start = at + 3;
+    const std::size_t end = usage.find_first_of(" \n", start);
+    const std::string name = usage.substr(start, end - start);
+    const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
+    std::vector<std::string> args = {name};
+    if (takes_value) {
+      args.push_back(name == "--clock" ? "01:02:03.04" : name == "--tone" ? "soft" : "7");
+    }
+    if (name == "--clock" || name == "--screen" || name == "--events") {
+      args.insert(args.end(), {"--keys", "x"});
+    }
+    EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
+    if (name != "--help" && name != "--version") {
+      EXPECT_NE(synopsis.find("[" + name + " "), std::string::npos) << name;
+    }
+    ++listed;
+    at = end;
+  }
+  EXPECT_EQ(listed, 9u);
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
+}
+
 }  // namespace
 }  // namespace pc
