@@ -173,9 +173,11 @@ XTerminal::XTerminal(const XServer& server, const std::string& name, const std::
          "printf '\\033[?1036$p\\033[?1039$p\\033[?25$p\\033[?7$p\\033[?1$p\\033[c'\n"
          "answer=\nwhile IFS= read -r -s -n1 -t 5 c; do answer+=$c; [ \"$c\" = c ] && break; "
          "done\nstty \"$saved\"\nprintf '%s' \"$answer\" > \"$1\"\n";
-  // The status file comes last: once it is there, everything else is.
-  std::ofstream(dir_ / "run.sh") << "cd " << d << "\nbash " << d << "/modes.sh " << d
-                                 << "/modes_before\n"
+  // The status file comes last: once it is there, everything else is. The command runs
+  // without the X display, which it does not use: with one, SDL opens a D-Bus connection whose
+  // buffer LeakSanitizer reports as leaked in libdbus.
+  std::ofstream(dir_ / "run.sh") << "cd " << d << "\nunset DISPLAY WINDOWID\nbash " << d
+                                 << "/modes.sh " << d << "/modes_before\n"
                                  << "sh -c 'echo $$ > " << d << "/pid; exec " << command
                                  << "'\nstatus=$?\nstty -a > " << d << "/stty 2>&1\nbash " << d
                                  << "/modes.sh " << d << "/modes_after\necho $status > " << d
