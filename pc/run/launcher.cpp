@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <signal.h>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "pc/audio/wav_capture.h"
 #include "pc/audio/wav_writer.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
+#include "pc/host/window/window_session.h"
 #include "pc/run/port_event_writer.h"
 #include "pc/run/run_options.h"
 #include "pc/run/screen_json.h"
@@ -113,11 +116,14 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  // Sound starts before the screen and the program, and stops after them; its one message
-  // (no audio device) is shown before the screen takes over.
+  // Sound starts before the screen and the program, and stops after them. Its one message (no
+  // audio device) is shown before the screen takes over, and again on the terminal given back,
+  // where it is read.
   std::optional<host::SpeakerOutput> sound;
+  std::ostringstream sound_notices;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
-                std::cerr, name);
+                sound_notices, name);
+  std::cerr << sound_notices.str() << std::flush;
   int status = 1;
   std::string failure;
   host::TerminalSession::StopCause cause{};
@@ -142,11 +148,76 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   }
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
+  std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (wav && !wav->finish()) {
     return cannot_write(name, *options.wav_file);
   }
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
+  return status;
+}
+
+int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (!host::WindowSession::window_system_available()) {
+    std::cerr << name
+              << ": --window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set\n";
+    return 2;
+  }
+  std::optional<audio::WavWriter> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+                std::cerr, name);
+  int status = 1;
+  std::string failure;
+  host::WindowSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::WindowOptions window_options;
+    window_options.title = name;
+    window_options.aspect = options.aspect_4_3 ? host::PictureAspect::four_by_three
+                                               : host::PictureAspect::square_pixels;
+    window_options.full_screen = options.full_screen;
+    std::optional<host::WindowSession> window;
+    try {
+      window.emplace(machine, window_options);
+    } catch (const std::exception& error) {
+      std::cerr << name << ": " << error.what() << "\n";
+      return 2;
+    }
+    try {
+      status = program(machine);
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();
+      if (wav) wav->finish();
+      throw;
+    }
+    cause = window->stop_cause();
+    stop_signal = window->stop_signal();
+  }
+  sound.reset();
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  if (wav && !wav->finish()) {
+    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+    return 2;
+  }
+  // Closing the window is the hangup of a terminal.
+  if (cause == host::WindowSession::StopCause::window_closed) return 128 + SIGHUP;
+  if (cause == host::WindowSession::StopCause::signal) return 128 + stop_signal;
   return status;
 }
 
@@ -169,6 +240,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     return 0;
   }
   if (options.keys) return run_headless(program_name, options, program);
+  if (options.window) return run_in_window(program_name, options, program);
   return run_on_host(program_name, options, program);
 }
 

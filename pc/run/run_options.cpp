@@ -20,12 +20,15 @@ std::optional<int> parse_volume(const std::string& text) {
 struct Parsed {
   RunOptions options;
   bool clock_given = false;
+  bool aspect_given = false;
 };
 
 // Where an option shows in the usage line.
 enum class Place {
   headless_lead,  // opens the bracket of the headless options
   headless,       // inside it
+  window_lead,    // opens the bracket of the window's options
+  window,         // inside it
   sound,          // the line of the sound options
   info,           // only in the list
 };
@@ -43,6 +46,27 @@ struct Option {
 
 const std::vector<Option>& option_table() {
   static const std::vector<Option> table = {
+      {"--window", "", "", Place::window_lead,
+       "run in a window of its own, showing the PC's screen exactly; it scales by\n"
+       "whole multiples as it is resized, Alt-Enter switches full screen, Pause and\n"
+       "Ctrl-\\ are Ctrl-Break; closing it ends the program",
+       [](Parsed& p, const std::string&) {
+         p.options.window = true;
+         return std::string();
+       }},
+      {"--aspect", "A", "4:3|square", Place::window,
+       "in the window: 4:3 as the PC's monitor showed it, or square pixels (default)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
+         p.options.aspect_4_3 = v == "4:3";
+         p.aspect_given = true;
+         return std::string();
+       }},
+      {"--full-screen", "", "", Place::window, "start the window full screen",
+       [](Parsed& p, const std::string&) {
+         p.options.full_screen = true;
+         return std::string();
+       }},
       {"--keys", "SCRIPT", "", Place::headless_lead,
        "run headless on the simulated machine, typing SCRIPT: plain characters\n"
        "type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... name\n"
@@ -146,21 +170,32 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
   if (!options.keys && (parsed.clock_given || options.screen_file || options.events_file)) {
     return RunOptionsError{"--clock, --screen and --events go with --keys"};
   }
+  if (options.keys && options.window) {
+    return RunOptionsError{"--window and --keys exclude each other"};
+  }
+  if (!options.window && (parsed.aspect_given || options.full_screen)) {
+    return RunOptionsError{"--aspect and --full-screen go with --window"};
+  }
   return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
   std::string headless;
+  std::string window;
   std::string sound;
   for (const Option& o : option_table()) {
-    std::string& into = o.place == Place::sound ? sound : headless;
     if (o.place == Place::info) continue;
+    const bool in_window = o.place == Place::window_lead || o.place == Place::window;
+    std::string& into = o.place == Place::sound ? sound : in_window ? window : headless;
     if (!into.empty()) into += ' ';
-    into.append("[").append(o.name).append(" ");
-    into.append(o.synopsis.empty() ? o.value : o.synopsis);
-    if (o.place != Place::headless_lead) into += ']';
+    into.append("[").append(o.name);
+    const std::string& shown = o.synopsis.empty() ? o.value : o.synopsis;
+    if (!shown.empty()) into.append(" ").append(shown);
+    if (o.place != Place::headless_lead && o.place != Place::window_lead) into += ']';
   }
-  std::string text = "usage: " + program + " " + headless + "]\n" + std::string(7, ' ') + sound +
+  const std::string indent(7, ' ');
+  std::string text = "usage: " + program + " " + headless + "]\n" + indent + window + "]\n" +
+                     indent + sound +
                      "\n\nWithout options the program runs on this terminal with sound.\n";
   constexpr std::size_t kHelpColumn = 18;
   for (const Option& o : option_table()) {

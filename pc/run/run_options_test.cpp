@@ -40,6 +40,18 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, WindowOptions) {
+  const auto window =
+      std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
+  EXPECT_TRUE(window.window);
+  EXPECT_TRUE(window.aspect_4_3);
+  EXPECT_TRUE(window.full_screen);
+  const auto square = std::get<RunOptions>(parse_run_options({"--window", "--aspect", "square"}));
+  EXPECT_FALSE(square.aspect_4_3);
+  EXPECT_FALSE(square.full_screen);
+  EXPECT_FALSE(std::get<RunOptions>(parse_run_options({})).window);
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -57,6 +69,10 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
+                                                     {"--window", "--keys", "x"},
+                                                     {"--aspect", "4:3"},
+                                                     {"--full-screen"},
+                                                     {"--window", "--aspect", "16:9"},
                                                      {"x"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
@@ -79,19 +95,25 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
     std::vector<std::string> args = {name};
     if (takes_value) {
-      args.push_back(name == "--clock" ? "01:02:03.04" : name == "--tone" ? "soft" : "7");
+      args.push_back(name == "--clock"    ? "01:02:03.04"
+                     : name == "--tone"   ? "soft"
+                     : name == "--aspect" ? "4:3"
+                                          : "7");
     }
     if (name == "--clock" || name == "--screen" || name == "--events") {
       args.insert(args.end(), {"--keys", "x"});
     }
+    if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
     EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
     if (name != "--help" && name != "--version") {
-      EXPECT_NE(synopsis.find("[" + name + " "), std::string::npos) << name;
+      const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
+                         synopsis.find("[" + name + "]") != std::string::npos;
+      EXPECT_TRUE(shown) << name;
     }
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 9u);
+  EXPECT_EQ(listed, 12u);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 

@@ -36,6 +36,11 @@ struct TerminalSessionOptions {
 // run), and signal handling. A termination signal or the emergency exit stops the machine, so
 // that the program's next wait throws RunStopped. Destruction draws the last screen and gives
 // the terminal back as it was, with the PC's screen left above the shell's prompt.
+//
+// While the terminal is smaller than the screen, and while the process is suspended (SIGTSTP:
+// the terminal is given back first), the machine is paused and keys typed meanwhile are dropped
+// unread; the emergency exit and the signals still work. On SIGCONT (after SIGTSTP or SIGSTOP)
+// the terminal is taken again and the screen drawn afresh.
 class TerminalSession {
  public:
   static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
@@ -64,6 +69,12 @@ class TerminalSession {
   void render_loop();
   void handle_inputs(std::vector<TerminalInput>& inputs);
   void handle_signals();
+  // SIGTSTP: pause, give the terminal back, stop; once continued, take it again and go on.
+  void suspend();
+  // Raw mode again, keys typed meanwhile dropped, and the whole screen at the next frame.
+  void take_terminal_again();
+  // Pauses the machine while the renderer can only show the size message.
+  void pause_while_too_small(bool too_small);
   void stop_from_outside(StopCause cause, int signal_number);
   void draw_frame();
   void write_out(std::string_view bytes);
@@ -93,9 +104,15 @@ class TerminalSession {
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;
-  std::mutex restore_mutex_;           // for what the restore needs to know:
-  int terminal_rows_ = kTerminalRows;  // the terminal's rows
-  MetaKeyModes meta_modes_;            // the Meta and Alt modes as they were
+  std::atomic<int> terminal_rows_{kTerminalRows};  // for the restores
+  std::mutex restore_mutex_;  // one writer of the restore bytes at a time, and for:
+  MetaKeyModes meta_modes_;   // the Meta and Alt modes as they were
+
+  // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
+  std::mutex output_mutex_;
+  bool suspended_ = false;  // under output_mutex_
+  std::atomic<bool> too_small_{false};
+  std::atomic<bool> keys_unread_{false};  // paused: keys are dropped
 
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};
