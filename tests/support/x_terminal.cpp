@@ -1,7 +1,6 @@
 #include "tests/support/x_terminal.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,15 +20,15 @@ extern char** environ;
 namespace test_support {
 namespace {
 
-// Starts `command` through the shell on `display` (empty: none yet), in a process group of its
-// own; `keep_fd` stays open in it. Returns its process id, or -1.
-pid_t spawn(const std::string& command, const std::string& display, int keep_fd = -1) {
+// Starts `command` through the shell on `display`, in a process group of its own. Returns its
+// process id, or -1.
+pid_t spawn(const std::string& command, const std::string& display) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry = *e;
     if (!entry.starts_with("DISPLAY=") && !entry.starts_with("LC_ALL=")) env.emplace_back(entry);
   }
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  env.push_back("DISPLAY=" + display);
   env.emplace_back("LC_ALL=C.UTF-8");  // terminals in UTF-8, as on any desktop
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -40,9 +39,7 @@ pid_t spawn(const std::string& command, const std::string& display, int keep_fd 
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    for (int fd = 3; fd < 256; ++fd) {
-      if (fd != keep_fd) close(fd);
-    }
+    for (int fd = 3; fd < 256; ++fd) close(fd);
     execve("/bin/sh", const_cast<char* const*>(argv), envp.data());
     _exit(127);
   }
@@ -102,33 +99,13 @@ std::string XServer::missing_tools() {
   return missing;
 }
 
-XServer::XServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = spawn("Xvfb -displayfd " + std::to_string(fds[1]) +
-                   " -screen 0 1024x768x24 -nolisten tcp 2>/dev/null",
-               "", fds[1]);
-  close(fds[1]);
-  // Xvfb writes the display number once it takes clients.
-  std::string number;
-  char c = 0;
-  pollfd p{fds[0], POLLIN, 0};
-  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (!number.empty()) display_ = ":" + number;
-}
-
-XServer::~XServer() {
-  stop(pid_);
-}
-
 RgbImage XServer::screenshot() const {
   RgbImage image;
   const std::filesystem::path base =
-      std::filesystem::temp_directory_path() / unique_name("xshot" + display_.substr(1));
+      std::filesystem::temp_directory_path() / unique_name("xshot" + display().substr(1));
   const std::string xwd = base.string() + ".xwd", ppm = base.string() + ".ppm";
-  if (run_command("xwd -display " + display_ + " -root -silent -out " + xwd + " && convert " + xwd +
-                  " " + ppm)
+  if (run_command("xwd -display " + display() + " -root -silent -out " + xwd + " && convert " +
+                  xwd + " " + ppm)
           .exit_code != 0) {
     return image;
   }

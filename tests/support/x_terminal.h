@@ -1,6 +1,6 @@
 #pragma once
 
-// Real terminal emulators for real binaries: an X server of the test's own (Xvfb), a terminal
+// Real terminal emulators for real binaries: a private X server (XvfbServer), a terminal
 // window on it (xterm, rxvt-unicode) running a command, keys pressed as X key events
 // (xdotool), and the screen taken back as pixels (xwd).
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xvfb_server.h"
+
 namespace test_support {
 
 // An image as 8-bit RGB, rows from the top.
@@ -24,25 +26,21 @@ struct RgbImage {
   std::uint32_t pixel(int x, int y) const;  // 0xRRGGBB
 };
 
-// Xvfb on a display it picks itself (-displayfd), so that parallel runs never clash.
+// The private X server, with its screen taken back as pixels.
 class XServer {
  public:
-  XServer();
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
+  XServer() : server_(1024, 768) {}
 
   // The tools these tests need that are not installed, by name; empty when all are there.
   static std::string missing_tools();
 
-  bool running() const { return !display_.empty(); }
-  const std::string& display() const { return display_; }  // ":N"
+  bool running() const { return !display().empty(); }
+  const std::string& display() const { return server_.display(); }  // ":N"
   // The whole screen, as xwd takes it.
   RgbImage screenshot() const;
 
  private:
-  pid_t pid_ = -1;
-  std::string display_;
+  XvfbServer server_;
 };
 
 // One terminal window on the server running `command` in the terminal's own directory (see
