@@ -101,9 +101,10 @@ int run_on_page(const std::string& name, const RunOptions& options, const Progra
 
 }  // namespace
 
-int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program,
+           const std::vector<ProgramOption>& program_options) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const auto parsed = parse_run_options(args);
+  const auto parsed = parse_run_options(args, program_options);
   if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
     PageBridge::failed(program_name + ": " + error->message);
     return 2;
