@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "pc/audio/wav_capture.h"
-#include "pc/audio/wav_writer.h"
+#include "pc/audio/sound_file_writer.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal_session.h"
@@ -40,15 +40,15 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     events.emplace(events_out);
   }
 
-  std::optional<audio::WavWriter> wav;
+  std::optional<audio::SoundFileWriter> wav;
   std::optional<audio::WavCapture> capture;
   if (options.wav_file) {
-    wav.emplace(*options.wav_file);
+    wav.emplace(*options.wav_file, audio::SoundFileFormat::wav);
     if (!wav->ok()) {
       std::cerr << name << ": cannot write " << *options.wav_file << "\n";
       return 2;
     }
-    capture.emplace(options.sound, *wav);
+    capture.emplace(options.sound, std::vector<audio::SoundFileWriter*>{&*wav});
   }
 
   MachineConfig config;
@@ -102,9 +102,9 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
                  "headless with --keys; see --help)\n";
     return 2;
   }
-  std::optional<audio::WavWriter> wav;
+  std::optional<audio::SoundFileWriter> wav;
   if (options.wav_file) {
-    wav.emplace(*options.wav_file);
+    wav.emplace(*options.wav_file, audio::SoundFileFormat::wav);
     if (!wav->ok()) {
       std::cerr << name << ": cannot write " << *options.wav_file << "\n";
       return 2;
@@ -116,8 +116,9 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // Sound starts before the screen and the program, and stops after them; its one message
   // (no audio device) is shown before the screen takes over.
   std::optional<host::SpeakerOutput> sound;
-  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
-                std::cerr, name);
+  std::vector<audio::SoundFileWriter*> files;
+  if (wav) files.push_back(&*wav);
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, files, {}}, std::cerr, name);
   int status = 1;
   std::string failure;
   host::TerminalSession::StopCause cause{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "pc/audio/sample_clock.h"
 
@@ -9,8 +10,8 @@ namespace pc::audio {
 
 // Rendering starts a lookahead before time 0, so a tone keyed at the very start is whole; the
 // file itself begins at time 0.
-WavCapture::WavCapture(const SoundSettings& settings, WavWriter& wav)
-    : sound_(settings, -SpeakerSound::lookahead_for(settings)), wav_(wav) {}
+WavCapture::WavCapture(const SoundSettings& settings, std::vector<SoundFileWriter*> files)
+    : sound_(settings, -SpeakerSound::lookahead_for(settings)), files_(std::move(files)) {}
 
 void WavCapture::on_port_write(const PortEvent& event) {
   // In time order nothing can come before this stamp any more.
@@ -20,7 +21,9 @@ void WavCapture::on_port_write(const PortEvent& event) {
 
 bool WavCapture::finish(Nanoseconds end) {
   render_until(sample_at_or_before(end) + 2 * sound_.lookahead());
-  return wav_.finish();
+  bool whole = true;
+  for (SoundFileWriter* file : files_) whole = file->finish() && whole;
+  return whole;
 }
 
 void WavCapture::render_until(std::int64_t end) {
@@ -31,7 +34,8 @@ void WavCapture::render_until(std::int64_t end) {
     sound_.render_until(std::min(end, from + kSampleRate), buffer_);
     const auto before_start = static_cast<std::size_t>(
         std::clamp<std::int64_t>(-from, 0, static_cast<std::int64_t>(buffer_.size())));
-    wav_.write(std::span<const std::int16_t>(buffer_).subspan(before_start));
+    const auto samples = std::span<const std::int16_t>(buffer_).subspan(before_start);
+    for (SoundFileWriter* file : files_) file->write(samples);
   }
 }
 

@@ -42,7 +42,7 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
     notices << program_name << ": no audio device (" << why << "); running silent\n";
     notices.flush();
   }
-  if (has_device() || options_.wav) {
+  if (has_device() || !options_.files.empty()) {
     machine_.add_port_listener(&sound_);
     listening_ = true;
     render_thread_ = std::thread([this] { render_loop(); });
@@ -149,7 +149,7 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   const auto before_start = static_cast<std::size_t>(
       std::clamp<std::int64_t>(-first, 0, static_cast<std::int64_t>(rendered_.size())));
   const std::span<const std::int16_t> samples = std::span(rendered_).subspan(before_start);
-  if (options_.wav) options_.wav->write(samples);
+  for (audio::SoundFileWriter* file : options_.files) file->write(samples);
   if (!has_device()) return;
   std::lock_guard lock(queue_mutex_);
   queue_.push(first + static_cast<std::int64_t>(before_start), samples);

@@ -63,10 +63,10 @@ OutputRun run_on(const std::string& driver) {
   PortEventLog log;
   machine.add_port_listener(&log);
   {
-    audio::WavWriter wav(path);
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &wav, driver}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, {&wav}, driver}, notices, "trainer");
       play_two_notes(machine);
       run.stats = output.stats();
     }
