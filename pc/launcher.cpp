@@ -6,8 +6,8 @@
 #include <iostream>
 #include <optional>
 
-#include "pc/audio/wav_capture.h"
 #include "pc/audio/sound_file_writer.h"
+#include "pc/audio/wav_capture.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal_session.h"

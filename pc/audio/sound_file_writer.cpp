@@ -89,7 +89,8 @@ SoundFileWriter::SoundFileWriter(const std::string& path, SoundFileFormat format
     : path_(path), format_(format), wav_max_samples_(wav_max_samples) {
   // Opening a pipe with no reader would wait for one; it could not take the header anyway.
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+  if (::stat(path.c_str(), &status) == 0 &&
+      (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
     not_seekable_ = true;
     fail(kNotSeekable);
     return;
@@ -139,8 +140,7 @@ void SoundFileWriter::fail(const std::string& why) {
 
 void SoundFileWriter::write(std::span<const std::int16_t> samples) {
   if (file_ == nullptr || !ok()) return;
-  if (format_ == SoundFileFormat::wav && !rf64_ &&
-      samples.size() > wav_max_samples_ - samples_) {
+  if (format_ == SoundFileFormat::wav && !rf64_ && samples.size() > wav_max_samples_ - samples_) {
     const auto room = static_cast<std::size_t>(wav_max_samples_ - samples_);
     write_part(samples.first(room));
     go_on_as_rf64();

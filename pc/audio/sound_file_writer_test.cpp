@@ -99,7 +99,7 @@ TEST(SoundFileWriter, WritesTheSame44ByteWavHeaderAndKeepsItTrueAsItGoes) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(u32(bytes, 4), 36u + 100'000u);
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(u32(bytes, 16), 16u);            // fmt chunk size
+  EXPECT_EQ(u32(bytes, 16), 16u);           // fmt chunk size
   EXPECT_EQ(u32(bytes, 20), 0x0001'0001u);  // PCM, mono
   EXPECT_EQ(u32(bytes, 24), 48'000u);
   EXPECT_EQ(u32(bytes, 28), 96'000u);
@@ -117,10 +117,10 @@ TEST(SoundFileWriter, AWavLongerThanTheFormatHoldsGoesOnAsRf64WithNothingLost) {
     int format;                       // what the file is at the end
   };
   const Case cases[] = {
-      {1000, {1000}, SF_FORMAT_WAV},                  // exactly full stays WAV
-      {1000, {1001}, SF_FORMAT_RF64},                 // one more sample in one write
-      {1000, {600, 600, 300}, SF_FORMAT_RF64},        // the limit inside a later write
-      {1000, {1000, 1}, SF_FORMAT_RF64},              // the limit between writes
+      {1000, {1000}, SF_FORMAT_WAV},                       // exactly full stays WAV
+      {1000, {1001}, SF_FORMAT_RF64},                      // one more sample in one write
+      {1000, {600, 600, 300}, SF_FORMAT_RF64},             // the limit inside a later write
+      {1000, {1000, 1}, SF_FORMAT_RF64},                   // the limit between writes
       {30'000, {50'000, 50'000, 50'000}, SF_FORMAT_RF64},  // header updates on both sides
   };
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "pc/audio/speaker_sound.h"
 #include "pc/audio/sound_file_writer.h"
+#include "pc/audio/speaker_sound.h"
 #include "pc/machine_time.h"
 
 namespace pc::audio {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pc/audio/playback_queue.h"
-#include "pc/audio/sound_settings.h"
 #include "pc/audio/sound_file_writer.h"
+#include "pc/audio/sound_settings.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/host_machine.h"
 
