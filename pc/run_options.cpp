@@ -1,5 +1,8 @@
 #include "pc/run_options.h"
 
+#include "pc/audio/sound_file_writer.h"
+#include "pc/duration.h"
+
 namespace pc {
 namespace {
 
@@ -19,6 +22,7 @@ std::optional<int> parse_volume(const std::string& text) {
 std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
   RunOptions options;
   bool clock_given = false;
+  bool max_time_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -26,16 +30,14 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
+    if (name == "--help" || name == "-h" || name == "--version") {
+      if (value) return RunOptionsError{name + " takes no value"};
+      (name == "--version" ? options.version : options.help) = true;
       continue;
     }
-    if (name == "--version") {
-      options.version = true;
-      continue;
-    }
-    const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
-                             name == "--events" || name == "--wav" || name == "--tone" ||
+    const bool takes_value = name == "--keys" || name == "--keys-file" || name == "--max-time" ||
+                             name == "--clock" || name == "--screen" || name == "--events" ||
+                             name == "--wav" || name == "--record" || name == "--tone" ||
                              name == "--volume";
     if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
     if (!value) {
@@ -44,6 +46,22 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
     }
     if (name == "--keys") {
       options.keys = *value;
+    } else if (name == "--keys-file") {
+      options.keys_file = *value;
+    } else if (name == "--max-time") {
+      const auto limit = parse_duration(*value, DurationUnits::up_to_hours);
+      if (!limit || *limit <= 0) {
+        return RunOptionsError{"--max-time takes a duration such as 100h, 90m or 30s, not '" +
+                               *value + "'"};
+      }
+      options.max_time = *limit;
+      max_time_given = true;
+    } else if (name == "--record") {
+      if (!audio::sound_file_format_for(*value)) {
+        return RunOptionsError{"--record takes a file ending in " + audio::sound_file_extensions() +
+                               ", not '" + *value + "'"};
+      }
+      options.record_file = *value;
     } else if (name == "--clock") {
       const auto clock = TimeOfDay::parse(*value);
       if (!clock) return RunOptionsError{"--clock takes HH:MM:SS.hh, not '" + *value + "'"};
@@ -69,8 +87,13 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       options.events_file = *value;
     }
   }
-  if (!options.keys && (clock_given || options.screen_file || options.events_file)) {
-    return RunOptionsError{"--clock, --screen and --events go with --keys"};
+  if (options.keys && options.keys_file) {
+    return RunOptionsError{"give the key script with --keys or with --keys-file, not both"};
+  }
+  if (!options.keys && !options.keys_file &&
+      (clock_given || max_time_given || options.screen_file || options.events_file)) {
+    return RunOptionsError{
+        "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
   }
   return options;
 }
