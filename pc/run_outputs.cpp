@@ -1,5 +1,7 @@
 #include "pc/run_outputs.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "pc/screen_json.h"
@@ -34,19 +36,33 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
     if (!events_->ok()) problems_.push_back(cannot_write(*paths.events, events_->error()));
     event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
   }
-  if (paths.wav) {
-    sounds_.push_back({"--wav", std::make_unique<audio::SoundFileWriter>(
-                                    *paths.wav, audio::SoundFileFormat::wav)});
+  // Sound files are truncated when opened: open none unless every output can be written.
+  std::vector<std::pair<std::string, std::string>> sound_paths;
+  if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
+  if (paths.record) sound_paths.emplace_back("--record", *paths.record);
+  for (const auto& [option, path] : sound_paths) {
+    if (const auto problem = audio::check_sound_file_path(path)) {
+      problems_.push_back(problem->not_seekable ? cannot_seek(path, option)
+                                                : cannot_write(path, problem->reason));
+    }
   }
-  if (paths.record) {
-    // The options have made sure the extension names a format this build writes.
-    const auto format = audio::sound_file_format_for(*paths.record);
-    sounds_.push_back(
-        {"--record", std::make_unique<audio::SoundFileWriter>(
-                         *paths.record, format.value_or(audio::SoundFileFormat::wav))});
+  if (!problems_.empty()) return;
+  for (const auto& [option, path] : sound_paths) {
+    const bool existed = std::filesystem::exists(path);
+    // The options have made sure a --record extension names a format this build writes.
+    const auto format =
+        option == "--wav"
+            ? audio::SoundFileFormat::wav
+            : audio::sound_file_format_for(path).value_or(audio::SoundFileFormat::wav);
+    sounds_.push_back({option, std::make_unique<audio::SoundFileWriter>(path, format), existed});
+    if (!sounds_.back().file->ok()) problems_.push_back(sound_problem(sounds_.back()));
   }
-  for (const Sound& sound : sounds_) {
-    if (!sound.file->ok()) problems_.push_back(sound_problem(sound));
+  if (problems_.empty()) return;
+  // A late failure (a full disk): leave no file the run was going to write.
+  for (Sound& sound : sounds_) {
+    sound.file->finish();
+    std::error_code ignored;
+    if (!sound.existed) std::filesystem::remove(sound.file->path(), ignored);
   }
 }
 
@@ -73,11 +89,12 @@ std::string RunOutputs::cannot_write(const std::string& path, const std::string&
   return "cannot write " + path + ": " + why;
 }
 
+std::string RunOutputs::cannot_seek(const std::string& path, const std::string& option) {
+  return cannot_write(path, option + " needs a file it can seek in, not a pipe");
+}
+
 std::string RunOutputs::sound_problem(const Sound& sound) {
-  if (sound.file->not_seekable()) {
-    return cannot_write(sound.file->path(),
-                        sound.option + " needs a file it can seek in, not a pipe");
-  }
+  if (sound.file->not_seekable()) return cannot_seek(sound.file->path(), sound.option);
   return cannot_write(sound.file->path(), sound.file->error());
 }
 

@@ -46,9 +46,11 @@ class RunOutputs {
   struct Sound {
     std::string option;
     std::unique_ptr<audio::SoundFileWriter> file;
+    bool existed = false;  // before the run
   };
 
   static std::string cannot_write(const std::string& path, const std::string& why);
+  static std::string cannot_seek(const std::string& path, const std::string& option);
   static std::string sound_problem(const Sound& sound);
 
   std::unique_ptr<OutputFile> screen_;

@@ -84,10 +84,32 @@ std::string sound_file_extensions() {
   return text;
 }
 
+std::optional<SoundFileProblem> check_sound_file_path(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    // Nothing there yet: try making it.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return SoundFileProblem{std::strerror(errno)};
+    ::close(descriptor);
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  // Opening a pipe with no reader would wait for one; it could not take the header anyway.
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    return SoundFileProblem{kNotSeekable, true};
+  }
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return SoundFileProblem{std::strerror(errno)};
+  const bool seekable = ::lseek(descriptor, 0, SEEK_CUR) >= 0;
+  ::close(descriptor);
+  if (!seekable) return SoundFileProblem{kNotSeekable, true};
+  return std::nullopt;
+}
+
 SoundFileWriter::SoundFileWriter(const std::string& path, SoundFileFormat format,
                                  std::uint64_t wav_max_samples)
     : path_(path), format_(format), wav_max_samples_(wav_max_samples) {
-  // Opening a pipe with no reader would wait for one; it could not take the header anyway.
+  // As above: a pipe is refused without waiting for a reader.
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0 &&
       (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {

@@ -19,6 +19,15 @@ std::optional<SoundFileFormat> sound_file_format_for(const std::string& path);
 // The extensions sound_file_format_for() accepts here, as "a, b or c".
 std::string sound_file_extensions();
 
+// Why a path cannot take a sound file.
+struct SoundFileProblem {
+  std::string reason;         // the system's reason
+  bool not_seekable = false;  // a pipe or something else that cannot seek (sound files must)
+};
+
+// Whether `path` could take a sound file, found without changing what is there.
+std::optional<SoundFileProblem> check_sound_file_path(const std::string& path);
+
 // Writes 48 kHz 16-bit mono sound through libsndfile. A WAV has the plain 44-byte header; one
 // that grows past what WAV's 32-bit sizes can hold goes on as RF64 (the file so far is copied
 // into an RF64 file, once). The header of a WAV or RF64 is brought up to date every second of
