@@ -100,26 +100,37 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 
 std::string run_options_usage(const std::string& program) {
   return "usage: " + program +
-         " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
-         "       [--wav FILE] [--tone square|soft] [--volume 0-100]\n"
+         " [--keys SCRIPT | --keys-file FILE] [--clock HH:MM:SS.hh] [--max-time T]\n"
+         "       [--screen FILE] [--events FILE] [--wav FILE] [--record FILE]\n"
+         "       [--tone square|soft] [--volume 0-100]\n"
          "\n"
-         "Without options the program runs on this terminal with sound.\n"
-         "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
-         "characters\n"
-         "                  type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... "
-         "name\n"
-         "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
-         "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
-         "  --screen FILE   write the final screen as JSON\n"
-         "  --events FILE   write every timer and speaker port write as JSON lines\n"
-         "  --wav FILE      also write the sound as 48 kHz 16-bit mono WAV\n"
-         "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
-         "edges\n"
-         "  --volume N      level in percent of full scale (default " +
+         "Without --keys or --keys-file the program runs on this terminal with sound.\n"
+         "  --keys SCRIPT     run headless on the simulated machine, typing SCRIPT: plain\n"
+         "                    characters type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C}\n"
+         "                    {Ctrl-Break} ... name keys, {wait 500ms} or {wait 2s} lets time\n"
+         "                    pass, {{ types a brace\n"
+         "  --keys-file FILE  the same with the script in FILE (- for standard input); line\n"
+         "                    breaks in it type nothing\n"
+         "  --clock T         time of day at start of the headless run (default 00:00:00.00)\n"
+         "  --max-time T      end the headless run after T of virtual time, such as 90m or 30s\n"
+         "                    (default " +
+         format_duration(kDefaultMaxTime) +
+         ")\n"
+         "  --screen FILE     write the final screen as JSON\n"
+         "  --events FILE     write every timer and speaker port write as JSON lines\n"
+         "  --wav FILE        also write the sound as 48 kHz 16-bit mono WAV (RF64 beyond 4 GiB;\n"
+         "                    a file it can seek in, not a pipe)\n"
+         "  --record FILE     also write the sound in the format of the file's extension:\n"
+         "                    " +
+         audio::sound_file_extensions() +
+         "\n"
+         "  --tone T          square: the speaker's own tone (default); soft: a sine with soft\n"
+         "                    edges\n"
+         "  --volume N        level in percent of full scale (default " +
          std::to_string(audio::kDefaultVolumePercent) +
          ")\n"
-         "  --version       print the version\n"
-         "  --help          print this text\n"
+         "  --version         print the version\n"
+         "  --help            print this text\n"
          "\n"
          "On the terminal (at least 80 x 25):\n"
          "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "
