@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace copydrill {
 

@@ -9,7 +9,7 @@
 #include "copydrill/sound/tone_player.h"
 #include "copydrill/sound/variable_registry.h"
 #include "copydrill/title/title_animation.h"
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace copydrill {
 

@@ -8,7 +8,7 @@
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace grouptrainer {
 

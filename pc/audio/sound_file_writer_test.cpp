@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "pc/audio/sample_clock.h"
-#include "pc/audio/tone_analysis.h"
+#include "pc/testing/tone_analysis.h"
 #include "pc/audio/wav_capture.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"

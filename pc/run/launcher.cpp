@@ -1,0 +1,176 @@
+#include "pc/run/launcher.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include "pc/audio/wav_capture.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/speaker_output.h"
+#include "pc/host/terminal/terminal_session.h"
+#include "pc/run/run_options.h"
+#include "pc/run/run_outputs.h"
+#include "pc/sim/sim_machine.h"
+
+namespace pc {
+namespace {
+
+int report(const std::string& name, const std::vector<std::string>& failures) {
+  for (const std::string& failure : failures) std::cerr << name << ": " << failure << "\n";
+  return failures.empty() ? 0 : 2;
+}
+
+RunOutputPaths output_paths(const RunOptions& options) {
+  return {options.screen_file, options.events_file, options.wav_file, options.record_file};
+}
+
+// The whole of a file, or of standard input for "-"; the system's reason when it fails.
+bool read_whole_file(const std::string& path, std::string& text, std::string& why) {
+  const int descriptor = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) why = std::strerror(errno);
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  if (descriptor != STDIN_FILENO) ::close(descriptor);
+  return why.empty();
+}
+
+// Text for standard output (--help, --version), every byte and the close checked.
+int print(const std::string& name, const std::string& text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const int saved = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return 0;
+  std::cerr << name << ": cannot write standard output: "
+            << std::strerror(!written && saved != 0 ? saved : errno) << "\n";
+  return 2;
+}
+
+int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  std::string text = options.keys.value_or("");
+  std::string source = "--keys";
+  if (options.keys_file) {
+    std::string why;
+    if (!read_whole_file(*options.keys_file, text, why)) {
+      std::cerr << name << ": cannot read " << *options.keys_file << ": " << why << "\n";
+      return 2;
+    }
+    source = "--keys-file " + *options.keys_file;
+  }
+  const auto parsed = parse_key_script(
+      text, {.time_limit = options.max_time, .skip_line_breaks = options.keys_file.has_value()});
+  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    std::cerr << name << ": " << source << ": " << error->message << "\n";
+    return 2;
+  }
+
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return report(name, outputs.problems());
+  std::optional<audio::WavCapture> capture;
+  if (!outputs.sound_files().empty()) capture.emplace(options.sound, outputs.sound_files());
+
+  MachineConfig config;
+  config.clock_at_start = options.clock;
+  sim::SimMachine machine(config);
+  machine.set_time_limit(options.max_time);
+  if (outputs.events()) machine.add_port_listener(outputs.events());
+  if (capture) machine.add_port_listener(&*capture);
+  machine.load_script(std::get<KeyScript>(parsed));
+
+  int status = 0;
+  try {
+    status = program(machine);
+  } catch (const RunStopped& stopped) {
+    if (stopped.reason() != RunStopped::Reason::script_used_up) {
+      std::cerr << name << ": " << stopped.what() << "\n";
+      status = 1;
+    }
+  }
+  if (outputs.events()) machine.remove_port_listener(outputs.events());
+  if (capture) {
+    machine.remove_port_listener(&*capture);
+    capture->finish(machine.now());  // its failures are the outputs' to report
+  }
+  const auto failures = outputs.finish(machine.video().snapshot());
+  return failures.empty() ? status : report(name, failures);
+}
+
+int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << name
+              << ": needs a terminal: standard input and output must be one (or run it "
+                 "headless with --keys; see --help)\n";
+    return 2;
+  }
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return report(name, outputs.problems());
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  // Sound starts before the screen and the program, and stops after them; its one message
+  // (no audio device) is shown before the screen takes over.
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
+                std::cerr, name);
+  int status = 1;
+  std::string failure;
+  host::TerminalSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::TerminalSessionOptions terminal_options;
+    terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
+    host::TerminalSession terminal(machine, terminal_options);
+    try {
+      status = program(machine);
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();  // the sound files are complete even when the run dies
+      outputs.finish(std::nullopt);
+      throw;
+    }
+    cause = terminal.stop_cause();
+    stop_signal = terminal.stop_signal();
+  }
+  sound.reset();
+  // The terminal is back to normal here: messages go below the program's last screen.
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  if (report(name, outputs.finish(std::nullopt)) != 0) return 2;
+  if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
+  return status;
+}
+
+}  // namespace
+
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = parse_run_options(args);
+  if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
+    std::cerr << program_name << ": " << error->message << "\n" << run_options_usage(program_name);
+    return 2;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.help) return print(program_name, run_options_usage(program_name));
+  if (options.version) return print(program_name, run_options_version(program_name));
+  if (options.keys || options.keys_file) return run_headless(program_name, options, program);
+  return run_on_host(program_name, options, program);
+}
+
+}  // namespace pc
