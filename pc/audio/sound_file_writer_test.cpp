@@ -10,10 +10,10 @@
 #include <iterator>
 
 #include "pc/audio/sample_clock.h"
-#include "pc/testing/tone_analysis.h"
 #include "pc/audio/wav_capture.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/tone_analysis.h"
 
 namespace pc::audio {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pc/audio/sound_file_writer.h"
-#include "pc/run/output_file.h"
 #include "pc/port_event.h"
+#include "pc/run/output_file.h"
 #include "pc/run/port_event_writer.h"
 #include "pc/video.h"
 
