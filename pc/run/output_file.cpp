@@ -13,6 +13,27 @@
 #include <streambuf>
 
 namespace pc {
+namespace {
+
+// Where a plain file can be replaced by renaming onto it: the path with its symbolic links
+// followed (renaming onto a link would replace the link). Empty when a link leads through
+// /proc or /dev (/dev/stdout): those name an open file, not a place, and are written directly.
+std::string place_of(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path place(path);
+  std::error_code failed;
+  for (int hops = 0; hops < 40; ++hops) {
+    const std::string text = fs::absolute(place, failed).lexically_normal().string();
+    if (failed || text.starts_with("/proc/") || text.starts_with("/dev/")) return {};
+    if (!fs::is_symlink(place, failed)) return failed ? std::string() : place.string();
+    const fs::path target = fs::read_symlink(place, failed);
+    if (failed) return {};
+    place = target.is_absolute() ? target : place.parent_path() / target;
+  }
+  return {};
+}
+
+}  // namespace
 
 // Buffers the stream's bytes for a file descriptor and keeps the first write error.
 class OutputFile::Buffer : public std::streambuf {
@@ -57,15 +78,7 @@ class OutputFile::Buffer : public std::streambuf {
 OutputFile::OutputFile(const std::string& path) : path_(path), final_path_(path), stream_(nullptr) {
   struct stat status {};
   const bool exists = ::stat(path.c_str(), &status) == 0;
-  struct stat link {};
-  if (exists && S_ISREG(status.st_mode) && ::lstat(path.c_str(), &link) == 0 &&
-      S_ISLNK(link.st_mode)) {
-    // Renaming onto a link would replace the link; the file it leads to gets the new content.
-    // The links of /proc (/dev/stdout) name open files, not places: write through them.
-    std::error_code failed;
-    final_path_ = std::filesystem::canonical(path, failed).string();
-    if (failed || final_path_.starts_with("/proc/")) final_path_.clear();
-  }
+  if (exists && S_ISREG(status.st_mode)) final_path_ = place_of(path);
   if (exists && (!S_ISREG(status.st_mode) || final_path_.empty())) {
     final_path_ = path;
     descriptor_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

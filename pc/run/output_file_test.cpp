@@ -1,6 +1,8 @@
 #include "pc/run/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +115,27 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsReportedWithTheSystemsReason) {
   null.stream() << "x";
   EXPECT_TRUE(null.commit()) << null.error();
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(OutputFileTest, AnOpenFileNamedThroughProcIsWrittenWhereItIsNeverReplaced) {
+  // /dev/stdout on a file: the file is written through the open descriptor, not renamed onto.
+  const fs::path path = dir_ / "out.json";
+  put(path, "");
+  const int descriptor = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(descriptor, 0);
+  struct stat before {};
+  ::fstat(descriptor, &before);
+  {
+    OutputFile file("/proc/self/fd/" + std::to_string(descriptor));
+    file.stream() << "new";
+    ASSERT_TRUE(file.commit()) << file.error();
+  }
+  struct stat after {};
+  ::stat(path.c_str(), &after);
+  ::close(descriptor);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(contents(path), "new");
+  EXPECT_EQ(entries(), 2u);  // the file and the directory "elsewhere"
 }
 
 TEST_F(OutputFileTest, OutputsThatLeadToOneFileAreFound) {
