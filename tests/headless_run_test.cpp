@@ -226,7 +226,8 @@ TEST_P(HeadlessRun, AKeyScriptFromAFileOrStandardInput) {
   std::ofstream(script) << "ab\n{Entr}";
   result = run(program + " --keys-file " + script.string());
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.output.find("--keys-file " + script.string() + ": at position 3"),
+  EXPECT_NE(result.output.find("--keys-file " + script.string() +
+                               ": at position 3 (line 2, column 1): unknown key"),
             std::string::npos)
       << result.output;
   result = run(program + " --keys-file " + (dir_ / "missing").string());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +76,20 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   const auto parsed = parse_key_script(
       text, {.time_limit = options.max_time, .skip_line_breaks = options.keys_file.has_value()});
   if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-    std::cerr << name << ": " << source << ": " << error->message << "\n";
+    std::string message = error->message;
+    if (options.keys_file) {
+      // In a file of many lines, the line and column find the mistake.
+      const std::string_view before = std::string_view(text).substr(0, error->position);
+      const auto line_start = before.rfind('\n');
+      const std::size_t line =
+          1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+      const std::size_t column =
+          error->position - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+      const std::string at = "at position " + std::to_string(error->position);
+      message.insert(at.size(),
+                     " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")");
+    }
+    std::cerr << name << ": " << source << ": " << message << "\n";
     return 2;
   }
 
