@@ -21,9 +21,10 @@
 namespace pc {
 namespace {
 
-int report(const std::string& name, const std::vector<std::string>& failures) {
+// The end of a run whose outputs could not be opened or written whole: every failure told.
+int cannot_write(const std::string& name, const std::vector<std::string>& failures) {
   for (const std::string& failure : failures) std::cerr << name << ": " << failure << "\n";
-  return failures.empty() ? 0 : 2;
+  return 2;
 }
 
 RunOutputPaths output_paths(const RunOptions& options) {
@@ -94,7 +95,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   }
 
   RunOutputs outputs(output_paths(options));
-  if (!outputs.problems().empty()) return report(name, outputs.problems());
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
   std::optional<audio::WavCapture> capture;
   if (!outputs.sound_files().empty()) capture.emplace(options.sound, outputs.sound_files());
 
@@ -121,7 +122,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     capture->finish(machine.now());  // its failures are the outputs' to report
   }
   const auto failures = outputs.finish(machine.video().snapshot());
-  return failures.empty() ? status : report(name, failures);
+  return failures.empty() ? status : cannot_write(name, failures);
 }
 
 int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
@@ -132,7 +133,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
     return 2;
   }
   RunOutputs outputs(output_paths(options));
-  if (!outputs.problems().empty()) return report(name, outputs.problems());
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
@@ -166,7 +167,9 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
-  if (report(name, outputs.finish(std::nullopt)) != 0) return 2;
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
+  }
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;
 }

@@ -1,5 +1,9 @@
 #include "pc/run/run_options.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "pc/audio/sound_file_writer.h"
 #include "pc/run/duration.h"
 
@@ -17,12 +21,147 @@ std::optional<int> parse_volume(const std::string& text) {
   return value;
 }
 
-}  // namespace
-
-std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+struct Parsed {
   RunOptions options;
   bool clock_given = false;
   bool max_time_given = false;
+};
+
+// Where an option shows in the usage line.
+enum class Place {
+  headless_lead,  // opens the bracket of the headless options
+  headless_or,    // the other way to open it: after a bar
+  headless,       // inside it
+  sound,          // the line of the sound options
+  info,           // only in the list
+};
+
+struct Option {
+  std::string name;
+  std::string value;     // its value in the list; empty for a switch
+  std::string synopsis;  // its value in the usage line, when other than `value`
+  Place place;
+  std::string help;  // lines after the first are indented under it
+  // Takes the value (empty for a switch); returns an error message, empty when accepted.
+  std::function<std::string(Parsed&, const std::string&)> apply;
+  std::string alias = {};
+};
+
+const std::vector<Option>& option_table() {
+  static const std::vector<Option> table = {
+      {"--keys", "SCRIPT", "", Place::headless_lead,
+       "run headless on the simulated machine, typing SCRIPT:\n"
+       "plain characters type themselves, {Enter} {Esc} {F9}\n"
+       "{Alt-X} {Ctrl-C} {Ctrl-Break} ... name keys, {wait 500ms}\n"
+       "or {wait 2s} lets time pass, {{ types a brace",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys = v;
+         return std::string();
+       }},
+      {"--keys-file", "FILE", "", Place::headless_or,
+       "the same with the script in FILE (- for standard input);\n"
+       "line breaks in it type nothing",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys_file = v;
+         return std::string();
+       }},
+      {"--clock", "T", "HH:MM:SS.hh", Place::headless,
+       "time of day at start of the headless run\n(default 00:00:00.00)",
+       [](Parsed& p, const std::string& v) {
+         const auto clock = TimeOfDay::parse(v);
+         if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
+         p.options.clock = *clock;
+         p.clock_given = true;
+         return std::string();
+       }},
+      {"--max-time", "T", "", Place::headless,
+       "end the headless run after T of virtual time, such as 90m\nor 30s (default " +
+           format_duration(kDefaultMaxTime) + ")",
+       [](Parsed& p, const std::string& v) {
+         const auto limit = parse_duration(v, DurationUnits::up_to_hours);
+         if (!limit || *limit <= 0) {
+           return "--max-time takes a duration such as 100h, 90m or 30s, not '" + v + "'";
+         }
+         p.options.max_time = *limit;
+         p.max_time_given = true;
+         return std::string();
+       }},
+      {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
+       [](Parsed& p, const std::string& v) {
+         p.options.screen_file = v;
+         return std::string();
+       }},
+      {"--events", "FILE", "", Place::headless,
+       "write every timer and speaker port write as JSON lines",
+       [](Parsed& p, const std::string& v) {
+         p.options.events_file = v;
+         return std::string();
+       }},
+      {"--wav", "FILE", "", Place::sound,
+       "also write the sound as 48 kHz 16-bit mono WAV (RF64\n"
+       "beyond 4 GiB; a file it can seek in, not a pipe)",
+       [](Parsed& p, const std::string& v) {
+         p.options.wav_file = v;
+         return std::string();
+       }},
+      {"--record", "FILE", "", Place::sound,
+       "also write the sound in the format of the file's\nextension: " +
+           audio::sound_file_extensions(),
+       [](Parsed& p, const std::string& v) {
+         if (!audio::sound_file_format_for(v)) {
+           return "--record takes a file ending in " + audio::sound_file_extensions() + ", not '" +
+                  v + "'";
+         }
+         p.options.record_file = v;
+         return std::string();
+       }},
+      {"--tone", "T", "square|soft", Place::sound,
+       "square: the speaker's own tone (default); soft: a sine\nwith soft edges",
+       [](Parsed& p, const std::string& v) {
+         if (v == "square") {
+           p.options.sound.tone = audio::ToneShape::square;
+         } else if (v == "soft") {
+           p.options.sound.tone = audio::ToneShape::soft;
+         } else {
+           return "--tone takes square or soft, not '" + v + "'";
+         }
+         return std::string();
+       }},
+      {"--volume", "N", "0-100", Place::sound,
+       "level in percent of full scale (default " + std::to_string(audio::kDefaultVolumePercent) +
+           ")",
+       [](Parsed& p, const std::string& v) {
+         const auto volume = parse_volume(v);
+         if (!volume) return "--volume takes 0 to 100, not '" + v + "'";
+         p.options.sound.volume_percent = *volume;
+         return std::string();
+       }},
+      {"--version", "", "", Place::info, "print the version",
+       [](Parsed& p, const std::string&) {
+         p.options.version = true;
+         return std::string();
+       }},
+      {"--help", "", "", Place::info, "print this text",
+       [](Parsed& p, const std::string&) {
+         p.options.help = true;
+         return std::string();
+       },
+       "-h"},
+  };
+  return table;
+}
+
+const Option* find_option(const std::string& name) {
+  for (const Option& option : option_table()) {
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+  Parsed parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -30,107 +169,77 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--help" || name == "-h" || name == "--version") {
+    const Option* option = find_option(name);
+    if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (option->value.empty()) {
       if (value) return RunOptionsError{name + " takes no value"};
-      (name == "--version" ? options.version : options.help) = true;
-      continue;
-    }
-    const bool takes_value = name == "--keys" || name == "--keys-file" || name == "--max-time" ||
-                             name == "--clock" || name == "--screen" || name == "--events" ||
-                             name == "--wav" || name == "--record" || name == "--tone" ||
-                             name == "--volume";
-    if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
-    if (!value) {
+      value = std::string();
+    } else if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
       value = args[++i];
     }
-    if (name == "--keys") {
-      options.keys = *value;
-    } else if (name == "--keys-file") {
-      options.keys_file = *value;
-    } else if (name == "--max-time") {
-      const auto limit = parse_duration(*value, DurationUnits::up_to_hours);
-      if (!limit || *limit <= 0) {
-        return RunOptionsError{"--max-time takes a duration such as 100h, 90m or 30s, not '" +
-                               *value + "'"};
-      }
-      options.max_time = *limit;
-      max_time_given = true;
-    } else if (name == "--record") {
-      if (!audio::sound_file_format_for(*value)) {
-        return RunOptionsError{"--record takes a file ending in " + audio::sound_file_extensions() +
-                               ", not '" + *value + "'"};
-      }
-      options.record_file = *value;
-    } else if (name == "--clock") {
-      const auto clock = TimeOfDay::parse(*value);
-      if (!clock) return RunOptionsError{"--clock takes HH:MM:SS.hh, not '" + *value + "'"};
-      options.clock = *clock;
-      clock_given = true;
-    } else if (name == "--screen") {
-      options.screen_file = *value;
-    } else if (name == "--wav") {
-      options.wav_file = *value;
-    } else if (name == "--tone") {
-      if (*value == "square") {
-        options.sound.tone = audio::ToneShape::square;
-      } else if (*value == "soft") {
-        options.sound.tone = audio::ToneShape::soft;
-      } else {
-        return RunOptionsError{"--tone takes square or soft, not '" + *value + "'"};
-      }
-    } else if (name == "--volume") {
-      const auto volume = parse_volume(*value);
-      if (!volume) return RunOptionsError{"--volume takes 0 to 100, not '" + *value + "'"};
-      options.sound.volume_percent = *volume;
-    } else {
-      options.events_file = *value;
+    if (std::string error = option->apply(parsed, *value); !error.empty()) {
+      return RunOptionsError{std::move(error)};
     }
   }
+  const RunOptions& options = parsed.options;
   if (options.keys && options.keys_file) {
     return RunOptionsError{"give the key script with --keys or with --keys-file, not both"};
   }
   if (!options.keys && !options.keys_file &&
-      (clock_given || max_time_given || options.screen_file || options.events_file)) {
+      (parsed.clock_given || parsed.max_time_given || options.screen_file || options.events_file)) {
     return RunOptionsError{
         "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
   }
-  return options;
+  return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
-  return "usage: " + program +
-         " [--keys SCRIPT | --keys-file FILE] [--clock HH:MM:SS.hh] [--max-time T]\n"
-         "       [--screen FILE] [--events FILE] [--wav FILE] [--record FILE]\n"
-         "       [--tone square|soft] [--volume 0-100]\n"
-         "\n"
-         "Without --keys or --keys-file the program runs on this terminal with sound.\n"
-         "  --keys SCRIPT     run headless on the simulated machine, typing SCRIPT: plain\n"
-         "                    characters type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C}\n"
-         "                    {Ctrl-Break} ... name keys, {wait 500ms} or {wait 2s} lets time\n"
-         "                    pass, {{ types a brace\n"
-         "  --keys-file FILE  the same with the script in FILE (- for standard input); line\n"
-         "                    breaks in it type nothing\n"
-         "  --clock T         time of day at start of the headless run (default 00:00:00.00)\n"
-         "  --max-time T      end the headless run after T of virtual time, such as 90m or 30s\n"
-         "                    (default " +
-         format_duration(kDefaultMaxTime) +
-         ")\n"
-         "  --screen FILE     write the final screen as JSON\n"
-         "  --events FILE     write every timer and speaker port write as JSON lines\n"
-         "  --wav FILE        also write the sound as 48 kHz 16-bit mono WAV (RF64 beyond 4 GiB;\n"
-         "                    a file it can seek in, not a pipe)\n"
-         "  --record FILE     also write the sound in the format of the file's extension:\n"
-         "                    " +
-         audio::sound_file_extensions() +
-         "\n"
-         "  --tone T          square: the speaker's own tone (default); soft: a sine with soft\n"
-         "                    edges\n"
-         "  --volume N        level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) +
-         ")\n"
-         "  --version         print the version\n"
-         "  --help            print this text\n"
+  // The usage line: the headless options in one bracket, the sound options after, each group
+  // wrapped to 80 columns.
+  std::vector<std::string> headless;
+  std::vector<std::string> sound;
+  for (const Option& o : option_table()) {
+    if (o.place == Place::info) continue;
+    const std::string value = o.synopsis.empty() ? o.value : o.synopsis;
+    std::vector<std::string>& into = o.place == Place::sound ? sound : headless;
+    std::string word = o.place == Place::headless_or ? "| " : "[";
+    word.append(o.name).append(" ").append(value);
+    if (o.place != Place::headless_lead && o.place != Place::headless_or) word += ']';
+    into.push_back(std::move(word));
+  }
+  headless.back() += "]";
+  std::string text = "usage: " + program;
+  std::size_t line_start = 0;
+  for (const std::vector<std::string>* group : {&headless, &sound}) {
+    if (group == &sound) {
+      text.append("\n").append(7, ' ');
+      line_start = text.size() - 7;
+    }
+    for (const std::string& word : *group) {
+      const bool opens_line = text.size() - line_start == 7;
+      if (!opens_line && text.size() - line_start + 1 + word.size() > 80) {
+        text.append("\n").append(8, ' ');
+        line_start = text.size() - 8;
+      } else if (!opens_line) {
+        text += ' ';
+      }
+      text += word;
+    }
+  }
+  text += "\n\nWithout --keys or --keys-file the program runs on this terminal with sound.\n";
+  constexpr std::size_t kHelpColumn = 20;
+  for (const Option& o : option_table()) {
+    std::string line = "  " + o.name;
+    if (!o.value.empty()) line.append(" ").append(o.value);
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    for (const char c : o.help) {
+      line += c;
+      if (c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text +
          "\n"
          "On the terminal (at least 80 x 25):\n"
          "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "

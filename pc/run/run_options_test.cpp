@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace pc {
 namespace {
 
@@ -40,6 +42,16 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, AKeyFileATimeLimitAndARecording) {
+  const auto options = std::get<RunOptions>(
+      parse_run_options({"--keys-file", "-", "--max-time=90m", "--record", "take.OGG"}));
+  EXPECT_EQ(options.keys_file, "-");
+  EXPECT_FALSE(options.keys);
+  EXPECT_EQ(options.max_time, seconds(90 * 60));
+  EXPECT_EQ(options.record_file, "take.OGG");
+  EXPECT_EQ(std::get<RunOptions>(parse_run_options({})).max_time, seconds(100 * 3600));
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -57,12 +69,58 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
-                                                     {"x"}};
+                                                     {"x"},
+                                                     {"--help=foo"},
+                                                     {"--version=3"},
+                                                     {"--help="},
+                                                     {"--keys", "x", "--max-time", "0s"},
+                                                     {"--keys", "x", "--max-time", "1d"},
+                                                     {"--max-time", "1h"},
+                                                     {"--keys", "x", "--keys-file", "f"},
+                                                     {"--record", "x.aiff"},
+                                                     {"--record", "wav"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
     ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
     EXPECT_FALSE(std::get<RunOptionsError>(parsed).message.empty());
   }
+}
+
+// The list in the help comes from the same table as the parsing: every option it names is taken,
+// a value after it where it shows one, and the usage line names them all.
+TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
+  const std::string usage = run_options_usage("prog");
+  const std::string synopsis = usage.substr(0, usage.find("\n\n"));
+  std::size_t listed = 0;
+  std::size_t at = 0;
+  while ((at = usage.find("\n  --", at)) != std::string::npos) {
+    const std::size_t start = at + 3;
+    const std::size_t end = usage.find_first_of(" \n", start);
+    const std::string name = usage.substr(start, end - start);
+    const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
+    std::vector<std::string> args = {name};
+    if (takes_value) {
+      const std::map<std::string, std::string> values = {{"--clock", "01:02:03.04"},
+                                                         {"--tone", "soft"},
+                                                         {"--max-time", "7s"},
+                                                         {"--record", "7.flac"}};
+      args.push_back(values.contains(name) ? values.at(name) : "7");
+    }
+    if (name == "--clock" || name == "--max-time" || name == "--screen" || name == "--events") {
+      args.insert(args.end(), {"--keys", "x"});
+    }
+    EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
+    if (name != "--help" && name != "--version") {
+      // In brackets, or after the bar of the other way to give a key script.
+      EXPECT_TRUE(synopsis.find("[" + name + " ") != std::string::npos ||
+                  synopsis.find("| " + name + " ") != std::string::npos)
+          << name;
+    }
+    ++listed;
+    at = end;
+  }
+  EXPECT_EQ(listed, 12u);
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 
 }  // namespace
