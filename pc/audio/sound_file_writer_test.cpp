@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "pc/audio/sample_clock.h"
-#include "pc/audio/wav_capture.h"
+#include "pc/audio/sound_capture.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
 #include "pc/testing/tone_analysis.h"
@@ -260,7 +260,7 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
   std::filesystem::remove(fifo);
 }
 
-TEST(WavCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
+TEST(SoundCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
   // A tone keyed at the very start of the run is as whole as one keyed later.
   for (const int start_ms : {0, 20}) {
     const std::string path = temp_path("capture");
@@ -269,7 +269,7 @@ TEST(WavCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
     {
       SoundFileWriter wav(path, SoundFileFormat::wav);
       SoundFileWriter lossless(flac, SoundFileFormat::flac);
-      WavCapture capture({}, {&wav, &lossless});
+      SoundCapture capture({}, {&wav, &lossless});
       machine.add_port_listener(&capture);
       machine.sleep_until(milliseconds(start_ms));
       machine.out(port::kTimerControl, 0xB6);

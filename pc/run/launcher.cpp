@@ -10,7 +10,7 @@
 #include <iostream>
 #include <optional>
 
-#include "pc/audio/wav_capture.h"
+#include "pc/audio/sound_capture.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
@@ -96,7 +96,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
 
   RunOutputs outputs(output_paths(options));
   if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
-  std::optional<audio::WavCapture> capture;
+  std::optional<audio::SoundCapture> capture;
   if (!outputs.sound_files().empty()) capture.emplace(options.sound, outputs.sound_files());
 
   MachineConfig config;

@@ -10,9 +10,9 @@ namespace pc::audio {
 
 // Records the speaker of a run whose port events arrive in time order (the simulator) to sound
 // files, rendering as the run goes.
-class WavCapture : public PortListener {
+class SoundCapture : public PortListener {
  public:
-  WavCapture(const SoundSettings& settings, std::vector<SoundFileWriter*> files);
+  SoundCapture(const SoundSettings& settings, std::vector<SoundFileWriter*> files);
 
   void on_port_write(const PortEvent& event) override;
 
