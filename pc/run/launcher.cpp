@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "pc/audio/sound_capture.h"
 #include "pc/host/host_machine.h"
@@ -137,11 +138,14 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  // Sound starts before the screen and the program, and stops after them; its one message
-  // (no audio device) is shown before the screen takes over.
+  // Sound starts before the screen and the program, and stops after them. Its one message (no
+  // audio device) is shown before the screen takes over, and again on the terminal given back,
+  // where it is read.
   std::optional<host::SpeakerOutput> sound;
+  std::ostringstream sound_notices;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
-                std::cerr, name);
+                sound_notices, name);
+  std::cerr << sound_notices.str() << std::flush;
   int status = 1;
   std::string failure;
   host::TerminalSession::StopCause cause{};
@@ -166,6 +170,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   }
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
+  std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
     return cannot_write(name, failures);
