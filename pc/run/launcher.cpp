@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
+#include "pc/host/window/window_session.h"
 #include "pc/run/run_options.h"
 #include "pc/run/run_outputs.h"
 #include "pc/sim/sim_machine.h"
@@ -179,6 +182,63 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   return status;
 }
 
+int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (!host::WindowSession::window_system_available()) {
+    std::cerr << name
+              << ": --window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set\n";
+    return 2;
+  }
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
+                std::cerr, name);
+  int status = 1;
+  std::string failure;
+  host::WindowSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::WindowOptions window_options;
+    window_options.title = name;
+    window_options.aspect = options.aspect_4_3 ? host::PictureAspect::four_by_three
+                                               : host::PictureAspect::square_pixels;
+    window_options.full_screen = options.full_screen;
+    std::optional<host::WindowSession> window;
+    try {
+      window.emplace(machine, window_options);
+    } catch (const std::exception& error) {
+      std::cerr << name << ": " << error.what() << "\n";
+      return 2;
+    }
+    try {
+      status = program(machine);
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();  // the sound files are complete even when the run dies
+      outputs.finish(std::nullopt);
+      throw;
+    }
+    cause = window->stop_cause();
+    stop_signal = window->stop_signal();
+  }
+  sound.reset();
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
+  }
+  // Closing the window is the hangup of a terminal.
+  if (cause == host::WindowSession::StopCause::window_closed) return 128 + SIGHUP;
+  if (cause == host::WindowSession::StopCause::signal) return 128 + stop_signal;
+  return status;
+}
+
 }  // namespace
 
 int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
@@ -192,6 +252,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   if (options.help) return print(program_name, run_options_usage(program_name));
   if (options.version) return print(program_name, run_options_version(program_name));
   if (options.keys || options.keys_file) return run_headless(program_name, options, program);
+  if (options.window) return run_in_window(program_name, options, program);
   return run_on_host(program_name, options, program);
 }
 

@@ -25,6 +25,7 @@ struct Parsed {
   RunOptions options;
   bool clock_given = false;
   bool max_time_given = false;
+  bool aspect_given = false;
 };
 
 // Where an option shows in the usage line.
@@ -32,6 +33,8 @@ enum class Place {
   headless_lead,  // opens the bracket of the headless options
   headless_or,    // the other way to open it: after a bar
   headless,       // inside it
+  window_lead,    // opens the bracket of the window's options
+  window,         // inside it
   sound,          // the line of the sound options
   info,           // only in the list
 };
@@ -49,6 +52,28 @@ struct Option {
 
 const std::vector<Option>& option_table() {
   static const std::vector<Option> table = {
+      {"--window", "", "", Place::window_lead,
+       "run in a window of its own, showing the PC's screen exactly;\n"
+       "it scales by whole multiples as it is resized, Alt-Enter\n"
+       "switches full screen, Pause and Ctrl-\\ are Ctrl-Break;\n"
+       "closing it ends the program",
+       [](Parsed& p, const std::string&) {
+         p.options.window = true;
+         return std::string();
+       }},
+      {"--aspect", "A", "4:3|square", Place::window,
+       "in the window: 4:3 as the PC's monitor showed it, or square\npixels (default)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
+         p.options.aspect_4_3 = v == "4:3";
+         p.aspect_given = true;
+         return std::string();
+       }},
+      {"--full-screen", "", "", Place::window, "start the window full screen",
+       [](Parsed& p, const std::string&) {
+         p.options.full_screen = true;
+         return std::string();
+       }},
       {"--keys", "SCRIPT", "", Place::headless_lead,
        "run headless on the simulated machine, typing SCRIPT:\n"
        "plain characters type themselves, {Enter} {Esc} {F9}\n"
@@ -191,28 +216,42 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
     return RunOptionsError{
         "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
   }
+  if ((options.keys || options.keys_file) && options.window) {
+    return RunOptionsError{"--window and --keys (or --keys-file) exclude each other"};
+  }
+  if (!options.window && (parsed.aspect_given || options.full_screen)) {
+    return RunOptionsError{"--aspect and --full-screen go with --window"};
+  }
   return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
-  // The usage line: the headless options in one bracket, the sound options after, each group
-  // wrapped to 80 columns.
+  // The usage line: the headless options in one bracket, the window's in another, the sound
+  // options after; each group on lines of its own, wrapped to 80 columns.
   std::vector<std::string> headless;
+  std::vector<std::string> window;
   std::vector<std::string> sound;
   for (const Option& o : option_table()) {
     if (o.place == Place::info) continue;
-    const std::string value = o.synopsis.empty() ? o.value : o.synopsis;
-    std::vector<std::string>& into = o.place == Place::sound ? sound : headless;
+    const bool in_window = o.place == Place::window_lead || o.place == Place::window;
+    std::vector<std::string>& into = o.place == Place::sound ? sound
+                                     : in_window             ? window
+                                                             : headless;
+    const bool opens = o.place == Place::headless_lead || o.place == Place::headless_or ||
+                       o.place == Place::window_lead;
     std::string word = o.place == Place::headless_or ? "| " : "[";
-    word.append(o.name).append(" ").append(value);
-    if (o.place != Place::headless_lead && o.place != Place::headless_or) word += ']';
+    word.append(o.name);
+    const std::string& shown = o.synopsis.empty() ? o.value : o.synopsis;
+    if (!shown.empty()) word.append(" ").append(shown);
+    if (!opens) word += ']';
     into.push_back(std::move(word));
   }
   headless.back() += "]";
+  window.back() += "]";
   std::string text = "usage: " + program;
   std::size_t line_start = 0;
-  for (const std::vector<std::string>* group : {&headless, &sound}) {
-    if (group == &sound) {
+  for (const std::vector<std::string>* group : {&headless, &window, &sound}) {
+    if (group != &headless) {
       text.append("\n").append(7, ' ');
       line_start = text.size() - 7;
     }
@@ -227,7 +266,7 @@ std::string run_options_usage(const std::string& program) {
       text += word;
     }
   }
-  text += "\n\nWithout --keys or --keys-file the program runs on this terminal with sound.\n";
+  text += "\n\nWithout --keys, --keys-file or --window it runs on this terminal with sound.\n";
   constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : option_table()) {
     std::string line = "  " + o.name;

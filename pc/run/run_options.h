@@ -25,6 +25,9 @@ struct RunOptions {
   std::optional<std::string> wav_file;     // write the speaker's sound as WAV (any run)
   std::optional<std::string> record_file;  // ... in the format of the file's extension
   audio::SoundSettings sound;
+  bool window = false;       // run in a window of its own instead of the terminal
+  bool aspect_4_3 = false;   // the window's picture at the PC monitor's 4:3
+  bool full_screen = false;  // the window starts full screen
   bool help = false;
   bool version = false;
 };

@@ -52,6 +52,18 @@ TEST(RunOptions, AKeyFileATimeLimitAndARecording) {
   EXPECT_EQ(std::get<RunOptions>(parse_run_options({})).max_time, seconds(100 * 3600));
 }
 
+TEST(RunOptions, WindowOptions) {
+  const auto window =
+      std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
+  EXPECT_TRUE(window.window);
+  EXPECT_TRUE(window.aspect_4_3);
+  EXPECT_TRUE(window.full_screen);
+  const auto square = std::get<RunOptions>(parse_run_options({"--window", "--aspect", "square"}));
+  EXPECT_FALSE(square.aspect_4_3);
+  EXPECT_FALSE(square.full_screen);
+  EXPECT_FALSE(std::get<RunOptions>(parse_run_options({})).window);
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -73,12 +85,18 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--help=foo"},
                                                      {"--version=3"},
                                                      {"--help="},
+                                                     {"--window=yes"},
                                                      {"--keys", "x", "--max-time", "0s"},
                                                      {"--keys", "x", "--max-time", "1d"},
                                                      {"--max-time", "1h"},
                                                      {"--keys", "x", "--keys-file", "f"},
                                                      {"--record", "x.aiff"},
-                                                     {"--record", "wav"}};
+                                                     {"--record", "wav"},
+                                                     {"--window", "--keys", "x"},
+                                                     {"--window", "--keys-file", "-"},
+                                                     {"--aspect", "4:3"},
+                                                     {"--full-screen"},
+                                                     {"--window", "--aspect", "16:9"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
     ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
@@ -102,6 +120,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (takes_value) {
       const std::map<std::string, std::string> values = {{"--clock", "01:02:03.04"},
                                                          {"--tone", "soft"},
+                                                         {"--aspect", "4:3"},
                                                          {"--max-time", "7s"},
                                                          {"--record", "7.flac"}};
       args.push_back(values.contains(name) ? values.at(name) : "7");
@@ -109,17 +128,19 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (name == "--clock" || name == "--max-time" || name == "--screen" || name == "--events") {
       args.insert(args.end(), {"--keys", "x"});
     }
+    if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
     EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
     if (name != "--help" && name != "--version") {
       // In brackets, or after the bar of the other way to give a key script.
-      EXPECT_TRUE(synopsis.find("[" + name + " ") != std::string::npos ||
-                  synopsis.find("| " + name + " ") != std::string::npos)
-          << name;
+      const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
+                         synopsis.find("[" + name + "]") != std::string::npos ||
+                         synopsis.find("| " + name + " ") != std::string::npos;
+      EXPECT_TRUE(shown) << name;
     }
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 12u);
+  EXPECT_EQ(listed, 15u);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 
