@@ -19,17 +19,16 @@ namespace pc::audio {
 namespace {
 
 struct FormatEntry {
-  const char* extension;
   SoundFileFormat format;
   int library_format;
 };
 
 constexpr std::array<FormatEntry, 5> kFormats = {{
-    {".wav", SoundFileFormat::wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {".flac", SoundFileFormat::flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {".ogg", SoundFileFormat::ogg_vorbis, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {".opus", SoundFileFormat::ogg_opus, SF_FORMAT_OGG | SF_FORMAT_OPUS},
-    {".mp3", SoundFileFormat::mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    {SoundFileFormat::wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    {SoundFileFormat::flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    {SoundFileFormat::ogg_vorbis, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {SoundFileFormat::ogg_opus, SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    {SoundFileFormat::mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
 }};
 
 constexpr int kRf64 = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
@@ -58,31 +57,6 @@ std::string reason(SNDFILE* file, int saved_errno) {
 constexpr const char* kNotSeekable = "not a file it can seek in (a pipe?)";
 
 }  // namespace
-
-std::optional<SoundFileFormat> sound_file_format_for(const std::string& path) {
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
-  std::string extension = path.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const FormatEntry& entry : kFormats) {
-    if (extension == entry.extension && library_can_write(entry.library_format))
-      return entry.format;
-  }
-  return std::nullopt;
-}
-
-std::string sound_file_extensions() {
-  std::vector<std::string> names;
-  for (const FormatEntry& entry : kFormats) {
-    if (library_can_write(entry.library_format)) names.emplace_back(entry.extension);
-  }
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-    text += names[i];
-  }
-  return text;
-}
 
 std::optional<SoundFileProblem> check_sound_file_path(const std::string& path) {
   struct stat status {};
@@ -126,6 +100,11 @@ SoundFileWriter::SoundFileWriter(const std::string& path, SoundFileFormat format
     ::close(descriptor);
     not_seekable_ = true;
     fail(kNotSeekable);
+    return;
+  }
+  if (!library_can_write(library_format_of(format))) {
+    ::close(descriptor);
+    fail("this build's libsndfile cannot write that format");
     return;
   }
   open_library_file(descriptor, library_format_of(format));

@@ -5,20 +5,11 @@
 #include <span>
 #include <string>
 
+#include "pc/audio/sound_file_format.h"
+
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace pc::audio {
-
-// The sound file formats the programs write, all 48 kHz mono.
-enum class SoundFileFormat { wav, flac, ogg_vorbis, ogg_opus, mp3 };
-
-// The format a file name asks for by its extension (.wav .flac .ogg .opus .mp3, any case), when
-// the sound file library of this build can write it.
-std::optional<SoundFileFormat> sound_file_format_for(const std::string& path);
-
-// The extensions sound_file_format_for() accepts here, as "a, b or c".
-std::string sound_file_extensions();
-
 // Why a path cannot take a sound file.
 struct SoundFileProblem {
   std::string reason;         // the system's reason

@@ -177,14 +177,14 @@ TEST(SoundFileWriter, TheFormatFollowsTheExtensionAndEachFileReadsBack) {
   for (const Case& c : cases) {
     const std::string path = temp_path("format", c.extension);
     const auto format = sound_file_format_for(path);
-    if (!format) {
-      // Only the lossy encoders may be missing from a build of the library.
-      EXPECT_FALSE(c.lossless) << c.extension;
-      EXPECT_EQ(sound_file_extensions().find(c.extension), std::string::npos);
-      continue;
-    }
+    ASSERT_TRUE(format) << c.extension;
     {
       SoundFileWriter file(path, *format);
+      if (!file.ok() && !c.lossless) {
+        // Only the lossy encoders may be missing from a build of the library; then it says so.
+        EXPECT_NE(file.error().find("cannot write that format"), std::string::npos);
+        continue;
+      }
       ASSERT_TRUE(file.ok()) << c.extension << ": " << file.error();
       file.write(samples);
       ASSERT_TRUE(file.finish()) << c.extension << ": " << file.error();
@@ -219,9 +219,8 @@ TEST(SoundFileWriter, AFileOfARunThatDiesStillPlaysWhatCameBefore) {
   const auto samples = tone(3 * kSampleRate);
   for (const char* extension : {".wav", ".flac", ".ogg", ".opus", ".mp3"}) {
     const std::string path = temp_path("dies", extension);
-    const auto format = sound_file_format_for(path);
-    if (!format) continue;
-    SoundFileWriter file(path, *format);
+    SoundFileWriter file(path, *sound_file_format_for(path));
+    if (!file.ok()) continue;  // an encoder this build of the library lacks
     for (std::size_t at = 0; at < samples.size(); at += 4800)
       file.write(std::span(samples).subspan(at, 4800));
     const ReadBack back = read_back(path);
