@@ -64,10 +64,10 @@ OutputRun run_on(const std::string& driver) {
   PortEventLog log;
   machine.add_port_listener(&log);
   {
-    audio::WavWriter wav(path);
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &wav, driver}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, {&wav}, driver}, notices, "trainer");
       play_two_notes(machine);
       run.stats = output.stats();
     }
@@ -116,10 +116,10 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
   std::uint64_t underruns_before = 0;
   std::uint64_t underruns_after = 0;
   {
-    audio::WavWriter wav(path);
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &wav, "dummy"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, {&wav}, "dummy"}, notices, "trainer");
       ASSERT_TRUE(output.has_device());
       // A 200 ms tone, paused 50 ms into it for a while.
       machine.out(port::kTimerControl, 0xB6);
@@ -165,7 +165,7 @@ TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
     HostMachine machine({});
     const std::size_t before = thread_count();
     std::ostringstream notices;
-    SpeakerOutput output(machine, {{}, nullptr, driver}, notices, "trainer");
+    SpeakerOutput output(machine, {{}, {}, driver}, notices, "trainer");
     if (output.has_device()) continue;  // this machine has a sound card
     EXPECT_EQ(thread_count(), before) << driver;
     EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
