@@ -17,11 +17,11 @@ class DrillLog {
 
   bool recording() const { return recorder_ != nullptr; }
 
-  void round_started(std::int64_t at_ns, double speed, double tempo, double character_count);
-  void character_started(int number, char character);
-  void key_judged(int code, std::int64_t pass, Judgement judgement);
+  void round_started(std::int64_t at_ns, double speed, double tempo, double character_count) const;
+  void character_started(int number, char character) const;
+  void key_judged(int code, std::int64_t pass, Judgement judgement) const;
   void round_ended(double good_count, double bad_count, double reaction_factor,
-                   const std::string& rating);
+                   const std::string& rating) const;
 
  private:
   Recorder* recorder_;

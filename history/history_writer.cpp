@@ -72,15 +72,19 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
       end_setting_(connection.prepare("UPDATE trainer_settings SET ended_ms = ? WHERE id = ?")),
       insert_trainer_character_(
           connection.prepare("INSERT INTO trainer_characters (setting_id, at_ms, kind, character) "
-                             "VALUES (?, ?, ?, ?)")) {
-  connection_.prepare("INSERT INTO sessions (program, version, started_at) VALUES (?, ?, ?)")
-      .run(session.program, session.version, utc_text(session.wall_clock_ms));
-  session_id_ = connection_.last_insert_id();
-}
+                             "VALUES (?, ?, ?, ?)")),
+      session_(session) {}
 
 void HistoryWriter::write(std::span<const Event> events) {
+  if (events.empty()) return;
   connection_.execute("BEGIN IMMEDIATE");
   try {
+    // The session is written with its first event: a run that drilled nothing leaves nothing.
+    if (session_id_ == 0) {
+      connection_.prepare("INSERT INTO sessions (program, version, started_at) VALUES (?, ?, ?)")
+          .run(session_.program, session_.version, utc_text(session_.wall_clock_ms));
+      session_id_ = connection_.last_insert_id();
+    }
     for (const Event& event : events) apply(event);
     connection_.execute("COMMIT");
   } catch (...) {

@@ -9,15 +9,16 @@
 
 namespace history {
 
-// Writes one session's events into an open history, in the order they happen. Each call is one
-// transaction, so what it wrote is there even if the program is killed right after.
-// Throws sql::Error when the database refuses.
+// Writes one session's events into an open history, in the order they happen; the session
+// itself with the first of them. Each call is one transaction, so what it wrote is there even
+// if the program is killed right after. Throws sql::Error when the database refuses.
 class HistoryWriter {
  public:
   HistoryWriter(sql::Connection& connection, const SessionStarted& session);
 
   void write(std::span<const Event> events);
 
+  // 0 until the first event is written.
   std::int64_t session_id() const { return session_id_; }
 
  private:
@@ -47,6 +48,7 @@ class HistoryWriter {
   sql::Statement insert_setting_;
   sql::Statement end_setting_;
   sql::Statement insert_trainer_character_;
+  SessionStarted session_;
 };
 
 // 'YYYY-MM-DD HH:MM:SS.SSS' in UTC for a Unix time in milliseconds.

@@ -18,6 +18,14 @@ struct RunOptions {
   std::optional<std::string> events_file;
   std::optional<std::string> wav_file;  // write the speaker's sound as WAV (any run)
   audio::SoundSettings sound;
+  // The learner's history: recorded in `history_file` (or the default place, in terminal runs)
+  // unless `no_history`; `report` prints it instead of running.
+  std::optional<std::string> history_file;
+  bool no_history = false;
+  bool report = false;
+  std::optional<std::string> report_since;  // YYYY-MM-DD
+  std::optional<int> report_last;           // sessions
+  std::string report_format = "text";       // text, csv or json
   bool help = false;
   bool version = false;
 };
@@ -31,7 +39,8 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 // The --help text.
 std::string run_options_usage(const std::string& program);
 
-// The --version text.
+// The programs' version, and the --version text.
+inline constexpr const char* program_version = "0.1.0";
 std::string run_options_version(const std::string& program);
 
 }  // namespace pc

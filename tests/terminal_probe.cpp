@@ -19,7 +19,7 @@ void write_text(pc::Video& video, int row, int column, const std::string& text,
   }
 }
 
-int probe(pc::Machine& machine) {
+int probe(pc::Machine& machine, history::Recorder* /*recorder*/) {
   pc::Video& video = machine.video();
   write_text(video, 0, 0, "KEY PROBE", 0x1E);
   write_text(video, 1, 0, "press keys; q ends", 0x07);
