@@ -68,8 +68,9 @@ std::string figures_row(const std::string& label, const AnswerFigures& f) {
                 seconds_text(f.p90_seconds).c_str(), f.repeats, f.skips, f.mean_wpm);
 }
 
-std::string figures_header(const char* label) {
-  return format("%-10s  %8s  %9s  %8s  %6s  %4s  %5s  %5s", label, "answered", "first try",
+// A character is asked again and again; a day has its characters answered.
+std::string figures_header(const char* label, const char* count) {
+  return format("%-10s  %8s  %9s  %8s  %6s  %4s  %5s  %5s", label, count, "first try",
                 "median s", "90% s", "F9", "skips", "wpm");
 }
 
@@ -84,7 +85,7 @@ void write_text(std::ostream& out, const CopydrillReport& report, const ReportOp
   out << "\n";
 
   heading(out, options, "Characters, weakest first");
-  out << figures_header("character") << "\n";
+  out << figures_header("character", "asked") << "\n";
   for (const CharacterFigures& c : report.characters) {
     const std::string row = figures_row(std::string(1, c.character), c.figures);
     const double accuracy = c.figures.accuracy();
@@ -97,7 +98,7 @@ void write_text(std::ostream& out, const CopydrillReport& report, const ReportOp
   }
 
   heading(out, options, "Trend by day");
-  out << figures_header("day") << "\n";
+  out << figures_header("day", "answered") << "\n";
   for (const DayFigures& d : report.days) out << figures_row(d.day, d.figures) << "\n";
 
   if (options.terminal) {
