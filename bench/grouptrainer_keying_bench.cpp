@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "grouptrainer/console/speaker.h"
-#include "grouptrainer/console/tone_trace.h"
+#include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/character_set.h"
 #include "grouptrainer/trainer/keying.h"
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
 #include "pc/host/host_machine.h"
-#include "pc/port_event_log.h"
+#include "pc/testing/port_event_log.h"
 
 int main(int argc, char** argv) {
   using namespace grouptrainer;

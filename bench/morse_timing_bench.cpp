@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/morse_timing.h"
-#include "tests/wav_reader.h"
+#include "tests/support/morse_timing.h"
+#include "tests/support/wav_reader.h"
 
 namespace {
 

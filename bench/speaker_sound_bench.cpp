@@ -15,9 +15,9 @@
 
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/audio/tone_analysis.h"
 #include "pc/host/speaker_output.h"
 #include "pc/ports.h"
+#include "pc/testing/tone_analysis.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "pc/host/host_machine.h"
-#include "pc/host/screen_renderer.h"
-#include "pc/host/terminal_session.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/host/terminal/terminal_session.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <fstream>
 #include <vector>
 
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
+#include "copydrill/testing/video_graphics.h"
 #include "copydrill/title/title_animation.h"
 #include "copydrill/title/title_model.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
 #include "pc/video.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
 
   // The animation without a key, on a plain screen, timed on the wall clock.
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   TitleAnimation title;
   title.set_up();
   std::size_t item = 0;
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   });
   int frames = 0;
   const auto start = std::chrono::steady_clock::now();
-  while (title.frame_pass(video, [] { return false; }) == PassOutcome::drawn) ++frames;
+  while (title.frame_pass(graphics, [] { return false; }) == PassOutcome::drawn) ++frames;
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const double per_pass_us =
       std::chrono::duration<double, std::micro>(elapsed).count() / (frames + 1);

@@ -9,11 +9,11 @@
 #include <string>
 #include <utility>
 
-#include "tests/independent_decoder.h"
-#include "tests/morse_timing.h"
+#include "tests/support/independent_decoder.h"
+#include "tests/support/morse_timing.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_terminal.h"
-#include "tests/wav_reader.h"
+#include "tests/support/wav_reader.h"
 
 namespace {
 

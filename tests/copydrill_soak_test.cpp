@@ -14,8 +14,8 @@
 #include "copydrill/drill/copydrill_program.h"
 #include "pc/port_event.h"
 #include "pc/sim/sim_machine.h"
-#include "tests/live_heap.h"
-#include "tests/morse_timing.h"
+#include "tests/support/live_heap.h"
+#include "tests/support/morse_timing.h"
 
 namespace {
 

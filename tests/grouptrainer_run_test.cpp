@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/audio/tone_analysis.h"
+#include "pc/testing/tone_analysis.h"
 #include "tests/support/process.h"
 
 namespace {

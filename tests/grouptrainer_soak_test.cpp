@@ -7,10 +7,10 @@
 #include <string>
 
 #include "grouptrainer/trainer/group_trainer_program.h"
-#include "pc/key_script.h"
 #include "pc/port_event.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
-#include "tests/live_heap.h"
+#include "tests/support/live_heap.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/launcher.h"
+#include "pc/run/launcher.h"
 
 namespace {
 

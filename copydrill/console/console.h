@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "copydrill/console/fatal_place.h"
 #include "copydrill/console/function_keys.h"
 #include "copydrill/console/key_reader.h"
+#include "copydrill/console/line_drawing.h"
 #include "copydrill/console/line_editor.h"
 #include "copydrill/console/numeric_input.h"
 #include "copydrill/console/program_frame.h"
@@ -62,6 +64,14 @@ class Console {
   void hide_key_line() { screen_.hide_key_line(); }
   void blank_function_keys() { function_keys_.blank_function_keys(); }
 
+  // --- Graphics: the title's points and lines ---
+  void plot_point(float column, float row, std::uint8_t colour) {
+    copydrill::plot_point(machine_.video(), column, row, colour);
+  }
+  void draw_line(float column1, float row1, float column2, float row2, std::uint8_t colour) {
+    copydrill::draw_line(machine_.video(), column1, row1, column2, row2, colour);
+  }
+
   // --- Keyboard and numeric input ---
   Text read_key_nowait() { return keys_.read_key_nowait(); }
   Real input_value(const Text& prompt) { return numeric_input_.input_value(prompt); }
@@ -86,13 +96,10 @@ class Console {
   // Sleeps until a key is waiting or the deadline passes; true when a key is waiting.
   bool wait_key_until(pc::Nanoseconds deadline) { return machine_.wait_key_until(deadline); }
 
-  // The parts, for the tests and for what the title draws.
-  pc::Video& video() { return machine_.video(); }
-  Screen& screen() { return screen_; }
-  FunctionKeys& function_keys() { return function_keys_; }
-  RandomGenerator& random() { return random_; }
-
  private:
+  // Tests reach the parts through copydrill/testing/console_parts.h.
+  friend struct ConsoleParts;
+
   pc::Machine& machine_;
   Screen screen_;
   FunctionKeys function_keys_;

@@ -4,8 +4,9 @@
 
 #include "copydrill/console/console.h"
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/console/recording_tone_output.h"
-#include "pc/key_script.h"
+#include "copydrill/testing/console_parts.h"
+#include "copydrill/testing/recording_tone_output.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {
@@ -14,7 +15,7 @@ namespace {
 // The editor behind the numeric prompt, driven by key scripts on a fresh screen.
 class LineEditorTest : public testing::Test {
  protected:
-  LineEditorTest() { console_.screen().start(); }
+  LineEditorTest() { ConsoleParts::screen(console_).start(); }
 
   void type(const std::string& script) {
     auto parsed = pc::parse_key_script(script);
@@ -49,7 +50,7 @@ class LineEditorTest : public testing::Test {
   Console console_{machine_, tone_, break_flag_};
   FunctionKeys function_keys_;
   KeyReader keys_{machine_, break_flag_, function_keys_};
-  LineEditor editor_{console_.screen(), keys_, tone_};
+  LineEditor editor_{ConsoleParts::screen(console_), keys_, tone_};
 };
 
 TEST_F(LineEditorTest, EditingKeys) {
@@ -86,17 +87,17 @@ TEST_F(LineEditorTest, EditingKeys) {
   };
   for (const auto& c : cases) {
     tone_.tones.clear();
-    console_.screen().clear_display();
+    ConsoleParts::screen(console_).clear_display();
     EXPECT_EQ(line(c.keys), c.line) << c.keys;
     EXPECT_EQ(warnings(), c.warnings) << c.keys;
     EXPECT_EQ(row_text(1), c.line) << c.keys;  // the screen shows the line as stored
-    EXPECT_EQ(console_.screen().row(), 2) << c.keys;
-    EXPECT_EQ(console_.screen().column(), 1) << c.keys;
+    EXPECT_EQ(ConsoleParts::screen(console_).row(), 2) << c.keys;
+    EXPECT_EQ(ConsoleParts::screen(console_).column(), 1) << c.keys;
   }
 }
 
 TEST_F(LineEditorTest, TabBlanksUpToTheNextColumnThatIsAMultipleOfEight) {
-  console_.screen().print_text("? ");  // the cursor at column 3
+  ConsoleParts::screen(console_).print_text("? ");  // the cursor at column 3
   EXPECT_EQ(line("{Tab}5{Tab}6{Enter}"), "     5       6");
   EXPECT_EQ(row_text(1), "?      5       6");  // 5 in column 8, 6 in column 16
 }
@@ -108,18 +109,18 @@ TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
   EXPECT_EQ(warnings(), 46);  // 45 characters too many, and the inserted one
   EXPECT_EQ(row_text(1), std::string(80, 'x'));
   EXPECT_EQ(row_text(4), std::string(15, 'x'));
-  EXPECT_EQ(console_.screen().row(), 5);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 5);
 }
 
 TEST_F(LineEditorTest, ALongLineOnTheLastRowsScrollsTheWindow) {
-  console_.screen().place_cursor(23, 1);
-  console_.screen().print_text("above");
-  console_.screen().place_cursor(24, 75);
+  ConsoleParts::screen(console_).place_cursor(23, 1);
+  ConsoleParts::screen(console_).print_text("above");
+  ConsoleParts::screen(console_).place_cursor(24, 75);
   EXPECT_EQ(line("abcdefghij{Enter}"), "abcdefghij");
   EXPECT_EQ(row_text(21), "above");
   EXPECT_EQ(row_text(22).substr(74), "abcdef");
   EXPECT_EQ(row_text(23), "ghij");
-  EXPECT_EQ(console_.screen().row(), 24);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 24);
 }
 
 // Random edits against a plain model of the line: the stored line and the screen agree, and the
@@ -147,7 +148,7 @@ TEST_F(LineEditorTest, RandomEditsKeepTheScreenAndTheLineInStep) {
     return (seed >> 16) % n;
   };
   for (int round = 0; round < 40; ++round) {
-    console_.screen().clear_display();
+    ConsoleParts::screen(console_).clear_display();
     const int presses = 50 + static_cast<int>(next(400));
     for (int i = 0; i < presses; ++i) {
       // Mostly characters, so that long lines happen.

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/console/console.h"
-#include "copydrill/console/recording_tone_output.h"
-#include "pc/key_script.h"
+#include "copydrill/testing/console_parts.h"
+#include "copydrill/testing/recording_tone_output.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {
@@ -38,7 +39,7 @@ TEST(ConvertInputLine, OneNumberBetweenBlanks) {
 
 class NumericInputTest : public testing::Test {
  protected:
-  NumericInputTest() { console_.screen().start(); }
+  NumericInputTest() { ConsoleParts::screen(console_).start(); }
 
   Real input(const std::string& keys, const Text& prompt = "SPEED IN WPM (5-25)") {
     machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(keys)));
@@ -61,8 +62,8 @@ class NumericInputTest : public testing::Test {
 TEST_F(NumericInputTest, ReturnsTheNumberTyped) {
   EXPECT_EQ(input("20{Enter}"), 20.0f);
   EXPECT_EQ(row_text(1), "SPEED IN WPM (5-25)? 20");
-  EXPECT_EQ(console_.screen().row(), 2);
-  EXPECT_EQ(console_.screen().column(), 1);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 2);
+  EXPECT_EQ(ConsoleParts::screen(console_).column(), 1);
   EXPECT_FALSE(machine_.video().cursor().visible);
 
   EXPECT_EQ(input("{Enter}"), 0.0f);
@@ -80,7 +81,7 @@ TEST_F(NumericInputTest, RedoFromStartUntilTheLineIsOneNumber) {
   EXPECT_EQ(row_text(6), "Overflow");
   EXPECT_EQ(row_text(7), "?Redo from start");
   EXPECT_EQ(row_text(8), "SPEED IN WPM (5-25)? 7");
-  EXPECT_EQ(console_.screen().row(), 9);
+  EXPECT_EQ(ConsoleParts::screen(console_).row(), 9);
 }
 
 TEST_F(NumericInputTest, ALineOf300CharactersKeeps255) {

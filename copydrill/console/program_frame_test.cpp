@@ -5,8 +5,9 @@
 #include <cctype>
 
 #include "copydrill/console/console.h"
-#include "copydrill/console/recording_tone_output.h"
-#include "pc/key_script.h"
+#include "copydrill/testing/console_parts.h"
+#include "copydrill/testing/recording_tone_output.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {
@@ -115,7 +116,7 @@ TEST_F(ProgramFrameTest, CtrlBreakAtThePromptIsTheBreakMessage) {
 
 TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
   console_.run_program([&] {
-    console_.function_keys().set_text(1, "AB");
+    ConsoleParts::function_keys(console_).set_text(1, "AB");
     machine_.type_key(pc::function_key(1));
     EXPECT_EQ(console_.read_key_nowait(), "A");
     machine_.schedule_ctrl_break(machine_.now() + pc::milliseconds(10));

@@ -1,10 +1,10 @@
 #include "copydrill/console/screen.h"
-#include "copydrill/console/fatal_error_testing.h"
+#include "copydrill/testing/fatal_error_testing.h"
 
 #include <gtest/gtest.h>
 
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/console/recording_tone_output.h"
+#include "copydrill/testing/recording_tone_output.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {

@@ -1,5 +1,5 @@
 #include "copydrill/console/text_operations.h"
-#include "copydrill/console/fatal_error_testing.h"
+#include "copydrill/testing/fatal_error_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/drill/drill_test_rig.h"
+#include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
 namespace {

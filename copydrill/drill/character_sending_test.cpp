@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/drill/drill_test_rig.h"
 #include "copydrill/drill/program_flow.h"
+#include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
 namespace {

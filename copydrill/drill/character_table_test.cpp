@@ -9,7 +9,7 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/console/real_conversion.h"
-#include "copydrill/drill/drill_test_rig.h"
+#include "copydrill/testing/drill_test_rig.h"
 #include "copydrill/title/title_model.h"
 
 namespace copydrill {

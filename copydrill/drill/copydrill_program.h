@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/drill_log.h"
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace copydrill {
 

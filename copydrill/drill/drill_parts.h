@@ -10,7 +10,7 @@
 #include "copydrill/sound/variable_registry.h"
 #include "copydrill/title/title_animation.h"
 #include "history/drill_log.h"
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace copydrill {
 

@@ -3,7 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/drill/drill_test_rig.h"
+#include "copydrill/testing/console_parts.h"
+#include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
 namespace {
@@ -73,7 +74,7 @@ TEST(Program, AKeyTypedAheadEndsTheTitleAndTheNextKeysGoToThePrompts) {
   EXPECT_EQ(rig.run("x20{Enter}3"), -1);
   EXPECT_EQ(rig.machine.now(), 0);
   EXPECT_EQ(rig.parts.title.title_angle(), 0.0f);  // no frame
-  EXPECT_EQ(rig.parts.console.random().random_state() & 0xFF,
+  EXPECT_EQ(ConsoleParts::random(rig.parts.console).random_state() & 0xFF,
             0x51u);  // 1500 draws left 266251h
   EXPECT_EQ(rig.row_text(19), "          by HOLLIDGE");
   EXPECT_EQ(rig.row_text(21), "SPEED IN WPM (5-25)? 20");

@@ -10,7 +10,13 @@ class TitleOnConsole final : public TitleConsole {
  public:
   explicit TitleOnConsole(Console& console) : console_(console) {}
 
-  pc::Video& video() override { return console_.video(); }
+  void plot_point(float column, float row, std::uint8_t colour) override {
+    console_.plot_point(column, row, colour);
+  }
+  void draw_line(float column1, float row1, float column2, float row2,
+                 std::uint8_t colour) override {
+    console_.draw_line(column1, row1, column2, row2, colour);
+  }
   void select_graphics_screen() override { console_.select_screen(1, 0); }
   void clear_display() override { console_.clear_display(); }
   float read_data_number() override {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/sound/speaker_trace.h"
-#include "pc/port_event_log.h"
+#include "copydrill/testing/speaker_trace.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace copydrill {
 namespace {

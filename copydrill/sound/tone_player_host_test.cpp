@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "copydrill/sound/music_player.h"
-#include "copydrill/sound/speaker_trace.h"
 #include "copydrill/sound/tone_player.h"
+#include "copydrill/testing/speaker_trace.h"
 #include "pc/host/host_machine.h"
-#include "pc/port_event_log.h"
 #include "pc/ports.h"
+#include "pc/testing/port_event_log.h"
 
 namespace copydrill {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "copydrill/title/line_drawing.h"
-
 namespace copydrill {
 namespace {
 
@@ -74,18 +72,19 @@ bool title_should_stop(float scale, float angle) {
   return scale >= title_stop_scale && angle < title_stop_angle;
 }
 
-void erase_frame(pc::Video& video, const TitleCoordinates& sets, std::span<const TitleEdge> edges) {
+void erase_frame(TitleGraphics& graphics, const TitleCoordinates& sets,
+                 std::span<const TitleEdge> edges) {
   for (const TitleEdge& edge : edges) {
-    draw_line(video, sets.previous_x[slot(edge.first)], sets.previous_y[slot(edge.first)],
-              sets.previous_x[slot(edge.second)], sets.previous_y[slot(edge.second)], 0);
+    graphics.draw_line(sets.previous_x[slot(edge.first)], sets.previous_y[slot(edge.first)],
+                       sets.previous_x[slot(edge.second)], sets.previous_y[slot(edge.second)], 0);
   }
 }
 
-void draw_frame(pc::Video& video, TitleCoordinates& sets, std::span<const TitleEdge> edges,
+void draw_frame(TitleGraphics& graphics, TitleCoordinates& sets, std::span<const TitleEdge> edges,
                 int vertex_count) {
   for (const TitleEdge& edge : edges) {
-    draw_line(video, sets.screen_x[slot(edge.first)], sets.screen_y[slot(edge.first)],
-              sets.screen_x[slot(edge.second)], sets.screen_y[slot(edge.second)], 1);
+    graphics.draw_line(sets.screen_x[slot(edge.first)], sets.screen_y[slot(edge.first)],
+                       sets.screen_x[slot(edge.second)], sets.screen_y[slot(edge.second)], 1);
   }
   for (int v = 1; v <= vertex_count; ++v) {
     sets.previous_x[slot(v)] = sets.screen_x[slot(v)];
@@ -93,13 +92,13 @@ void draw_frame(pc::Video& video, TitleCoordinates& sets, std::span<const TitleE
   }
 }
 
-void draw_star_field(pc::Video& video, const std::function<float()>& next_random) {
+void draw_star_field(TitleGraphics& graphics, const std::function<float()>& next_random) {
   for (int i = 0; i < title_star_count; ++i) {
     const float r1 = next_random();
     const float r2 = next_random();
     const float r3 = next_random();
-    plot_point(video, std::floor(r1 * 320.0f), std::floor(r2 * 200.0f),
-               static_cast<std::uint8_t>(std::floor(r3 * 4.0f)));
+    graphics.plot_point(std::floor(r1 * 320.0f), std::floor(r2 * 200.0f),
+                        static_cast<std::uint8_t>(std::floor(r3 * 4.0f)));
   }
 }
 
@@ -112,7 +111,8 @@ void TitleAnimation::load_vertices(const std::function<float()>& read_number) {
   load_title_vertices(sets_, vertex_count_, read_number);
 }
 
-PassOutcome TitleAnimation::frame_pass(pc::Video& video, const std::function<bool()>& take_key) {
+PassOutcome TitleAnimation::frame_pass(TitleGraphics& graphics,
+                                       const std::function<bool()>& take_key) {
   copy_base_to_work(sets_, vertex_count_);
   if (take_key()) return PassOutcome::key_pressed;
   title_angle_ = step_title_angle(title_angle_);
@@ -125,8 +125,8 @@ PassOutcome TitleAnimation::frame_pass(pc::Video& video, const std::function<boo
   title_scale_ += title_scale_step;
   if (title_should_stop(title_scale_, title_angle_)) return PassOutcome::stopped;
   to_screen(sets_, vertex_count_);
-  erase_frame(video, sets_, title_edges);
-  draw_frame(video, sets_, title_edges, vertex_count_);
+  erase_frame(graphics, sets_, title_edges);
+  draw_frame(graphics, sets_, title_edges, vertex_count_);
   return PassOutcome::drawn;
 }
 
@@ -135,7 +135,7 @@ TitleEnd TitleAnimation::run_frame_passes(TitleConsole& console) {
   pc::Nanoseconds deadline = console.now();
   const auto take_key = [&console] { return console.take_key(); };
   for (;;) {
-    const PassOutcome outcome = frame_pass(console.video(), take_key);
+    const PassOutcome outcome = frame_pass(console, take_key);
     if (outcome == PassOutcome::key_pressed) return TitleEnd::key_pressed;
     deadline += title_pass_period;
     if (outcome == PassOutcome::stopped) {
@@ -152,7 +152,7 @@ TitleEnd run_title(TitleAnimation& title, TitleConsole& console) {
   console.select_graphics_screen();
   console.clear_display();
   title.load_vertices([&console] { return console.read_data_number(); });
-  draw_star_field(console.video(), [&console] { return console.next_random(); });
+  draw_star_field(console, [&console] { return console.next_random(); });
   return title.run_frame_passes(console);
 }
 

@@ -7,7 +7,6 @@
 
 #include "copydrill/title/title_model.h"
 #include "pc/machine_time.h"
-#include "pc/video.h"
 
 namespace copydrill {
 
@@ -53,23 +52,31 @@ float step_title_angle(float angle);
 // True when the frame just computed is not drawn and the title ends with its pause.
 bool title_should_stop(float scale, float angle);
 
+// The graphics operations the title draws with, on the 320 x 200 four-colour screen.
+class TitleGraphics {
+ public:
+  virtual ~TitleGraphics() = default;
+  virtual void plot_point(float column, float row, std::uint8_t colour) = 0;
+  virtual void draw_line(float column1, float row1, float column2, float row2,
+                         std::uint8_t colour) = 0;
+};
+
 // Draws the previous frame's lines again in colour 0: same ends, same direction, same order.
-void erase_frame(pc::Video& video, const TitleCoordinates& sets, std::span<const TitleEdge> edges);
+void erase_frame(TitleGraphics& graphics, const TitleCoordinates& sets,
+                 std::span<const TitleEdge> edges);
 // Draws this frame's lines in colour 1 and remembers where they went.
-void draw_frame(pc::Video& video, TitleCoordinates& sets, std::span<const TitleEdge> edges,
+void draw_frame(TitleGraphics& graphics, TitleCoordinates& sets, std::span<const TitleEdge> edges,
                 int vertex_count);
 
 // 500 dots, each from three numbers: column, row, colour.
-void draw_star_field(pc::Video& video, const std::function<float()>& next_random);
+void draw_star_field(TitleGraphics& graphics, const std::function<float()>& next_random);
 
 enum class PassOutcome { drawn, key_pressed, stopped };
 enum class TitleEnd { key_pressed, finished };
 
 // What the title needs of the console.
-class TitleConsole {
+class TitleConsole : public TitleGraphics {
  public:
-  virtual ~TitleConsole() = default;
-  virtual pc::Video& video() = 0;
   // The 320 x 200 four-colour screen with its 40-column text layer, colour on.
   virtual void select_graphics_screen() = 0;
   virtual void clear_display() = 0;
@@ -91,7 +98,7 @@ class TitleAnimation {
   // table's loader calls it again after a rewind to pass over the vertex records.
   void load_vertices(const std::function<float()>& read_number);
   // One frame pass; `take_key` is asked once, after the copy and before anything is drawn.
-  PassOutcome frame_pass(pc::Video& video, const std::function<bool()>& take_key);
+  PassOutcome frame_pass(TitleGraphics& graphics, const std::function<bool()>& take_key);
   // Frame passes until a key or the stop, paced on the console's clock.
   TitleEnd run_frame_passes(TitleConsole& console);
 

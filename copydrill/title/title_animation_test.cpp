@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/title/line_drawing.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
+#include "copydrill/console/line_drawing.h"
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
+#include "copydrill/testing/video_graphics.h"
 #include "pc/sim/sim_machine.h"
 
 namespace copydrill {
@@ -61,12 +62,13 @@ const auto no_key = [] { return false; };
 
 TEST(TitleFrames, WithoutAKeySixtyTwoFramesAreDrawnAndTheSixtyThirdPassStops) {
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   TitleAnimation title = loaded_title();
   int drawn = 0;
   for (int pass = 1; pass <= 62; ++pass) {
     const float scale = title.title_scale();
     EXPECT_NEAR(scale, 0.01f + 0.015f * static_cast<float>(pass - 1), 1e-5f) << pass;
-    ASSERT_EQ(title.frame_pass(video, no_key), PassOutcome::drawn) << pass;
+    ASSERT_EQ(title.frame_pass(graphics, no_key), PassOutcome::drawn) << pass;
     ++drawn;
     EXPECT_NEAR(title.title_angle(), 0.1f * static_cast<float>(pass), 1e-5f) << pass;
     if (pass == 1) {
@@ -78,7 +80,7 @@ TEST(TitleFrames, WithoutAKeySixtyTwoFramesAreDrawnAndTheSixtyThirdPassStops) {
   EXPECT_NEAR(title.title_scale() - title_scale_step, 0.925f, 1e-5f);
 
   const auto last_frame = video.snapshot().pixels;
-  EXPECT_EQ(title.frame_pass(video, no_key), PassOutcome::stopped);
+  EXPECT_EQ(title.frame_pass(graphics, no_key), PassOutcome::stopped);
   EXPECT_NEAR(title.title_angle(), 0.02f, 1e-5f);
   EXPECT_NEAR(title.title_scale(), 0.955f, 1e-5f);
   EXPECT_EQ(video.snapshot().pixels, last_frame) << "the stopping pass drew";
@@ -99,9 +101,10 @@ TEST(TitleFrames, TheAngleWrapsBeyond628AndTheStopNeedsBothConditions) {
 
 TEST(TitleFrames, TheFirstEraseTouchesOnlyPixelZeroZero) {
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   fill(video, 2);
   TitleAnimation title = loaded_title();
-  ASSERT_EQ(title.frame_pass(video, no_key), PassOutcome::drawn);
+  ASSERT_EQ(title.frame_pass(graphics, no_key), PassOutcome::drawn);
   const pc::VideoSnapshot screen = video.snapshot();
   EXPECT_EQ(pixels_of_colour(screen, 0), (std::set<std::pair<int, int>>{{0, 0}}));
   EXPECT_FALSE(pixels_of_colour(screen, 1).empty());
@@ -109,9 +112,10 @@ TEST(TitleFrames, TheFirstEraseTouchesOnlyPixelZeroZero) {
 
 TEST(TitleFrames, EveryDrawnVertexLiesWithinColumns39To261AndRows54To146) {
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   TitleAnimation title = loaded_title();
   int min_column = 320, max_column = -1, min_row = 200, max_row = -1;
-  while (title.frame_pass(video, no_key) == PassOutcome::drawn) {
+  while (title.frame_pass(graphics, no_key) == PassOutcome::drawn) {
     const TitleCoordinates& sets = title.coordinates();
     for (int v = 1; v <= title_vertex_count; ++v) {
       const int column = round_to_pixel(sets.previous_x[static_cast<std::size_t>(v)]);
@@ -131,11 +135,12 @@ TEST(TitleFrames, EveryDrawnVertexLiesWithinColumns39To261AndRows54To146) {
 // Where a vertex (x, y, 0) lands: 150 + K(x cos A - y sin^2 A), 100 - K y cos A.
 TEST(TitleFrames, VerticesLandWhereTheTwoTurnsAndTheScalePutThem) {
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   TitleAnimation title = loaded_title();
   const std::vector<float> numbers = model_numbers();
   for (int pass = 1; pass <= 62; ++pass) {
     const double k = title.title_scale();
-    ASSERT_EQ(title.frame_pass(video, no_key), PassOutcome::drawn);
+    ASSERT_EQ(title.frame_pass(graphics, no_key), PassOutcome::drawn);
     const double a = title.title_angle();
     for (int v = 1; v <= title_vertex_count; ++v) {
       const double x = numbers[static_cast<std::size_t>(3 * (v - 1))];
@@ -155,21 +160,23 @@ TEST(TitleFrames, VerticesLandWhereTheTwoTurnsAndTheScalePutThem) {
 TEST(TitleFrames, EraseTurnsBackExactlyThePixelsTheLastDrawSet) {
   for (int frames : {1, 2, 31, 62}) {
     pc::Video video(pc::Adapter::colour, 4);
+    VideoGraphics graphics(video);
     fill(video, 2);
     TitleAnimation title = loaded_title();
     for (int pass = 1; pass <= frames; ++pass) {
-      ASSERT_EQ(title.frame_pass(video, no_key), PassOutcome::drawn);
+      ASSERT_EQ(title.frame_pass(graphics, no_key), PassOutcome::drawn);
     }
     const pc::VideoSnapshot drawn = video.snapshot();
     const auto lines = pixels_of_colour(drawn, 1);
 
     // The same frame drawn alone on an empty screen takes the same pixels.
     pc::Video alone(pc::Adapter::colour, 4);
+    VideoGraphics alone_graphics(alone);
     TitleCoordinates sets = title.coordinates();
-    draw_frame(alone, sets, title_edges, title_vertex_count);
+    draw_frame(alone_graphics, sets, title_edges, title_vertex_count);
     EXPECT_EQ(pixels_of_colour(alone.snapshot(), 1), lines) << "frame " << frames;
 
-    erase_frame(video, title.coordinates(), title_edges);
+    erase_frame(graphics, title.coordinates(), title_edges);
     const pc::VideoSnapshot erased = video.snapshot();
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
@@ -183,6 +190,7 @@ TEST(TitleFrames, EraseTurnsBackExactlyThePixelsTheLastDrawSet) {
 
 TEST(StarField, DrawsFiveHundredDotsFromFifteenHundredNumbersInOrder) {
   pc::Video video(pc::Adapter::colour, 4);
+  VideoGraphics graphics(video);
   std::vector<float> numbers;
   for (int i = 0; i < 500; ++i) {
     const float column = static_cast<float>(i % 320) + 0.5f;
@@ -190,7 +198,7 @@ TEST(StarField, DrawsFiveHundredDotsFromFifteenHundredNumbersInOrder) {
     numbers.insert(numbers.end(), {column / 320.0f, row / 200.0f, 0.75f});
   }
   std::size_t next = 0;
-  draw_star_field(video, [&] { return numbers.at(next++); });
+  draw_star_field(graphics, [&] { return numbers.at(next++); });
   EXPECT_EQ(next, 1500u);
   const auto dots = pixels_of_colour(video.snapshot(), 3);
   EXPECT_EQ(dots.size(), 500u);
@@ -203,7 +211,13 @@ TEST(StarField, DrawsFiveHundredDotsFromFifteenHundredNumbersInOrder) {
 class SimTitleConsole : public TitleConsole {
  public:
   explicit SimTitleConsole(pc::sim::SimMachine& machine) : machine_(machine) {}
-  pc::Video& video() override { return machine_.video(); }
+  void plot_point(float column, float row, std::uint8_t colour) override {
+    copydrill::plot_point(machine_.video(), column, row, colour);
+  }
+  void draw_line(float column1, float row1, float column2, float row2,
+                 std::uint8_t colour) override {
+    copydrill::draw_line(machine_.video(), column1, row1, column2, row2, colour);
+  }
   void select_graphics_screen() override { machine_.video().set_mode(4); }
   void clear_display() override {}
   float read_data_number() override { return numbers_.at(next_number_++); }
@@ -272,7 +286,7 @@ TEST(RunTitle, AKeyTypedAheadEndsItAfterTheStarsUsingOneKeystroke) {
   pc::sim::SimMachine stars_only;
   SimTitleConsole stars_console(stars_only);
   stars_console.select_graphics_screen();
-  draw_star_field(stars_only.video(), [&] { return stars_console.next_random(); });
+  draw_star_field(stars_console, [&] { return stars_console.next_random(); });
   EXPECT_EQ(machine.video().snapshot().pixels, stars_only.video().snapshot().pixels);
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/title_picture.h"
 #include "copydrill/title/title_animation.h"
-#include "copydrill/title/title_model_check.h"
-#include "copydrill/title/title_picture.h"
 
 namespace copydrill {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "grouptrainer/console/program_end.h"
-#include "grouptrainer/console/tone_trace.h"
-#include "pc/key_script.h"
-#include "pc/port_event_log.h"
+#include "grouptrainer/testing/tone_trace.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "grouptrainer/console/tone_trace.h"
-#include "pc/port_event_log.h"
+#include "grouptrainer/testing/tone_trace.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

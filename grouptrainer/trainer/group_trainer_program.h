@@ -9,7 +9,7 @@
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
 #include "history/trainer_log.h"
-#include "pc/machine.h"
+#include "pc/machine_fwd.h"
 
 namespace grouptrainer {
 

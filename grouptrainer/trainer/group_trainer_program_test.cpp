@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "grouptrainer/console/tone_trace.h"
-#include "pc/key_script.h"
-#include "pc/port_event_log.h"
+#include "grouptrainer/testing/tone_trace.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "grouptrainer/console/tone_trace.h"
+#include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/character_set.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "pc/port_event_log.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/port_event_log.h"
 
 namespace grouptrainer {
 namespace {

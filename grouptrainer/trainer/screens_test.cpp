@@ -5,7 +5,7 @@
 #include "grouptrainer/trainer/character_set.h"
 #include "grouptrainer/trainer/field_editor.h"
 #include "grouptrainer/trainer/screen_texts.h"
-#include "pc/key_script.h"
+#include "pc/run/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 namespace grouptrainer {

@@ -7,8 +7,8 @@
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/audio/tone_analysis.h"
 #include "pc/ports.h"
+#include "pc/testing/tone_analysis.h"
 
 namespace pc::audio {
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "pc/audio/tone_analysis.h"
 #include "pc/audio/wav_capture.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
+#include "pc/testing/tone_analysis.h"
 
 namespace pc::audio {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
-#include "pc/port_event_log.h"
 #include "pc/ports.h"
+#include "pc/testing/port_event_log.h"
 
 namespace pc::host {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "pc/key_script.h"
 #include "pc/machine.h"
+#include "pc/run/key_script.h"
 
 namespace pc::sim {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/port_event_log.h"
 #include "pc/ports.h"
+#include "pc/testing/port_event_log.h"
 
 namespace pc::sim {
 namespace {

@@ -1,0 +1,72 @@
+# Fails when product code includes a header its folder may not use; see ARCHITECTURE.md.
+#   cmake -DROOT=<source tree> -P check_layering.cmake
+# Product code is every .cpp and .h under pc/, copydrill/, grouptrainer/ and history/ except tests
+# (*_test.cpp), fuzz targets (*_fuzzer.cpp, fuzz_replay_main.cpp) and testing/ folders.
+
+# For each product folder, what it may include: folders (every header directly in them) and
+# single headers. "pc" is the machine: the headers directly in pc/.
+set(rule_pc "pc")
+set(rule_pc/audio "pc;pc/audio")
+set(rule_pc/sim "pc;pc/sim;pc/run/key_script.h")
+set(rule_pc/host "pc;pc/audio;pc/host")
+set(rule_pc/host/terminal "pc;pc/audio;pc/host;pc/host/terminal")
+set(rule_pc/run "pc;pc/audio;pc/sim;pc/host;pc/host/terminal;pc/run;history;history/report")
+set(rule_copydrill/console "copydrill/console;pc")
+set(rule_copydrill/sound "copydrill/sound;copydrill/console;pc")
+set(rule_copydrill/title "copydrill/title;pc/machine_time.h")
+set(rule_copydrill/drill
+    "copydrill/drill;copydrill/console;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h")
+set(rule_copydrill "copydrill/drill;pc/run/launcher.h")
+set(rule_grouptrainer/console "grouptrainer/console;pc")
+set(rule_grouptrainer/trainer
+    "grouptrainer/trainer;grouptrainer/console;pc/machine_fwd.h;pc/machine_time.h;history/trainer_log.h")
+set(rule_grouptrainer "grouptrainer/trainer;pc/run/launcher.h")
+set(rule_history "history")
+set(rule_history/report "history;history/report")
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layering.cmake")
+endif()
+
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" LIST_DIRECTORIES false
+     "${ROOT}/pc/*.cpp" "${ROOT}/pc/*.h" "${ROOT}/copydrill/*.cpp" "${ROOT}/copydrill/*.h"
+     "${ROOT}/grouptrainer/*.cpp" "${ROOT}/grouptrainer/*.h" "${ROOT}/history/*.cpp"
+     "${ROOT}/history/*.h")
+list(SORT sources)
+
+set(broken 0)
+set(checked 0)
+foreach(source IN LISTS sources)
+  if(source MATCHES "(_test|_fuzzer)\\.cpp$|/fuzz_replay_main\\.cpp$|(^|/)testing/")
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  get_filename_component(folder "${source}" DIRECTORY)
+  if(NOT DEFINED rule_${folder})
+    message("${source}: no layering rule for folder ${folder}/")
+    math(EXPR broken "${broken} + 1")
+    continue()
+  endif()
+  set(allowed "${rule_${folder}}")
+  file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "<(gtest|gmock)/")
+      message("${source} includes <${CMAKE_MATCH_1}/...>, which is test code")
+      math(EXPR broken "${broken} + 1")
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+      get_filename_component(header_folder "${header}" DIRECTORY)
+      if(NOT header_folder IN_LIST allowed AND NOT header IN_LIST allowed)
+        message("${source} includes ${header}, which ${folder}/ may not use")
+        math(EXPR broken "${broken} + 1")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(broken GREATER 0)
+  message(FATAL_ERROR "${broken} layering faults (${checked} files checked)")
+endif()
+message("layering holds: ${checked} product files checked")

@@ -1,0 +1,68 @@
+# Fails when a product binary links test code: a symbol that a testing library defines, or the
+# test framework.
+#   cmake -DNM=<nm> -DBINARIES=<a|b|...> -DTEST_LIBRARIES=<x.a|y.a|...> -P check_no_test_code.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable NM BINARIES TEST_LIBRARIES)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "usage: cmake -DNM=nm -DBINARIES=a|b -DTEST_LIBRARIES=x.a|y.a -P ...")
+  endif()
+endforeach()
+string(REPLACE "|" ";" binaries "${BINARIES}")
+string(REPLACE "|" ";" test_libraries "${TEST_LIBRARIES}")
+
+# The names a file defines; "strong" keeps only global functions and data, not the inline and
+# template code that every user of a header defines again.
+function(defined_symbols file strong out)
+  execute_process(COMMAND "${NM}" --defined-only "${file}" OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} ${file}: ${error}")
+  endif()
+  if(strong)
+    string(REGEX MATCHALL "[ \t][TDBR] [^\n]+" entries "${listing}")
+  else()
+    string(REGEX MATCHALL "[ \t][A-Za-z] [^\n]+" entries "${listing}")
+  endif()
+  list(TRANSFORM entries REPLACE "^[ \t][A-Za-z] " "")
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+set(test_symbols "")
+foreach(library IN LISTS test_libraries)
+  defined_symbols("${library}" TRUE symbols)
+  list(APPEND test_symbols ${symbols})
+endforeach()
+list(LENGTH test_symbols test_symbol_count)
+if(test_symbol_count EQUAL 0)
+  message(FATAL_ERROR "the testing libraries define no symbols: is the list right?")
+endif()
+
+set(faults 0)
+foreach(binary IN LISTS binaries)
+  defined_symbols("${binary}" FALSE symbols)
+  get_filename_component(name "${binary}" NAME)
+  # Delimited, so each look-up is one search of one string.
+  string(JOIN "\n" symbol_text "" ${symbols} "")
+  set(found "")
+  foreach(symbol IN LISTS test_symbols)
+    string(FIND "${symbol_text}" "\n${symbol}\n" at)
+    if(NOT at EQUAL -1)
+      list(APPEND found "${symbol}")
+    endif()
+  endforeach()
+  if(symbol_text MATCHES "\n(_ZN7testing[^\n]*)")
+    list(APPEND found "${CMAKE_MATCH_1}")
+  endif()
+  if(found)
+    list(JOIN found ", " found_text)
+    message("${name} links test code: ${found_text}")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} binaries link test code")
+endif()
+list(LENGTH binaries binary_count)
+message("no test code in ${binary_count} binaries (${test_symbol_count} testing symbols looked for)")

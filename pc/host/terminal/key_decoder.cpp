@@ -1,0 +1,253 @@
+#include "pc/host/terminal/key_decoder.h"
+
+#include "pc/cp437.h"
+#include "pc/host/terminal/key_sequence_table.h"
+
+namespace pc::host {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+bool is_parameter_or_intermediate(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x3F;
+}
+bool is_final(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// The keys a single byte stands for, outside any sequence.
+Keystroke key_for_byte(std::uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return extended_key(0x03);  // Ctrl-@ is Ctrl-2 on the PC
+    case 0x08:
+    case 0x7F:
+      return Keystroke{8, scan::kBackspace};
+    case 0x09:
+      return Keystroke{9, scan::kTab};
+    case 0x0A:
+      return Keystroke{10, scan::kEnter};  // Ctrl-Enter
+    case 0x0D:
+      return Keystroke{13, scan::kEnter};
+    case 0x1E:
+      return Keystroke{0x1E, 0x07};  // Ctrl-^ is Ctrl-6
+    case 0x1F:
+      return Keystroke{0x1F, 0x0C};  // Ctrl-_ is Ctrl-minus
+    default:
+      break;
+  }
+  if (b >= 0x01 && b <= 0x1A) return ctrl_letter_key(static_cast<char>('A' + b - 1));
+  return printable_key(static_cast<char>(b));
+}
+
+// The device-attributes answer "[?62;4c": its parameters, or nothing for another sequence.
+std::optional<std::vector<int>> device_attributes(std::string_view sequence) {
+  if (sequence.size() < 3 || sequence[0] != '[' || sequence[1] != '?' || sequence.back() != 'c') {
+    return std::nullopt;
+  }
+  std::vector<int> values;
+  int value = 0;
+  bool digits = false;
+  for (char c : sequence.substr(2, sequence.size() - 3)) {
+    if (c >= '0' && c <= '9') {
+      if (value < 100000) value = value * 10 + (c - '0');
+      digits = true;
+    } else if (c == ';') {
+      values.push_back(value);
+      value = 0;
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits) values.push_back(value);
+  return values;
+}
+
+std::size_t utf8_continuations(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;  // a stray continuation byte or an invalid lead
+}
+
+// The code point of a complete UTF-8 sequence, or nothing when it is overlong or no character.
+std::optional<char32_t> decode_utf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  char32_t c = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    c = (c << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3F);
+  }
+  const char32_t smallest = bytes.size() == 2 ? 0x80 : bytes.size() == 3 ? 0x800 : 0x10000;
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
+}
+
+}  // namespace
+
+TerminalInput key_input(Keystroke key) {
+  return TerminalInput{TerminalInput::Kind::key, key, {}};
+}
+
+KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
+
+std::optional<Nanoseconds> KeyDecoder::deadline() const {
+  if (state_ == State::ground) return std::nullopt;
+  return pending_since_ + kEscapeTimeout;
+}
+
+void KeyDecoder::reset() {
+  state_ = State::ground;
+  pending_.clear();
+  utf8_needed_ = 0;
+}
+
+void KeyDecoder::emit_key(Keystroke key, std::vector<TerminalInput>& out) {
+  out.push_back(key_input(key));
+}
+
+void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
+  if (state_ == State::ground || now - pending_since_ < kEscapeTimeout) return;
+  // Nothing more came: what is pending is complete as it stands, or is nothing.
+  if (state_ == State::escape) {
+    emit_key(Keystroke{27, scan::kEscape}, out);
+  } else if (state_ == State::sequence && pending_ == "\x1bO") {
+    emit_alt('O', out);  // Alt-O, not the start of an SS3 key
+  }
+  reset();
+}
+
+void KeyDecoder::feed(std::string_view bytes, Nanoseconds now, std::vector<TerminalInput>& out) {
+  advance(now, out);
+  for (char c : bytes) {
+    take(static_cast<std::uint8_t>(c), out);
+    pending_since_ = now;
+  }
+}
+
+void KeyDecoder::emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out) {
+  if (byte >= '0' && byte <= '9') {
+    const int digit = byte - '0';
+    if (options_.alt_digits_are_function_keys) {
+      emit_key(function_key(digit == 0 ? 10 : digit), out);
+    } else {
+      emit_key(alt_digit_key(digit), out);
+    }
+  } else if (letter_scan_code(static_cast<char>(byte)) != 0) {
+    emit_key(alt_letter_key(static_cast<char>(byte)), out);
+  } else if (byte == '-') {
+    emit_key(extended_key(0x82), out);
+  } else if (byte == '=') {
+    emit_key(extended_key(0x83), out);
+  }
+  // Alt with any other character has no code on the PC: dropped.
+}
+
+void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == kEsc) {
+    state_ = State::escape;
+    pending_.assign(1, static_cast<char>(b));
+  } else if (b >= 0x80) {
+    utf8_needed_ = utf8_continuations(b);
+    if (utf8_needed_ == 0) return;  // malformed: dropped
+    state_ = State::utf8;
+    pending_.assign(1, static_cast<char>(b));
+  } else if (b == static_cast<std::uint8_t>(kCtrlBreakByte)) {
+    out.push_back(TerminalInput{TerminalInput::Kind::ctrl_break, {}, {}});
+  } else if (b == static_cast<std::uint8_t>(kEmergencyExitByte)) {
+    out.push_back(TerminalInput{TerminalInput::Kind::emergency_exit, {}, {}});
+  } else {
+    emit_key(key_for_byte(b), out);
+  }
+}
+
+void KeyDecoder::finish_sequence(std::vector<TerminalInput>& out) {
+  const std::string_view sequence = std::string_view(pending_).substr(1);
+  if (auto attributes = device_attributes(sequence)) {
+    out.push_back(
+        TerminalInput{TerminalInput::Kind::device_attributes, {}, std::move(*attributes)});
+  } else if (const auto key = key_for_sequence(sequence)) {
+    emit_key(*key, out);
+  }
+  reset();
+}
+
+void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
+  switch (state_) {
+    case State::ground:
+      take_ground(b, out);
+      return;
+
+    case State::escape:
+      if (b == '[' || b == 'O') {
+        state_ = State::sequence;
+        pending_ += static_cast<char>(b);
+      } else if (b >= 0x20 && b <= 0x7E) {
+        reset();
+        emit_alt(b, out);
+      } else {
+        // Esc followed by a control byte or another Esc: the Esc key, then that byte afresh.
+        reset();
+        emit_key(Keystroke{27, scan::kEscape}, out);
+        take_ground(b, out);
+      }
+      return;
+
+    case State::sequence:
+      if (pending_ == "\x1b[" && b == '[') {
+        state_ = State::linux_function_key;
+        pending_ += static_cast<char>(b);
+      } else if (is_parameter_or_intermediate(b)) {
+        pending_ += static_cast<char>(b);
+        if (pending_.size() > kMaxSequence) {
+          state_ = State::overlong;
+          pending_.clear();
+        }
+      } else if (is_final(b)) {
+        pending_ += static_cast<char>(b);
+        finish_sequence(out);
+      } else {
+        // A control byte, Esc, DEL or a high byte cannot continue a sequence: the sequence
+        // is dropped and the byte read afresh (Ctrl-Break and the emergency exit must act).
+        const bool alt_o = pending_ == "\x1bO";
+        reset();
+        if (alt_o) emit_alt('O', out);
+        take_ground(b, out);
+      }
+      return;
+
+    case State::linux_function_key:
+      if (b >= 0x20 && b <= 0x7E) {
+        pending_ += static_cast<char>(b);
+        finish_sequence(out);
+      } else {
+        reset();
+        take_ground(b, out);
+      }
+      return;
+
+    case State::overlong:
+      if (is_parameter_or_intermediate(b)) return;
+      reset();
+      if (!is_final(b)) take_ground(b, out);
+      return;
+
+    case State::utf8:
+      if (b >= 0x80 && b <= 0xBF) {
+        pending_ += static_cast<char>(b);
+        if (--utf8_needed_ > 0) return;
+        const auto c = decode_utf8(pending_);
+        reset();
+        // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
+        // would deliver it: the code with scan code 0.
+        const int code = c ? unicode_to_cp437(*c) : -1;
+        if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
+      } else {
+        reset();
+        take_ground(b, out);
+      }
+      return;
+  }
+}
+
+}  // namespace pc::host

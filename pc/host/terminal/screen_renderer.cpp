@@ -1,0 +1,286 @@
+#include "pc/host/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "pc/cp437.h"
+#include "pc/host/terminal/sixel_image.h"
+
+namespace pc::host {
+namespace {
+
+// SGR colour numbers in the order black, red, green, yellow, blue, magenta, cyan, white of the
+// CGA colours black, blue, green, cyan, red, magenta, brown, light grey.
+constexpr std::array<int, 8> kAnsiOfCga = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void append_number(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+void append_rgb(std::string& out, int selector, std::uint32_t rgb) {
+  out += std::to_string(selector);
+  out += ";2;";
+  append_number(out, static_cast<int>((rgb >> 16) & 0xFF));
+  out += ';';
+  append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+  out += ';';
+  append_number(out, static_cast<int>(rgb & 0xFF));
+}
+
+// Gaps of up to this many unchanged cells are written again rather than jumped over.
+constexpr int kMaxRewrittenGap = 3;
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities, TerminalSize size)
+    : capabilities_(capabilities), size_(size) {}
+
+void ScreenRenderer::set_capabilities(TerminalCapabilities capabilities) {
+  capabilities_ = capabilities;
+  invalidate();
+}
+
+void ScreenRenderer::set_size(TerminalSize size) {
+  size_ = size;
+  invalidate();
+}
+
+void ScreenRenderer::invalidate() {
+  valid_ = false;
+  size_message_shown_ = false;
+}
+
+std::vector<std::string> ScreenRenderer::size_message(TerminalSize size) {
+  return {
+      "This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".",
+      "Please make it at least " + std::to_string(kTerminalColumns) + " x " +
+          std::to_string(kTerminalRows) + " (columns x rows).",
+      "The program goes on as soon as it is.",
+  };
+}
+
+std::string ScreenRenderer::restore_sequence(int rows) {
+  std::string out = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h";
+  if (rows > kTerminalRows) {
+    out += "\x1b[" + std::to_string(kTerminalRows + 1) + ";1H";
+  } else {
+    // The screen fills the terminal: a new line below it scrolls its top row into history.
+    out += "\x1b[" + std::to_string(std::max(rows, 1)) + ";1H\r\n";
+  }
+  return out;
+}
+
+void ScreenRenderer::move_to(std::string& out, int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  out += "\x1b[";
+  append_number(out, row + 1);
+  out += ';';
+  append_number(out, column + 1);
+  out += 'H';
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void ScreenRenderer::set_pen(std::string& out, const TerminalCell& cell) {
+  const bool same_colours =
+      pen_known_ && pen_.foreground == cell.foreground && pen_.background == cell.background;
+  const bool same_underline = pen_known_ && pen_.underline == cell.underline;
+  if (same_colours && same_underline) return;
+  out += "\x1b[";
+  bool first = true;
+  auto separate = [&] {
+    if (!first) out += ';';
+    first = false;
+  };
+  if (!same_underline) {
+    separate();
+    out += cell.underline ? "4" : "24";
+  }
+  if (!same_colours) {
+    separate();
+    if (capabilities_.true_colour) {
+      append_rgb(out, 38, cga_rgb(cell.foreground));
+      out += ';';
+      append_rgb(out, 48, cga_rgb(cell.background));
+    } else {
+      const int fg = kAnsiOfCga[cell.foreground & 7] + (cell.foreground >= 8 ? 90 : 30);
+      append_number(out, fg);
+      out += ';';
+      append_number(out, 40 + kAnsiOfCga[cell.background & 7]);
+    }
+  }
+  out += 'm';
+  pen_ = cell;
+  pen_known_ = true;
+}
+
+void ScreenRenderer::draw_cells(std::string& out, const TerminalGrid& grid) {
+  for (int row = 0; row < kTerminalRows; ++row) {
+    int column = 0;
+    while (column < kTerminalColumns) {
+      const TerminalCell& want = cell_at(grid, row, column);
+      if (want.transparent || (valid_ && want == cell_at(shown_, row, column))) {
+        ++column;
+        continue;
+      }
+      // Close to where the terminal's cursor already is on this row: write the unchanged
+      // cells between rather than jump, when they need no change of colours.
+      if (cursor_row_ == row && cursor_column_ < column &&
+          column - cursor_column_ <= kMaxRewrittenGap && cursor_column_ >= 0) {
+        bool plain_gap = true;
+        for (int c = cursor_column_; c < column; ++c) {
+          const TerminalCell& gap = cell_at(grid, row, c);
+          if (gap.transparent || gap.foreground != pen_.foreground ||
+              gap.background != pen_.background || gap.underline != pen_.underline) {
+            plain_gap = false;
+          }
+        }
+        if (plain_gap && pen_known_) {
+          for (int c = cursor_column_; c < column; ++c) {
+            append_utf8(out, cell_at(grid, row, c).glyph);
+          }
+          cursor_column_ = column;
+        }
+      }
+      move_to(out, row, column);
+      set_pen(out, want);
+      append_utf8(out, want.glyph);
+      cell_at(shown_, row, column) = want;
+      // Autowrap is off: at the last column the cursor stays where it is.
+      cursor_column_ = column + 1 < kTerminalColumns ? column + 1 : -1;
+      if (cursor_column_ < 0) cursor_row_ = -1;
+      ++column;
+    }
+  }
+}
+
+void ScreenRenderer::draw_cursor(std::string& out, const VideoSnapshot& snapshot) {
+  // The PC shows no cursor in the graphics modes; the programs draw their own there.
+  const bool visible = snapshot.cursor.visible && !snapshot.graphics();
+  if (visible) {
+    const int scale = snapshot.columns == 40 ? 2 : 1;
+    const int row = std::clamp(snapshot.cursor.row, 0, kTerminalRows - 1);
+    const int column = std::clamp(snapshot.cursor.column * scale, 0, kTerminalColumns - 1);
+    // A cursor of three scan lines or more is a block; the usual two lines an underline.
+    const int style = snapshot.cursor.end_line - snapshot.cursor.start_line >= 2 ? 1 : 3;
+    if (style != cursor_style_) {
+      out += "\x1b[";
+      append_number(out, style);
+      out += " q";
+      cursor_style_ = style;
+    }
+    move_to(out, row, column);
+  }
+  const int want = visible ? 1 : 0;
+  if (want != cursor_visible_) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = want;
+  }
+}
+
+int ScreenRenderer::sixel_scale() const {
+  // Exact pixels, each shown as a square of whole terminal pixels, within 24 rows so that
+  // the image never scrolls the terminal.
+  if (size_.pixel_width <= 0 || size_.pixel_height <= 0 || size_.columns <= 0 || size_.rows <= 0) {
+    return 2;
+  }
+  const int cell_width = size_.pixel_width / size_.columns;
+  const int cell_height = size_.pixel_height / size_.rows;
+  const int across = cell_width * kTerminalColumns / 320;
+  const int down = cell_height * (kTerminalRows - 1) / 200;
+  return std::max(1, std::min(across, down));
+}
+
+bool ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot,
+                                const TerminalGrid& grid) {
+  // A text cell that went blank uncovers the image: draw the image again then too.
+  bool uncovered = false;
+  if (valid_) {
+    for (std::size_t i = 0; i < grid.size() && !uncovered; ++i) {
+      uncovered = grid[i].transparent && !shown_[i].transparent;
+    }
+  }
+  if (valid_ && !uncovered && snapshot.pixels == shown_pixels_) return false;
+
+  const auto palette = graphics_palette(snapshot.mode);
+  std::vector<std::uint32_t> rgb;
+  for (int i = 0; i < (snapshot.mode == 6 ? 2 : 4); ++i) {
+    rgb.push_back(cga_rgb(palette[static_cast<std::size_t>(i)]));
+  }
+  // 640 x 200 pixels are twice as tall as wide: show each as one wide and two high.
+  std::vector<std::uint8_t> pixels = snapshot.pixels;
+  int width = snapshot.pixel_width;
+  int height = snapshot.pixel_height;
+  int scale = sixel_scale();
+  if (snapshot.mode == 6) {
+    std::vector<std::uint8_t> doubled;
+    doubled.reserve(pixels.size() * 2);
+    for (int y = 0; y < height; ++y) {
+      for (int copy = 0; copy < 2; ++copy) {
+        doubled.insert(doubled.end(), pixels.begin() + y * width, pixels.begin() + (y + 1) * width);
+      }
+    }
+    pixels = std::move(doubled);
+    height *= 2;
+    scale = std::max(1, scale / 2);
+  }
+  move_to(out, 0, 0);
+  out += encode_sixel(pixels, width, height, rgb, scale);
+  cursor_row_ = cursor_column_ = -1;  // where the image leaves it depends on the terminal
+  shown_pixels_ = snapshot.pixels;
+  // The text layer goes over the fresh image again.
+  for (TerminalCell& cell : shown_) cell = TerminalCell{U'\0', 0, 0, false, true};
+  return true;
+}
+
+std::string ScreenRenderer::render_size_message() {
+  std::string out;
+  if (size_message_shown_) return out;
+  // Ask for the size first; a terminal that can resize answers with a new size (SIGWINCH).
+  out += "\x1b[8;" + std::to_string(std::max(size_.rows, kTerminalRows)) + ";" +
+         std::to_string(std::max(size_.columns, kTerminalColumns)) + "t";
+  out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  const auto lines = size_message(size_);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < size_.rows; ++i) {
+    out += "\x1b[" + std::to_string(i + 1) + ";1H";
+    out += lines[i].substr(0, static_cast<std::size_t>(std::max(size_.columns, 0)));
+  }
+  size_message_shown_ = true;
+  valid_ = false;
+  pen_known_ = false;
+  cursor_row_ = cursor_column_ = -1;
+  cursor_visible_ = 0;
+  showing_blink_ = false;
+  return out;
+}
+
+std::string ScreenRenderer::render(const VideoSnapshot& snapshot, bool blink_visible) {
+  if (!fits()) return render_size_message();
+
+  const bool image = capabilities_.sixel && snapshot.graphics();
+  if (snapshot.mode != shown_mode_) valid_ = false;
+  const ComposedScreen composed = compose_screen(snapshot, {blink_visible, image});
+
+  std::string out;
+  if (!valid_) {
+    out += "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+    pen_known_ = false;
+    cursor_row_ = cursor_column_ = -1;
+    cursor_visible_ = -1;
+    cursor_style_ = -1;
+    shown_pixels_.clear();
+  }
+  if (image) {
+    draw_image(out, snapshot, composed.grid);
+    valid_ = true;
+  }
+  draw_cells(out, composed.grid);
+  valid_ = true;
+  shown_ = composed.grid;
+  shown_mode_ = snapshot.mode;
+  showing_blink_ = composed.has_blinking;
+  draw_cursor(out, snapshot);
+  return out;
+}
+
+}  // namespace pc::host

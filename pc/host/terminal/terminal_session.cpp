@@ -1,0 +1,278 @@
+#include "pc/host/terminal/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace pc::host {
+namespace {
+
+termios raw_settings(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // No ISIG: Ctrl-C, Ctrl-\ and Ctrl-Z arrive as bytes, as they do on the PC.
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+}  // namespace
+
+TerminalCapabilities TerminalSession::capabilities_from_environment() {
+  TerminalCapabilities caps;
+  if (const char* colorterm = std::getenv("COLORTERM")) {
+    const std::string_view value = colorterm;
+    caps.true_colour = value == "truecolor" || value == "24bit";
+  }
+  return caps;
+}
+
+TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions options)
+    : machine_(machine),
+      options_(options),
+      start_(std::chrono::steady_clock::now()),
+      renderer_(options.capabilities, TerminalSize{}) {
+  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  if (tcgetattr(options_.input_fd, &saved_termios_) == 0) {
+    const termios raw = raw_settings(saved_termios_);
+    raw_mode_ = tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
+  }
+  try {
+    signals_ = std::make_unique<TerminalSignals>(wake_pipe_[1], options_.input_fd, saved_termios_);
+  } catch (...) {
+    if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
+    close(wake_pipe_[0]);
+    close(wake_pipe_[1]);
+    throw;
+  }
+  const TerminalSize size = query_size();
+  terminal_rows_ = size.rows;
+  renderer_.set_size(size);
+  signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+
+  if (options_.ask_device_attributes) write_out("\x1b[c");
+  machine_.video().set_change_observer([this] {
+    if (!video_changed_.exchange(true)) {
+      std::lock_guard lock(render_mutex_);
+      render_wake_.notify_one();
+    }
+  });
+  render_thread_ = std::thread([this] { render_loop(); });
+  input_thread_ = std::thread([this] { input_loop(); });
+}
+
+TerminalSession::~TerminalSession() {
+  machine_.video().set_change_observer({});
+  if (options_.ask_device_attributes) {
+    std::unique_lock lock(answer_mutex_);
+    answer_arrived_.wait_for(lock, std::chrono::nanoseconds(kAnswerGrace),
+                             [&] { return answered_; });
+  }
+  input_stopping_.store(true);
+  const char byte = 'q';
+  [[maybe_unused]] const ssize_t written = write(wake_pipe_[1], &byte, 1);
+  input_thread_.join();
+  {
+    std::lock_guard lock(render_mutex_);
+    stopping_ = true;
+  }
+  render_wake_.notify_one();
+  render_thread_.join();
+
+  // The last screen, fully visible, then the terminal as it was.
+  if (renderer_.fits()) {
+    write_out(renderer_.render(machine_.video().snapshot(), true));
+  }
+  write_out(ScreenRenderer::restore_sequence(terminal_rows_));
+  if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
+  signals_.reset();
+  close(wake_pipe_[0]);
+  close(wake_pipe_[1]);
+}
+
+Nanoseconds TerminalSession::elapsed() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+      .count();
+}
+
+TerminalSize TerminalSession::query_size() const {
+  winsize ws{};
+  if (ioctl(options_.output_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    return TerminalSize{};
+  }
+  return TerminalSize{ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+void TerminalSession::write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(options_.output_fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{options_.output_fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal has gone: nothing more to show
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalSession::stop_from_outside(StopCause cause, int signal_number) {
+  StopCause expected = StopCause::none;
+  if (stop_cause_.compare_exchange_strong(expected, cause)) stop_signal_.store(signal_number);
+  machine_.request_stop();
+}
+
+void TerminalSession::handle_signals() {
+  const unsigned pending = TerminalSignals::take_pending();
+  if ((pending & (1u << SIGWINCH)) != 0) {
+    {
+      std::lock_guard lock(render_mutex_);
+      resize_pending_ = true;
+    }
+    render_wake_.notify_one();
+  }
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if ((pending & (1u << s)) != 0) stop_from_outside(StopCause::signal, s);
+  }
+}
+
+void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
+  for (const TerminalInput& input : inputs) {
+    switch (input.kind) {
+      case TerminalInput::Kind::key:
+        machine_.type_key(input.key);
+        break;
+      case TerminalInput::Kind::ctrl_break:
+        machine_.press_ctrl_break();
+        break;
+      case TerminalInput::Kind::emergency_exit:
+        if (stop_cause_.load() == StopCause::emergency_exit) {
+          // Pressed again: the program did not stop. Give the terminal back and leave now.
+          TerminalSignals::emergency_restore();
+          _exit(1);
+        }
+        stop_from_outside(StopCause::emergency_exit, 0);
+        break;
+      case TerminalInput::Kind::device_attributes: {
+        std::lock_guard lock(answer_mutex_);
+        answered_ = true;
+      }
+        answer_arrived_.notify_all();
+        // Attribute 4 in the primary answer: the terminal draws sixel images.
+        if (std::find(input.attributes.begin(), input.attributes.end(), 4) !=
+            input.attributes.end()) {
+          {
+            std::lock_guard lock(render_mutex_);
+            sixel_reported_ = true;
+          }
+          render_wake_.notify_one();
+        }
+        break;
+    }
+  }
+  inputs.clear();
+}
+
+void TerminalSession::input_loop() {
+  KeyDecoder decoder(options_.keys);
+  std::vector<TerminalInput> inputs;
+  bool input_open = true;
+  char buffer[512];
+  while (!input_stopping_.load()) {
+    int timeout_ms = -1;
+    if (const auto deadline = decoder.deadline()) {
+      const Nanoseconds wait = std::max<Nanoseconds>(*deadline - elapsed(), 0);
+      timeout_ms =
+          static_cast<int>((wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
+    }
+    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {options_.input_fd, POLLIN, 0}};
+    const int ready = poll(fds, input_open ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno != EINTR) break;
+    if ((fds[0].revents & POLLIN) != 0) {
+      while (read(wake_pipe_[0], buffer, sizeof buffer) > 0) {
+      }
+      handle_signals();
+    }
+    if (input_open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(options_.input_fd, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), elapsed(), inputs);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal has gone: nobody can type any more.
+        input_open = false;
+        stop_from_outside(StopCause::hangup, 0);
+      }
+    }
+    decoder.advance(elapsed(), inputs);
+    handle_inputs(inputs);
+  }
+}
+
+void TerminalSession::draw_frame() {
+  const VideoSnapshot snapshot = machine_.video().snapshot();
+  write_out(renderer_.render(snapshot, ScreenRenderer::blink_visible_at(elapsed())));
+  frames_.fetch_add(1);
+}
+
+void TerminalSession::render_loop() {
+  Nanoseconds last_frame = -kFrameInterval;
+  std::unique_lock lock(render_mutex_);
+  while (true) {
+    const bool blinking = renderer_.showing_blink() && renderer_.fits();
+    // The next blink time: the start of the next half period.
+    const Nanoseconds next_blink =
+        (elapsed() / ScreenRenderer::kBlinkHalfPeriod + 1) * ScreenRenderer::kBlinkHalfPeriod;
+    auto something_to_do = [&] {
+      return stopping_ || video_changed_.load() || resize_pending_ || sixel_reported_;
+    };
+    if (blinking) {
+      render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
+    } else {
+      render_wake_.wait(lock, something_to_do);
+    }
+    if (stopping_) return;
+    // At most 60 frames a second: a change right after a frame waits for the next slot.
+    const Nanoseconds slot = last_frame + kFrameInterval;
+    if (elapsed() < slot) {
+      render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
+                              [&] { return stopping_; });
+      if (stopping_) return;
+    }
+    const bool resize = std::exchange(resize_pending_, false);
+    const bool sixel = std::exchange(sixel_reported_, false);
+    video_changed_.store(false);
+    lock.unlock();
+
+    if (resize) {
+      const TerminalSize size = query_size();
+      renderer_.set_size(size);
+      terminal_rows_ = size.rows;
+      signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+    }
+    if (sixel) {
+      TerminalCapabilities caps = renderer_.capabilities();
+      caps.sixel = true;
+      renderer_.set_capabilities(caps);
+    }
+    draw_frame();
+    last_frame = elapsed();
+    lock.lock();
+  }
+}
+
+}  // namespace pc::host

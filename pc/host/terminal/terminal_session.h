@@ -1,0 +1,101 @@
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "pc/host/terminal/key_decoder.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/host/terminal/terminal_signals.h"
+#include "pc/machine.h"
+
+namespace pc::host {
+
+struct TerminalSessionOptions {
+  int input_fd = 0;
+  int output_fd = 1;
+  KeyDecoderOptions keys;
+  TerminalCapabilities capabilities;  // sixel is also switched on when the terminal says so
+  bool ask_device_attributes = true;
+};
+
+// The terminal as the machine's screen and keyboard, for as long as the object lives: raw
+// mode, a renderer thread that draws video snapshots (at once after a change, at most 60
+// frames a second, and at the blink times while blinking cells are visible), an input thread
+// that decodes keys into the type-ahead buffer (Ctrl-\ raises Ctrl-Break, Ctrl-] stops the
+// run), and signal handling. A termination signal or the emergency exit stops the machine, so
+// that the program's next wait throws RunStopped. Destruction draws the last screen and gives
+// the terminal back as it was, with the PC's screen left above the shell's prompt.
+class TerminalSession {
+ public:
+  static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
+  // At the end, how long to wait for a terminal's late answer to the device-attributes
+  // question, which would otherwise land in the shell's input.
+  static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
+
+  TerminalSession(Machine& machine, TerminalSessionOptions options);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // The terminal's colour support as the environment tells it (COLORTERM).
+  static TerminalCapabilities capabilities_from_environment();
+
+  // Why the run was stopped from outside the program, if it was.
+  enum class StopCause { none, signal, emergency_exit, hangup };
+  StopCause stop_cause() const { return stop_cause_.load(); }
+  int stop_signal() const { return stop_signal_.load(); }
+
+  // Frames written so far (for benchmarks and tests).
+  std::uint64_t frames_written() const { return frames_.load(); }
+
+ private:
+  void input_loop();
+  void render_loop();
+  void handle_inputs(std::vector<TerminalInput>& inputs);
+  void handle_signals();
+  void stop_from_outside(StopCause cause, int signal_number);
+  void draw_frame();
+  void write_out(std::string_view bytes);
+  TerminalSize query_size() const;
+  Nanoseconds elapsed() const;
+
+  Machine& machine_;
+  const TerminalSessionOptions options_;
+  const std::chrono::steady_clock::time_point start_;
+
+  bool raw_mode_ = false;
+  termios saved_termios_{};
+  int wake_pipe_[2] = {-1, -1};
+  std::unique_ptr<TerminalSignals> signals_;
+
+  // Renderer thread state; the renderer itself is used only by the renderer thread, then by
+  // the destructor once that thread has ended.
+  ScreenRenderer renderer_;
+  std::mutex render_mutex_;
+  std::condition_variable render_wake_;
+  std::atomic<bool> video_changed_{true};
+  bool resize_pending_ = false;
+  bool sixel_reported_ = false;
+  bool stopping_ = false;
+  int terminal_rows_ = kTerminalRows;  // for the restore
+
+  std::atomic<StopCause> stop_cause_{StopCause::none};
+  std::atomic<int> stop_signal_{0};
+  std::atomic<bool> input_stopping_{false};
+  std::atomic<std::uint64_t> frames_{0};
+
+  std::mutex answer_mutex_;
+  std::condition_variable answer_arrived_;
+  bool answered_ = false;
+
+  std::thread render_thread_;
+  std::thread input_thread_;
+};
+
+}  // namespace pc::host

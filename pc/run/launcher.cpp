@@ -1,0 +1,246 @@
+#include "pc/run/launcher.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "history/history_file.h"
+#include "history/report/print_report.h"
+
+#include "pc/audio/wav_capture.h"
+#include "pc/audio/wav_writer.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/speaker_output.h"
+#include "pc/host/terminal/terminal_session.h"
+#include "pc/run/port_event_writer.h"
+#include "pc/run/run_options.h"
+#include "pc/run/screen_json.h"
+#include "pc/sim/sim_machine.h"
+
+namespace pc {
+namespace {
+
+// A headless run that goes on this long in virtual time is a runaway.
+constexpr Nanoseconds kHeadlessTimeLimit = seconds(100LL * 60 * 60);
+
+// Where a run's history goes: --history, or the default place for a terminal run. Empty with
+// --no-history, for a headless run without --history, and when there is no default place.
+std::filesystem::path history_path(const RunOptions& options, bool on_terminal) {
+  if (options.no_history) return {};
+  if (options.history_file) return *options.history_file;
+  if (!on_terminal) return {};
+  return history::default_history_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+// The recorder of a session that began `machine_time` ago, on the history's own thread.
+std::unique_ptr<history::Recorder> start_recording(const std::string& name,
+                                                   const std::filesystem::path& path,
+                                                   bool default_place, Nanoseconds machine_time) {
+  if (path.empty()) return nullptr;
+  const auto wall_clock_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count() -
+                             machine_time / 1'000'000;
+  return std::make_unique<history::Recorder>(history::Recorder::Settings{
+      path, default_place, history::SessionStarted{name, program_version, wall_clock_ms}});
+}
+
+// Once the program is done: waits for the history to be written; says on `err` if it was not.
+void finish_recording(const std::string& name, history::Recorder* recorder) {
+  if (!recorder) return;
+  const std::string line = recorder->finish();
+  if (!line.empty()) std::cerr << name << ": " << line << "\n";
+}
+
+int run_report(const std::string& name, const RunOptions& options) {
+  if (options.report_since && !history::is_report_date(*options.report_since)) {
+    std::cerr << name << ": --since takes a date YYYY-MM-DD, not '" << *options.report_since
+              << "'\n";
+    return 2;
+  }
+  const std::filesystem::path path = history_path(options, true);
+  if (path.empty()) {
+    std::cerr << name << ": no place for the history (neither XDG_DATA_HOME nor HOME is set); "
+              << "name it with --history FILE\n";
+    return 1;
+  }
+  history::ReportOptions report;
+  report.since = options.report_since;
+  report.last = options.report_last;
+  report.format = options.report_format == "csv"    ? history::ReportFormat::csv
+                  : options.report_format == "json" ? history::ReportFormat::json
+                                                    : history::ReportFormat::text;
+  report.terminal = isatty(STDOUT_FILENO) != 0;
+  return history::print_report(name, path, report, std::cout, std::cerr);
+}
+
+int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  const auto parsed = parse_key_script(*options.keys);
+  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    std::cerr << name << ": --keys: " << error->message << "\n";
+    return 2;
+  }
+
+  std::ofstream events_out;
+  std::optional<PortEventWriter> events;
+  if (options.events_file) {
+    events_out.open(*options.events_file);
+    if (!events_out) {
+      std::cerr << name << ": cannot write " << *options.events_file << "\n";
+      return 2;
+    }
+    events.emplace(events_out);
+  }
+
+  std::optional<audio::WavWriter> wav;
+  std::optional<audio::WavCapture> capture;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+    capture.emplace(options.sound, *wav);
+  }
+
+  MachineConfig config;
+  config.clock_at_start = options.clock;
+  sim::SimMachine machine(config);
+  machine.set_time_limit(kHeadlessTimeLimit);
+  if (events) machine.add_port_listener(&*events);
+  if (capture) machine.add_port_listener(&*capture);
+  machine.load_script(std::get<KeyScript>(parsed));
+  auto recorder = start_recording(name, history_path(options, false), false, machine.now());
+
+  int status = 0;
+  try {
+    status = program(machine, recorder.get());
+  } catch (const RunStopped& stopped) {
+    if (stopped.reason() != RunStopped::Reason::script_used_up) {
+      std::cerr << name << ": " << stopped.what() << "\n";
+      status = 1;
+    }
+  }
+  finish_recording(name, recorder.get());
+  if (events) machine.remove_port_listener(&*events);
+  if (capture) {
+    machine.remove_port_listener(&*capture);
+    if (!capture->finish(machine.now())) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
+
+  if (options.screen_file) {
+    std::ofstream screen(*options.screen_file);
+    screen << screen_to_json(machine.video().snapshot()).dump(2) << "\n";
+    if (!screen) {
+      std::cerr << name << ": cannot write " << *options.screen_file << "\n";
+      return 2;
+    }
+  }
+  if (events_out.is_open()) {
+    events_out.flush();
+    if (!events_out) {
+      std::cerr << name << ": cannot write " << *options.events_file << "\n";
+      return 2;
+    }
+  }
+  return status;
+}
+
+int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::cerr << name
+              << ": needs a terminal: standard input and output must be one (or run it "
+                 "headless with --keys; see --help)\n";
+    return 2;
+  }
+  std::optional<audio::WavWriter> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  const std::filesystem::path recording = history_path(options, true);
+  bool no_place = false;
+  if (recording.empty() && !options.no_history) no_place = true;
+  auto recorder =
+      start_recording(name, recording, !options.history_file.has_value(), machine.now());
+  // Sound starts before the screen and the program, and stops after them; its one message
+  // (no audio device) is shown before the screen takes over.
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+                std::cerr, name);
+  int status = 1;
+  std::string failure;
+  host::TerminalSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::TerminalSessionOptions terminal_options;
+    terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
+    host::TerminalSession terminal(machine, terminal_options);
+    try {
+      status = program(machine, recorder.get());
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();  // the WAV is complete even when the run dies
+      if (wav) wav->finish();
+      throw;
+    }
+    cause = terminal.stop_cause();
+    stop_signal = terminal.stop_signal();
+  }
+  sound.reset();
+  // The terminal is back to normal here: messages go below the program's last screen.
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  finish_recording(name, recorder.get());
+  if (no_place) {
+    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
+              << "(name a file with --history FILE)\n";
+  }
+  if (wav && !wav->finish()) {
+    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+    return 2;
+  }
+  if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
+  return status;
+}
+
+}  // namespace
+
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = parse_run_options(args);
+  if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
+    std::cerr << program_name << ": " << error->message << "\n" << run_options_usage(program_name);
+    return 2;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.help) {
+    std::cout << run_options_usage(program_name);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << run_options_version(program_name);
+    return 0;
+  }
+  if (options.report) return run_report(program_name, options);
+  if (options.keys) return run_headless(program_name, options, program);
+  return run_on_host(program_name, options, program);
+}
+
+}  // namespace pc

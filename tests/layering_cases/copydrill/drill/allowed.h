@@ -1,0 +1,7 @@
+#pragma once
+
+// Allowed: the drill over the console, naming the machine only.
+#include <vector>
+
+#include "copydrill/console/console.h"
+#include "pc/machine_fwd.h"

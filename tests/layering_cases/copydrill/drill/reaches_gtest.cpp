@@ -1,0 +1,2 @@
+// Product code on the test framework.
+#include <gtest/gtest.h>

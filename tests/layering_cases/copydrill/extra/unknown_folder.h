@@ -1,0 +1,4 @@
+#pragma once
+
+// A folder the rule does not know yet.
+#include "pc/machine.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// Allowed: test scaffolding may use any machine.
+#include "pc/sim/sim_machine.h"

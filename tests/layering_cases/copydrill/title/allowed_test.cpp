@@ -1,0 +1,2 @@
+// Allowed: a test may use any machine.
+#include "pc/sim/sim_machine.h"
