@@ -70,8 +70,8 @@ std::string figures_row(const std::string& label, const AnswerFigures& f) {
 
 // A character is asked again and again; a day has its characters answered.
 std::string figures_header(const char* label, const char* count) {
-  return format("%-10s  %8s  %9s  %8s  %6s  %4s  %5s  %5s", label, count, "first try",
-                "median s", "90% s", "F9", "skips", "wpm");
+  return format("%-10s  %8s  %9s  %8s  %6s  %4s  %5s  %5s", label, count, "first try", "median s",
+                "90% s", "F9", "skips", "wpm");
 }
 
 void write_text(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
