@@ -26,10 +26,10 @@ void set_up_round(copydrill::DrillParts& drill) {
   copydrill::load_character_table(drill.table, drill.console, drill.title);
   drill.round.character_number = 1;
   drill.round.character_count = 10;
-  drill.round.entry_index = 'E' - copydrill::character_code_offset;
-  drill.round.good_row = drill.round.bad_row = copydrill::first_echo_row;
-  drill.round.good_column = copydrill::good_echo_column;
-  drill.round.bad_column = copydrill::bad_echo_column;
+  drill.round.entry_index = 'E' - copydrill::kCharacterCodeOffset;
+  drill.round.good_row = drill.round.bad_row = copydrill::kFirstEchoRow;
+  drill.round.good_column = copydrill::kGoodEchoColumn;
+  drill.round.bad_column = copydrill::kBadEchoColumn;
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ int main() {
     constexpr long kPasses = 200'000;
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < kPasses; ++i) {
-      drill.console.place_cursor(status_row, status_column, 0);
+      drill.console.place_cursor(kStatusRow, kStatusColumn, 0);
       print_status_line(drill.console, drill.round.character_number, drill.round.character_count,
                         drill.round.reaction_factor);
       drill.round.poll_count = drill.round.poll_count + 1;

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const pc::Nanoseconds start = machine.now();
   const auto length = static_cast<pc::Nanoseconds>(run_seconds * 1e9);
   for (int i = 0; machine.real_now() - start < length; ++i) {
-    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, 1))];
+    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, true))];
     send_pattern(speaker, pattern, 700, timing.unit);
     keep_character_pause(speaker, timing);
     wake_lateness.push_back(machine.real_now() - speaker.last_deadline());
@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
   const pc::Nanoseconds first = tones.front().start;
   std::size_t off_grid = 0;
   for (const Tone& tone : tones) {
-    if ((tone.start - first) % COUNT != 0 || (tone.end - first) % COUNT != 0) ++off_grid;
+    if ((tone.start - first) % kCountLength != 0 || (tone.end - first) % kCountLength != 0)
+      ++off_grid;
   }
-  const pc::Nanoseconds drift = speaker.last_deadline() - (first + counts * COUNT);
+  const pc::Nanoseconds drift = speaker.last_deadline() - (first + counts * kCountLength);
   std::sort(wake_lateness.begin(), wake_lateness.end());
   const auto at = [&](double q) {
     return static_cast<double>(wake_lateness[static_cast<std::size_t>(

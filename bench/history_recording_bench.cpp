@@ -73,10 +73,10 @@ void drill_stretch(double seconds, history::Recorder* recorder, Figures& figures
   auto& round = drill.round;
   round.character_number = 1;
   round.character_count = 1;
-  round.entry_index = 'E' - copydrill::character_code_offset;
-  round.good_row = round.bad_row = copydrill::first_echo_row;
-  round.good_column = copydrill::good_echo_column;
-  round.bad_column = copydrill::bad_echo_column;
+  round.entry_index = 'E' - copydrill::kCharacterCodeOffset;
+  round.good_row = round.bad_row = copydrill::kFirstEchoRow;
+  round.good_column = copydrill::kGoodEchoColumn;
+  round.bad_column = copydrill::kBadEchoColumn;
   log.round_started(0, 20, 180, 1);
   log.character_started(1, 'E');
   std::atomic<bool> done{false};

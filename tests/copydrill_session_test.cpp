@@ -1,7 +1,8 @@
 // A whole copydrill session on a real terminal: the test listens to the sound as it is
 // captured, as a user listens, and answers by what it heard: wrong, repeated, right, skipped,
-// over two rounds; then the whole capture is heard again by an independent decoder. Skipped
-// where tmux is missing (and the decoding where multimon-ng or sox is).
+// over two rounds; then the whole capture is heard again by an independent decoder. The screen
+// is read where the 40-column text is drawn at double width, so columns count double there.
+// Skipped where tmux is missing (and the independent decoding where multimon-ng or sox is).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -36,6 +37,25 @@ class Listener {
   std::filesystem::path wav_;
 };
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The terminal column (from 0) where `part` starts in a line of UTF-8, or -1.
+int column_of(const std::string& line, const std::string& part) {
+  const std::size_t at = line.find(part);
+  if (at == std::string::npos) return -1;
+  int column = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
 // The key that answers a character heard: the drill sends "!" with the comma's pattern.
 char answer_for(char heard) {
   return heard == ',' ? '!' : heard;
@@ -43,7 +63,6 @@ char answer_for(char heard) {
 
 TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
-  if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
   const test_support::ScratchDirectory scratch("copydrill_session");
   const auto wav = scratch / "sound.wav";
   TmuxTerminal terminal("copydrill_session", 80, 25,
@@ -61,6 +80,8 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   ASSERT_TRUE(terminal.wait_for_text("\xe2\xa0")) << terminal.screen();
   terminal.type(" ");
   ASSERT_TRUE(terminal.wait_for_text("S P E E D")) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(18), "b y   H O L L I D G E"), 20) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(20), "S P E E D"), 0) << terminal.screen();
   terminal.type("20");
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("N U M B E R")) << terminal.screen();
@@ -68,6 +89,8 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("F10 = SKIP CHARACTER")) << terminal.screen();
   EXPECT_EQ(terminal.row(0), "        F9 = REPEAT CHARACTER                  F10 = SKIP CHARACTER");
+  EXPECT_NE(terminal.row(3).find("CHARACTER NUMBER: 1  OF 3"), std::string::npos)
+      << terminal.screen();
 
   // First character: a wrong answer, F9 (heard again), then the right one in lower case.
   const char first = next_heard();
@@ -90,6 +113,7 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   const std::string skip = std::string("(SKIP ") + answer_for(second) + ")";
   ASSERT_TRUE(terminal.wait_for_text(skip)) << skip << "\n" << terminal.screen();
   EXPECT_NE(terminal.screen().find("BAD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(count_of(terminal.row(8), "(SKIP "), 1u) << terminal.screen();
 
   // Third: right at once; the round ends.
   const char third = next_heard();
@@ -97,6 +121,8 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   terminal.type(std::string(1, answer_for(third)));
   ASSERT_TRUE(terminal.wait_for_text("GO ANOTHER ROUND?")) << terminal.screen();
   EXPECT_NE(terminal.row(6).find("GOOD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_NE(terminal.row(6).find("BAD ANSWERS: 2"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(column_of(terminal.row(21), "KEEP PRACTICING!"), 34) << terminal.screen();
   EXPECT_NE(terminal.row(3).find("CHARACTER NUMBER: 3  OF 3"), std::string::npos)
       << terminal.screen();
 
@@ -123,17 +149,19 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   }
   ASSERT_TRUE(terminal.wait_for_text("GO ANOTHER ROUND?")) << terminal.screen();
   EXPECT_EQ(terminal.row(8).substr(0, 2), second_round) << terminal.screen();
-  terminal.type("N");
+  terminal.type("n");
   ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); })) << terminal.screen();
   EXPECT_EQ(terminal.exit_status(), 0);
   EXPECT_EQ(terminal.screen().find("GO ANOTHER ROUND?"), std::string::npos) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("SKIP"), std::string::npos) << terminal.screen();
 
-  // The whole capture, heard by multimon-ng: the first character twice, then the rest. A 55 ms
-  // dot sits between the 62 ms of 20 wpm and the 50 ms of 25.
+  // The whole capture: the first character twice, then the rest, as the test heard it and as
+  // multimon-ng hears it. A 55 ms dot sits between the 62 ms of 20 wpm and the 50 ms of 25.
   EXPECT_EQ(heard.size(), 6u) << heard;
   std::string sent{first, first, second, third};
   for (const char c : second_round) sent += c == '!' ? ',' : c;
   EXPECT_EQ(listener.heard(), sent);
+  if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
   EXPECT_EQ(proof::decode_independently(wav.string(), 55), sent);
 }
 

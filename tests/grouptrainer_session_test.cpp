@@ -67,9 +67,11 @@ TEST(GroupTrainerSession, EveryKeyOfTheTrainerOnARealTerminal) {
 
   ASSERT_TRUE(terminal.wait_for_row(24, "Press -ENTER- to continue...")) << terminal.screen();
   EXPECT_EQ(terminal.row(5), "F1...............................   .  E  J  I  Q");
+  EXPECT_EQ(terminal.row(14), "F10.......Toggle between learn and practice modes");
   EXPECT_EQ(terminal.row(19), "Alt-X...........................Exit this program");
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_row(24, status(20, 20, 1, 0))) << terminal.screen();
+  EXPECT_EQ(terminal.screen().find("Press -ENTER-"), std::string::npos) << terminal.screen();
 
   // Learn mode: small letters come out as capitals; slash and "!" write nothing.
   for (const char c : std::string("par/is!")) terminal.type(std::string(1, c));
@@ -121,19 +123,32 @@ TEST(GroupTrainerSession, EveryKeyOfTheTrainerOnARealTerminal) {
   terminal.type("e");
   ASSERT_TRUE(terminal.wait_for_row(0, "E")) << terminal.screen();
 
+  // Back to the first group alone, for practice.
+  terminal.type(keys::f_linux[0]);
+  ASSERT_TRUE(terminal.wait_for_row(24, status(15, 25, 1, 1))) << terminal.screen();
+  terminal.type(keys::f_xterm[8]);
+  ASSERT_TRUE(terminal.wait_for_row(24, status(15, 25, 1, 0))) << terminal.screen();
+
   // Practice: two groups and more, then Alt-X, which lets the character under way finish. E is
   // written before it sounds; the pause lets it end, so the practice stream is heard apart.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   terminal.type(keys::f_xterm[9]);
   ASSERT_TRUE(terminal.wait_for([&] { return terminal.row(0).size() >= 1 + 5 + 1 + 5; }))
       << terminal.screen();
+  const std::string practised = terminal.row(0);
   terminal.type(keys::alt('x'));
   ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); })) << terminal.screen();
   EXPECT_EQ(terminal.exit_status(), 0);
-  const std::vector<std::string> left = left_screen(terminal, status(15, 25, 8, 1));
+  // What the trainer left stays, above where the shell goes on.
+  const std::vector<std::string> left = left_screen(terminal, status(15, 25, 1, 0));
   ASSERT_EQ(left.size(), 25u) << terminal.history();
+  EXPECT_TRUE(left[0].starts_with(practised.substr(0, 1 + 5 + 1 + 5))) << left[0];
   EXPECT_EQ(left[0][0], 'E') << left[0];
   EXPECT_EQ(left[0][6], ' ') << left[0];  // the first group of five, then its space
+  for (std::size_t i = 1; i < 1 + 5 + 1 + 5; ++i) {
+    if (i == 6) continue;
+    EXPECT_NE(std::string(".EJIQ").find(left[0][i]), std::string::npos) << left[0];
+  }
   std::string shown;
   for (int row = 0; row < 24; ++row) shown += left[static_cast<std::size_t>(row)];
 

@@ -6,8 +6,7 @@
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/console_parts.h"
 #include "copydrill/testing/recording_tone_output.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -17,21 +16,9 @@ class LineEditorTest : public testing::Test {
  protected:
   LineEditorTest() { ConsoleParts::screen(console_).start(); }
 
-  void type(const std::string& script) {
-    auto parsed = pc::parse_key_script(script);
-    ASSERT_TRUE(std::holds_alternative<pc::KeyScript>(parsed)) << script;
-    machine_.load_script(std::get<pc::KeyScript>(parsed));
-  }
   Text line(const std::string& script) {
-    type(script);
+    machine_.type(script);
     return editor_.read_line();
-  }
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < machine_.video().columns(); ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   int warnings() const {
     int count = 0;
@@ -44,7 +31,7 @@ class LineEditorTest : public testing::Test {
     return count;
   }
 
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
   Console console_{machine_, tone_, break_flag_};
@@ -90,7 +77,7 @@ TEST_F(LineEditorTest, EditingKeys) {
     ConsoleParts::screen(console_).clear_display();
     EXPECT_EQ(line(c.keys), c.line) << c.keys;
     EXPECT_EQ(warnings(), c.warnings) << c.keys;
-    EXPECT_EQ(row_text(1), c.line) << c.keys;  // the screen shows the line as stored
+    EXPECT_EQ(machine_.row_text(0), c.line) << c.keys;  // the screen shows the line as stored
     EXPECT_EQ(ConsoleParts::screen(console_).row(), 2) << c.keys;
     EXPECT_EQ(ConsoleParts::screen(console_).column(), 1) << c.keys;
   }
@@ -99,7 +86,7 @@ TEST_F(LineEditorTest, EditingKeys) {
 TEST_F(LineEditorTest, TabBlanksUpToTheNextColumnThatIsAMultipleOfEight) {
   ConsoleParts::screen(console_).print_text("? ");  // the cursor at column 3
   EXPECT_EQ(line("{Tab}5{Tab}6{Enter}"), "     5       6");
-  EXPECT_EQ(row_text(1), "?      5       6");  // 5 in column 8, 6 in column 16
+  EXPECT_EQ(machine_.row_text(0), "?      5       6");  // 5 in column 8, 6 in column 16
 }
 
 TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
@@ -107,8 +94,8 @@ TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
   for (int i = 0; i < 3; ++i) keys += std::string(100, 'x') + "{wait 10ms}";
   EXPECT_EQ(line(keys + "{Left}{Ins}y{Enter}"), std::string(254, 'x') + "x");
   EXPECT_EQ(warnings(), 46);  // 45 characters too many, and the inserted one
-  EXPECT_EQ(row_text(1), std::string(80, 'x'));
-  EXPECT_EQ(row_text(4), std::string(15, 'x'));
+  EXPECT_EQ(machine_.row_text(0), std::string(80, 'x'));
+  EXPECT_EQ(machine_.row_text(3), std::string(15, 'x'));
   EXPECT_EQ(ConsoleParts::screen(console_).row(), 5);
 }
 
@@ -117,9 +104,9 @@ TEST_F(LineEditorTest, ALongLineOnTheLastRowsScrollsTheWindow) {
   ConsoleParts::screen(console_).print_text("above");
   ConsoleParts::screen(console_).place_cursor(24, 75);
   EXPECT_EQ(line("abcdefghij{Enter}"), "abcdefghij");
-  EXPECT_EQ(row_text(21), "above");
-  EXPECT_EQ(row_text(22).substr(74), "abcdef");
-  EXPECT_EQ(row_text(23), "ghij");
+  EXPECT_EQ(machine_.row_text(20), "above");
+  EXPECT_EQ(machine_.row_text(21).substr(74), "abcdef");
+  EXPECT_EQ(machine_.row_text(22), "ghij");
   EXPECT_EQ(ConsoleParts::screen(console_).row(), 24);
 }
 
@@ -169,7 +156,7 @@ TEST_F(LineEditorTest, RandomEditsKeepTheScreenAndTheLineInStep) {
 }
 
 TEST_F(LineEditorTest, ControlCIsABreak) {
-  type("12{Ctrl-C}");
+  machine_.type("12{Ctrl-C}");
   EXPECT_THROW(editor_.read_line(), BreakRequested);
   EXPECT_FALSE(machine_.video().cursor().visible);
 }

@@ -5,8 +5,7 @@
 #include "copydrill/console/console.h"
 #include "copydrill/testing/console_parts.h"
 #include "copydrill/testing/recording_tone_output.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -42,18 +41,11 @@ class NumericInputTest : public testing::Test {
   NumericInputTest() { ConsoleParts::screen(console_).start(); }
 
   Real input(const std::string& keys, const Text& prompt = "SPEED IN WPM (5-25)") {
-    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(keys)));
+    machine_.type(keys);
     return console_.input_value(prompt);
   }
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < machine_.video().columns(); ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
 
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
   Console console_{machine_, tone_, break_flag_};
@@ -61,26 +53,26 @@ class NumericInputTest : public testing::Test {
 
 TEST_F(NumericInputTest, ReturnsTheNumberTyped) {
   EXPECT_EQ(input("20{Enter}"), 20.0f);
-  EXPECT_EQ(row_text(1), "SPEED IN WPM (5-25)? 20");
+  EXPECT_EQ(machine_.row_text(0), "SPEED IN WPM (5-25)? 20");
   EXPECT_EQ(ConsoleParts::screen(console_).row(), 2);
   EXPECT_EQ(ConsoleParts::screen(console_).column(), 1);
   EXPECT_FALSE(machine_.video().cursor().visible);
 
   EXPECT_EQ(input("{Enter}"), 0.0f);
   EXPECT_EQ(input(" 12.5 {Enter}", "N"), 12.5f);
-  EXPECT_EQ(row_text(3), "N?  12.5");
+  EXPECT_EQ(machine_.row_text(2), "N?  12.5");
 }
 
 TEST_F(NumericInputTest, RedoFromStartUntilTheLineIsOneNumber) {
   EXPECT_EQ(input("abc{Enter}5-25{Enter}1E39{Enter}7{Enter}"), 7.0f);
-  EXPECT_EQ(row_text(1), "SPEED IN WPM (5-25)? abc");
-  EXPECT_EQ(row_text(2), "?Redo from start");
-  EXPECT_EQ(row_text(3), "SPEED IN WPM (5-25)? 5-25");
-  EXPECT_EQ(row_text(4), "?Redo from start");
-  EXPECT_EQ(row_text(5), "SPEED IN WPM (5-25)? 1E39");
-  EXPECT_EQ(row_text(6), "Overflow");
-  EXPECT_EQ(row_text(7), "?Redo from start");
-  EXPECT_EQ(row_text(8), "SPEED IN WPM (5-25)? 7");
+  EXPECT_EQ(machine_.row_text(0), "SPEED IN WPM (5-25)? abc");
+  EXPECT_EQ(machine_.row_text(1), "?Redo from start");
+  EXPECT_EQ(machine_.row_text(2), "SPEED IN WPM (5-25)? 5-25");
+  EXPECT_EQ(machine_.row_text(3), "?Redo from start");
+  EXPECT_EQ(machine_.row_text(4), "SPEED IN WPM (5-25)? 1E39");
+  EXPECT_EQ(machine_.row_text(5), "Overflow");
+  EXPECT_EQ(machine_.row_text(6), "?Redo from start");
+  EXPECT_EQ(machine_.row_text(7), "SPEED IN WPM (5-25)? 7");
   EXPECT_EQ(ConsoleParts::screen(console_).row(), 9);
 }
 
@@ -89,11 +81,11 @@ TEST_F(NumericInputTest, ALineOf300CharactersKeeps255) {
   for (int i = 0; i < 3; ++i) keys += std::string(100, '1') + "{wait 10ms}";
   EXPECT_EQ(input(keys + "{Enter}{wait 10ms}5{Enter}", "N"), 5.0f);
   EXPECT_EQ(tone_.tones.size(), 90u);  // 45 two-tone warnings
-  EXPECT_EQ(row_text(1), "N? " + std::string(77, '1'));
-  EXPECT_EQ(row_text(4), std::string(18, '1'));  // 77 + 80 + 80 + 18 = 255
-  EXPECT_EQ(row_text(5), "Overflow");
-  EXPECT_EQ(row_text(6), "?Redo from start");
-  EXPECT_EQ(row_text(7), "N? 5");
+  EXPECT_EQ(machine_.row_text(0), "N? " + std::string(77, '1'));
+  EXPECT_EQ(machine_.row_text(3), std::string(18, '1'));  // 77 + 80 + 80 + 18 = 255
+  EXPECT_EQ(machine_.row_text(4), "Overflow");
+  EXPECT_EQ(machine_.row_text(5), "?Redo from start");
+  EXPECT_EQ(machine_.row_text(6), "N? 5");
 }
 
 }  // namespace

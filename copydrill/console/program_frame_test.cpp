@@ -7,8 +7,7 @@
 #include "copydrill/console/console.h"
 #include "copydrill/testing/console_parts.h"
 #include "copydrill/testing/recording_tone_output.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -17,18 +16,7 @@ using namespace std::string_literals;
 
 class ProgramFrameTest : public testing::Test {
  protected:
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < machine_.video().columns(); ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  void type(const std::string& keys) {
-    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(keys)));
-  }
-
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
   Console console_{machine_, tone_, break_flag_};
@@ -39,12 +27,12 @@ TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
   bool hidden_at_start = false;
   const int status = console_.run_program([&] {
     hidden_at_start = !machine_.video().cursor().visible;
-    EXPECT_EQ(row_text(6), "");
+    EXPECT_EQ(machine_.row_text(5), "");
     console_.print_text("bye");
   });
   EXPECT_EQ(status, ProgramFrame::kEnded);
   EXPECT_TRUE(hidden_at_start);
-  EXPECT_EQ(row_text(1), "bye");
+  EXPECT_EQ(machine_.row_text(0), "bye");
   const pc::CursorState cursor = machine_.video().cursor();
   EXPECT_EQ(cursor.row, 1);  // after the line end
   EXPECT_EQ(cursor.column, 0);
@@ -67,7 +55,7 @@ TEST_F(ProgramFrameTest, EndProgramLeavesFromAnywhereAndRestoresTheTextMode) {
   });
   EXPECT_EQ(status, ProgramFrame::kEnded);
   EXPECT_EQ(machine_.video().mode(), 3);
-  EXPECT_EQ(row_text(1), "");  // selecting the mode again cleared it
+  EXPECT_EQ(machine_.row_text(0), "");  // selecting the mode again cleared it
   EXPECT_TRUE(machine_.video().cursor().visible);
 }
 
@@ -81,9 +69,9 @@ TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
   });
   EXPECT_EQ(status, ProgramFrame::kFailed);
   EXPECT_EQ(machine_.video().mode(), 6);  // not restored
-  EXPECT_EQ(row_text(1), "credit");
-  EXPECT_EQ(row_text(2), "Illegal function call at address " + place_text(expected_place));
-  const std::string place = row_text(2).substr(33);
+  EXPECT_EQ(machine_.row_text(0), "credit");
+  EXPECT_EQ(machine_.row_text(1), "Illegal function call at address " + place_text(expected_place));
+  const std::string place = machine_.row_text(1).substr(33);
   ASSERT_EQ(place.size(), 9u);
   for (std::size_t i = 0; i < place.size(); ++i) {
     EXPECT_TRUE(i == 4 ? place[i] == ':' : std::isxdigit(place[i]) && !std::islower(place[i]))
@@ -95,22 +83,22 @@ TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
 }
 
 TEST_F(ProgramFrameTest, ControlCAtThePromptIsTheBreakMessage) {
-  type("12{Ctrl-C}");
+  machine_.type("12{Ctrl-C}");
   const int status = console_.run_program([&] {
     console_.input_value("SPEED");
     ADD_FAILURE() << "input_value returned";
   });
   EXPECT_EQ(status, ProgramFrame::kFailed);
-  EXPECT_EQ(row_text(1), "SPEED? 12");
-  EXPECT_EQ(row_text(2), "*Break*");
+  EXPECT_EQ(machine_.row_text(0), "SPEED? 12");
+  EXPECT_EQ(machine_.row_text(1), "*Break*");
   EXPECT_EQ(machine_.video().cursor().row, 2);
 }
 
 TEST_F(ProgramFrameTest, CtrlBreakAtThePromptIsTheBreakMessage) {
-  type("12{wait 1s}{Ctrl-Break}{wait 1s}");
+  machine_.type("12{wait 1s}{Ctrl-Break}{wait 1s}");
   const int status = console_.run_program([&] { console_.input_value("SPEED"); });
   EXPECT_EQ(status, ProgramFrame::kFailed);
-  EXPECT_EQ(row_text(2), "*Break*");
+  EXPECT_EQ(machine_.row_text(1), "*Break*");
   EXPECT_GE(tone_.stops, 2);  // the routine, then the end
 }
 
@@ -128,7 +116,7 @@ TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
 }
 
 TEST_F(ProgramFrameTest, AStoppedRunPassesThroughAndTakesTheRoutineAway) {
-  type("{wait 1s}");
+  machine_.type("{wait 1s}");
   EXPECT_THROW(console_.run_program([&] { console_.input_value("X"); }), pc::RunStopped);
   machine_.press_ctrl_break();
   EXPECT_FALSE(break_flag_.is_set());

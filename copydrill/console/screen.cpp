@@ -10,6 +10,9 @@ namespace copydrill {
 namespace {
 
 constexpr int kLastRow = pc::kTextRows;  // 25
+// Control codes that move the cursor one place without writing.
+constexpr std::uint8_t kCursorRightCode = 28;
+constexpr std::uint8_t kCursorLeftCode = 29;
 
 // The text mode selected again at program start for each BIOS mode.
 int text_mode_for(int mode) {
@@ -208,25 +211,25 @@ void Screen::cursor_left() {
 
 void Screen::output_character(std::uint8_t character) {
   switch (character) {
-    case 7:
+    case '\a':
       tone_.queue_tone(kWarningFrequency, kWarningTicks);
       break;
-    case 9:
+    case '\t':
       do {
         write_character(' ');
       } while ((column() - 1) % 8 != 0);
       break;
-    case 10:
-    case 13:
+    case '\n':
+    case '\r':
       line_end();
       break;
-    case 12:
+    case '\f':
       clear_display();
       break;
-    case 28:
+    case kCursorRightCode:
       cursor_right();
       break;
-    case 29:
+    case kCursorLeftCode:
       cursor_left();
       break;
     default:

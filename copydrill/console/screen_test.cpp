@@ -5,7 +5,7 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/recording_tone_output.h"
-#include "pc/sim/sim_machine.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -16,17 +16,9 @@ class ScreenTest : public testing::Test {
  protected:
   explicit ScreenTest(pc::MachineConfig config = {}) : machine_(config) { screen_.start(); }
 
-  // Row `row` (from 1) as characters, trailing blanks dropped.
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < machine_.video().columns(); ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row - 1, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
   std::pair<int, int> cursor() const { return {screen_.row(), screen_.column()}; }
 
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   Screen screen_{machine_.video(), tone_};
 };
@@ -35,7 +27,7 @@ TEST_F(ScreenTest, StartsClearedWithTheCursorHiddenAtTheTop) {
   machine_.video().write_cell(3, 3, 'X', 0x1F);
   screen_.start();
   EXPECT_EQ(machine_.video().mode(), 3);
-  EXPECT_EQ(row_text(4), "");
+  EXPECT_EQ(machine_.row_text(3), "");
   EXPECT_FALSE(machine_.video().cursor().visible);
   EXPECT_EQ(cursor(), std::make_pair(1, 1));
   EXPECT_EQ(screen_.text_attribute(), 0x07);
@@ -50,26 +42,26 @@ TEST_F(ScreenTest, PrintValueWritesTheNumberAndOneSpace) {
     screen_.clear_display();
     screen_.print_value(c.value);
     EXPECT_EQ(cursor(), std::make_pair(1, static_cast<int>(strlen(c.text)) + 1)) << c.text;
-    EXPECT_EQ(row_text(1) + " ", c.text);
+    EXPECT_EQ(machine_.row_text(0) + " ", c.text);
   }
 }
 
 TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsOnTheNext) {
   screen_.place_cursor(1, 79);
   screen_.print_value(12);  // " 12 " with 2 columns left
-  EXPECT_EQ(row_text(1), "");
-  EXPECT_EQ(row_text(2), " 12");
+  EXPECT_EQ(machine_.row_text(0), "");
+  EXPECT_EQ(machine_.row_text(1), " 12");
   EXPECT_EQ(cursor(), std::make_pair(2, 5));
 
   screen_.place_cursor(1, 79);
   screen_.print_text("ab");  // fits exactly, and the cursor wraps
-  EXPECT_EQ(row_text(1).substr(78), "ab");
+  EXPECT_EQ(machine_.row_text(0).substr(78), "ab");
   EXPECT_EQ(cursor(), std::make_pair(2, 1));
 
   screen_.place_cursor(5, 1);
   screen_.print_text(std::string(100, 'x'));  // in column 1: written at once, wrapping
-  EXPECT_EQ(row_text(5), std::string(80, 'x'));
-  EXPECT_EQ(row_text(6), std::string(20, 'x'));
+  EXPECT_EQ(machine_.row_text(4), std::string(80, 'x'));
+  EXPECT_EQ(machine_.row_text(5), std::string(20, 'x'));
   EXPECT_EQ(cursor(), std::make_pair(6, 21));
 }
 
@@ -100,7 +92,7 @@ TEST_F(ScreenTest, ZonesAndTabs) {
   screen_.place_cursor(7, 1);
   screen_.print_text("X", Ending::zone);
   screen_.print_value(5, Ending::line_end);
-  EXPECT_EQ(row_text(7),
+  EXPECT_EQ(machine_.row_text(6),
             "X"
             "              5");
   EXPECT_EQ(cursor(), std::make_pair(8, 1));
@@ -108,7 +100,7 @@ TEST_F(ScreenTest, ZonesAndTabs) {
 
 TEST_F(ScreenTest, ControlCharactersActInsteadOfBeingWritten) {
   screen_.print_text("A\aB");
-  EXPECT_EQ(row_text(1), "AB");
+  EXPECT_EQ(machine_.row_text(0), "AB");
   ASSERT_EQ(tone_.tones.size(), 1u);
   EXPECT_EQ(tone_.tones[0], (RecordingToneOutput::Tone{800, 128}));
 
@@ -127,7 +119,7 @@ TEST_F(ScreenTest, ControlCharactersActInsteadOfBeingWritten) {
       "ab\x1D\x1D\x1D"
       "c\x1C"
       "d");
-  EXPECT_EQ(row_text(5), "        cad");
+  EXPECT_EQ(machine_.row_text(4), "        cad");
   screen_.place_cursor(6, 1);
   screen_.print_text("\x1D");
   EXPECT_EQ(cursor(), std::make_pair(5, 80));
@@ -137,14 +129,14 @@ TEST_F(ScreenTest, ControlCharactersActInsteadOfBeingWritten) {
 
   screen_.place_cursor(7, 1);
   screen_.print_text("\b\x1B"s + '\0' + "\x0B");  // written as their characters
-  EXPECT_EQ(row_text(7), "\b\x1B"s + '\0' + "\x0B");
+  EXPECT_EQ(machine_.row_text(6), "\b\x1B"s + '\0' + "\x0B");
   screen_.print_text("x\ry\nz");
-  EXPECT_EQ(row_text(8), "y");
-  EXPECT_EQ(row_text(9), "z");
+  EXPECT_EQ(machine_.row_text(7), "y");
+  EXPECT_EQ(machine_.row_text(8), "z");
 
   screen_.print_text("before\fafter");
-  EXPECT_EQ(row_text(7), "");
-  EXPECT_EQ(row_text(1), "after");
+  EXPECT_EQ(machine_.row_text(6), "");
+  EXPECT_EQ(machine_.row_text(0), "after");
 }
 
 TEST_F(ScreenTest, TheWindowScrollsAtRow24AndRow25StaysPut) {
@@ -152,18 +144,18 @@ TEST_F(ScreenTest, TheWindowScrollsAtRow24AndRow25StaysPut) {
   screen_.print_text("bottom");
   screen_.place_cursor(1, 1);
   for (int row = 1; row <= 24; ++row) screen_.print_value(static_cast<Real>(row), Ending::line_end);
-  EXPECT_EQ(row_text(1), " 2");
-  EXPECT_EQ(row_text(23), " 24");
-  EXPECT_EQ(row_text(24), "");
-  EXPECT_EQ(row_text(25), "bottom");
+  EXPECT_EQ(machine_.row_text(0), " 2");
+  EXPECT_EQ(machine_.row_text(22), " 24");
+  EXPECT_EQ(machine_.row_text(23), "");
+  EXPECT_EQ(machine_.row_text(24), "bottom");
   EXPECT_EQ(cursor(), std::make_pair(24, 1));
 
   screen_.set_text_colour(20);  // blinking red: the blank row takes the attribute
   screen_.place_cursor(24, 80);
   screen_.print_text("z");
-  EXPECT_EQ(row_text(23).back(), 'z');
+  EXPECT_EQ(machine_.row_text(22).back(), 'z');
   EXPECT_EQ(machine_.video().read_cell(23, 0).attribute, 0x84);
-  EXPECT_EQ(row_text(25), "bottom");
+  EXPECT_EQ(machine_.row_text(24), "bottom");
 }
 
 TEST_F(ScreenTest, BadArgumentsAreIllegalFunctionCalls) {
@@ -191,7 +183,7 @@ TEST_F(ScreenTest, SelectScreenChangesModeAndWidth) {
   screen_.set_text_colour(14);
   screen_.print_text("text");
   screen_.select_screen(0, 1);  // the mode in use: nothing changes
-  EXPECT_EQ(row_text(1), "text");
+  EXPECT_EQ(machine_.row_text(0), "text");
   EXPECT_EQ(screen_.foreground(), 14);
 
   screen_.select_screen(1, 0);
@@ -212,7 +204,7 @@ TEST_F(ScreenTest, SelectScreenChangesModeAndWidth) {
   screen_.select_screen(0, 1);
   EXPECT_EQ(machine_.video().mode(), 3);
   EXPECT_EQ(screen_.width(), 80);
-  EXPECT_EQ(row_text(1), "");
+  EXPECT_EQ(machine_.row_text(0), "");
   EXPECT_EQ(screen_.text_attribute(), 0x07);
   EXPECT_EQ(cursor(), std::make_pair(1, 1));
 }
@@ -226,7 +218,7 @@ TEST_F(MonochromeScreenTest, GraphicsOnlyClears) {
   screen_.print_text("text");
   screen_.select_screen(1, 0);
   EXPECT_EQ(machine_.video().mode(), 7);
-  EXPECT_EQ(row_text(1), "");
+  EXPECT_EQ(machine_.row_text(0), "");
   EXPECT_EQ(screen_.width(), 80);
 }
 

@@ -12,7 +12,7 @@ constexpr char kF10Scan = 'D';  // scan code 68
 void print_counts(Console& console, const RoundState& round) {
   console.print_text("GOOD ANSWERS:");
   console.print_value(round.good_count);
-  console.tab_to_column(bad_counts_column);
+  console.tab_to_column(kBadCountsColumn);
   console.print_text("BAD ANSWERS:");
   console.print_value(round.bad_count);
 }
@@ -28,7 +28,7 @@ void echo_answer(Console& console, const Text& text, Real& row, Real& column, in
     column = static_cast<Real>(first_column);
     row = row + 1;
   }
-  if (row > last_echo_row) row = last_echo_row;
+  if (row > kLastEchoRow) row = kLastEchoRow;
 }
 
 history::Judgement history_judgement(KeyJudgement judgement) {
@@ -84,25 +84,25 @@ void print_status_line(Console& console, Real character_number, Real character_c
 
 void record_good_answer(Console& console, RoundState& round, const Text& key) {
   round.good_count = round.good_count + 1;
-  console.place_cursor(counts_row, counts_column, 0);
+  console.place_cursor(kCountsRow, kCountsColumn, 0);
   print_counts(console, round);
-  echo_answer(console, key, round.good_row, round.good_column, good_echo_wrap, good_echo_column);
+  echo_answer(console, key, round.good_row, round.good_column, kGoodEchoWrap, kGoodEchoColumn);
 }
 
 void record_wrong_answer(Console& console, RoundState& round, const Text& text) {
   round.bad_count = round.bad_count + 1;
-  console.place_cursor(counts_row, counts_column);
+  console.place_cursor(kCountsRow, kCountsColumn);
   print_counts(console, round);
-  echo_answer(console, text, round.bad_row, round.bad_column, bad_echo_wrap, bad_echo_column);
+  echo_answer(console, text, round.bad_row, round.bad_column, kBadEchoWrap, kBadEchoColumn);
 }
 
 void await_answer(Console& console, RoundState& round, CharacterSending& sending,
                   const history::DrillLog& log) {
-  PassPacer pacer(console.now(), answer_pass_period);
+  PassPacer pacer(console.now(), kAnswerPassPeriod);
   std::int64_t pass = 0;  // of this character, from the start of its sound
   for (;;) {
     ++pass;
-    console.place_cursor(status_row, status_column, 0);
+    console.place_cursor(kStatusRow, kStatusColumn, 0);
     print_status_line(console, round.character_number, round.character_count,
                       round.reaction_factor);
     round.poll_count = round.poll_count + 1;

@@ -12,20 +12,20 @@ namespace copydrill {
 
 // One pass of the answer loop takes this long in machine time: the work of the pass, then a
 // sleep to the pass's end. The reaction factor thus counts hundredths of a second per character.
-inline constexpr pc::Nanoseconds answer_pass_period = pc::milliseconds(10);
+inline constexpr pc::Nanoseconds kAnswerPassPeriod = pc::milliseconds(10);
 
 // Where the answer loop draws.
-inline constexpr int status_row = 4;
-inline constexpr int status_column = 8;
-inline constexpr int counts_row = 7;
-inline constexpr int counts_column = 10;
-inline constexpr int bad_counts_column = 55;
-inline constexpr int first_echo_row = 9;
-inline constexpr int last_echo_row = 23;
-inline constexpr int good_echo_column = 1;
-inline constexpr int good_echo_wrap = 35;
-inline constexpr int bad_echo_column = 40;
-inline constexpr int bad_echo_wrap = 71;
+inline constexpr int kStatusRow = 4;
+inline constexpr int kStatusColumn = 8;
+inline constexpr int kCountsRow = 7;
+inline constexpr int kCountsColumn = 10;
+inline constexpr int kBadCountsColumn = 55;
+inline constexpr int kFirstEchoRow = 9;
+inline constexpr int kLastEchoRow = 23;
+inline constexpr int kGoodEchoColumn = 1;
+inline constexpr int kGoodEchoWrap = 35;
+inline constexpr int kBadEchoColumn = 40;
+inline constexpr int kBadEchoWrap = 71;
 
 // What a key read in the answer loop means for the character being drilled.
 enum class KeyJudgement { no_key, good, wrong, repeat, skip, ignored };

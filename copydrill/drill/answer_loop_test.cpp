@@ -11,7 +11,7 @@ namespace {
 using pc::milliseconds;
 using ::testing::ElementsAre;
 
-constexpr int kEntryA = 'A' - character_code_offset;
+constexpr int kEntryA = 'A' - kCharacterCodeOffset;
 constexpr int kEntryExclamation = 1;
 
 Text extended(std::uint8_t scan) {
@@ -30,7 +30,7 @@ struct AnswerRig : DrillRig {
     r.good_row = r.bad_row = 9;
     r.good_column = 1;
     r.bad_column = 40;
-    log.clear();
+    machine.port_log().clear();
   }
   // Draws `index` as the character of the round, sends it and waits for its answer.
   void drill(int index) {
@@ -48,7 +48,7 @@ TEST(JudgeKey, TellsAnswersRepeatsSkipsAndTheRest) {
     int entry;
     KeyJudgement judgement;
   };
-  const int entry_1 = '1' - character_code_offset;
+  const int entry_1 = '1' - kCharacterCodeOffset;
   for (const Case& c : std::vector<Case>{
            {"", kEntryA, KeyJudgement::no_key},
            {"A", kEntryA, KeyJudgement::good},
@@ -78,9 +78,10 @@ TEST(AwaitAnswer, ALowerCaseLetterIsAGoodAnswerAtTheNextPass) {
   EXPECT_EQ(rig.parts.round.poll_count, 11);
   EXPECT_EQ(rig.parts.round.good_count, 1);
   EXPECT_EQ(rig.parts.round.bad_count, 0);
-  EXPECT_EQ(rig.text_at(9, 1, 2), "a ");
+  EXPECT_EQ(rig.machine.text_at(8, 0, 2), "a ");
   EXPECT_EQ(rig.parts.round.good_column, 2);
-  EXPECT_EQ(rig.row_text(7), "         GOOD ANSWERS: 1" + std::string(30, ' ') + "BAD ANSWERS: 0");
+  EXPECT_EQ(rig.machine.row_text(6),
+            "         GOOD ANSWERS: 1" + std::string(30, ' ') + "BAD ANSWERS: 0");
   EXPECT_FALSE(rig.machine.video().cursor().visible);
 }
 
@@ -90,12 +91,12 @@ TEST(AwaitAnswer, AWrongKeyIsEchoedAndTheSameCharacterStays) {
   rig.key_at(200, pc::printable_key('A'));
   rig.drill(kEntryA);
   EXPECT_EQ(rig.machine.now(), milliseconds(210));
-  EXPECT_EQ(rig.text_at(9, 40, 2), "B ");
-  EXPECT_EQ(rig.text_at(9, 1, 2), "A ");
+  EXPECT_EQ(rig.machine.text_at(8, 39, 2), "B ");
+  EXPECT_EQ(rig.machine.text_at(8, 0, 2), "A ");
   EXPECT_EQ(rig.parts.round.bad_count, 1);
   EXPECT_EQ(rig.parts.round.good_count, 1);
   EXPECT_EQ(rig.parts.round.bad_column, 41);
-  EXPECT_THAT(rig.row_text(7), ::testing::EndsWith("BAD ANSWERS: 1"));
+  EXPECT_THAT(rig.machine.row_text(6), ::testing::EndsWith("BAD ANSWERS: 1"));
 }
 
 TEST(AwaitAnswer, F10SkipsWithItsTextInTheWrongArea) {
@@ -104,11 +105,11 @@ TEST(AwaitAnswer, F10SkipsWithItsTextInTheWrongArea) {
   rig.key_at(0, pc::function_key(10));
   rig.drill(kEntryExclamation);
   EXPECT_EQ(rig.machine.now(), milliseconds(20));
-  EXPECT_EQ(rig.text_at(9, 40, 10), ",(SKIP !) ");
+  EXPECT_EQ(rig.machine.text_at(8, 39, 10), ",(SKIP !) ");
   EXPECT_EQ(rig.parts.round.bad_count, 2);
   EXPECT_EQ(rig.parts.round.good_count, 0);
   EXPECT_EQ(rig.parts.round.bad_column, 49);
-  EXPECT_EQ(rig.row_text(9), std::string(39, ' ') + ",(SKIP !)");  // no good echo
+  EXPECT_EQ(rig.machine.row_text(8), std::string(39, ' ') + ",(SKIP !)");  // no good echo
 }
 
 TEST(AwaitAnswer, F9SendsTheCharacterAgainBackToBack) {
@@ -116,7 +117,7 @@ TEST(AwaitAnswer, F9SendsTheCharacterAgainBackToBack) {
   rig.key_at(10, pc::function_key(9));
   rig.key_at(20, pc::function_key(9));
   rig.key_at(30, pc::printable_key('e'));
-  rig.drill('E' - character_code_offset);
+  rig.drill('E' - kCharacterCodeOffset);
   EXPECT_EQ(rig.parts.round.bad_count, 0);
   EXPECT_EQ(rig.parts.round.good_count, 1);
   rig.machine.sleep_until(pc::seconds(5));
@@ -124,7 +125,7 @@ TEST(AwaitAnswer, F9SendsTheCharacterAgainBackToBack) {
   const std::pair<int, std::int64_t> rest{2, 36};
   EXPECT_THAT(rig.tones(), ElementsAre(dot, rest, dot, rest, dot, rest));
   // One stretch of sound: started once, stopped once, at 3 x 72 ticks.
-  const auto trace = speaker_trace(rig.log.events());
+  const auto trace = speaker_trace(rig.machine.port_log().events());
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "0 speaker on"), 1);
   EXPECT_EQ(trace.back(), "216 timer 0");
 }
@@ -133,10 +134,10 @@ TEST(AwaitAnswer, TheFirstPassShowsFactorZeroThenPassesPerCharacter) {
   AnswerRig rig;
   rig.key_at(0, pc::printable_key('A'));
   rig.drill(kEntryA);
-  EXPECT_EQ(rig.row_text(4), "       CHARACTER NUMBER: 1  OF 10" + std::string(9, ' ') +
-                                 "OVERALL REACTION FACTOR:   0.00");
-  EXPECT_EQ(rig.text_at(4, 43, 8), "OVERALL ");
-  EXPECT_EQ(rig.text_at(4, 67, 7), "   0.00");
+  EXPECT_EQ(rig.machine.row_text(3), "       CHARACTER NUMBER: 1  OF 10" + std::string(9, ' ') +
+                                         "OVERALL REACTION FACTOR:   0.00");
+  EXPECT_EQ(rig.machine.text_at(3, 42, 8), "OVERALL ");
+  EXPECT_EQ(rig.machine.text_at(3, 66, 7), "   0.00");
   EXPECT_EQ(rig.parts.round.reaction_factor, 1);
 
   // The second character: passes 2 to 6 of the round; the 6th pass shows 5 / 2.
@@ -144,8 +145,8 @@ TEST(AwaitAnswer, TheFirstPassShowsFactorZeroThenPassesPerCharacter) {
   rig.key_at(45, pc::printable_key('A'));
   rig.drill(kEntryA);
   EXPECT_EQ(rig.parts.round.poll_count, 6);
-  EXPECT_EQ(rig.text_at(4, 26, 1), "2");
-  EXPECT_EQ(rig.text_at(4, 67, 7), "   2.50");
+  EXPECT_EQ(rig.machine.text_at(3, 25, 1), "2");
+  EXPECT_EQ(rig.machine.text_at(3, 66, 7), "   2.50");
   EXPECT_EQ(rig.parts.round.reaction_factor, 3);
 }
 
@@ -154,26 +155,26 @@ TEST(RecordAnswers, EchoesWrapAndStayOnRow23) {
   Console& console = rig.parts.console;
   RoundState& round = rig.parts.round;
   for (int n = 1; n <= 34; ++n) record_good_answer(console, round, "x");
-  EXPECT_EQ(rig.row_text(9), std::string(34, 'x'));
+  EXPECT_EQ(rig.machine.row_text(8), std::string(34, 'x'));
   record_good_answer(console, round, "y");  // the 35th
-  EXPECT_EQ(rig.text_at(10, 1, 2), "y ");
+  EXPECT_EQ(rig.machine.text_at(9, 0, 2), "y ");
   for (int n = 36; n <= 15 * 34; ++n) record_good_answer(console, round, "z");
   EXPECT_EQ(round.good_row, 23);
   EXPECT_EQ(round.good_column, 1);
   record_good_answer(console, round, "Q");
-  EXPECT_EQ(rig.text_at(23, 1, 2), "Qz");
-  EXPECT_EQ(rig.text_at(24, 1, 1), " ");
+  EXPECT_EQ(rig.machine.text_at(22, 0, 2), "Qz");
+  EXPECT_EQ(rig.machine.text_at(23, 0, 1), " ");
 
   // The wrong area: 31 to a row; a skip text may run to column 77 before the wrap.
   for (int n = 1; n <= 30; ++n) record_wrong_answer(console, round, "w");
   record_wrong_answer(console, round, "(SKIP K)");
-  EXPECT_EQ(rig.text_at(9, 40, 38), std::string(30, 'w') + "(SKIP K)");
+  EXPECT_EQ(rig.machine.text_at(8, 39, 38), std::string(30, 'w') + "(SKIP K)");
   EXPECT_EQ(round.bad_row, 10);
   EXPECT_EQ(round.bad_column, 40);
   for (int n = 0; n < 14 * 31; ++n) record_wrong_answer(console, round, "v");
   EXPECT_EQ(round.bad_row, 23);
   record_wrong_answer(console, round, "U");
-  EXPECT_EQ(rig.text_at(23, 40, 2), "Uv");
+  EXPECT_EQ(rig.machine.text_at(22, 39, 2), "Uv");
   EXPECT_EQ(round.bad_count, 31 + 14 * 31 + 1);
   EXPECT_EQ(round.good_count, 15 * 34 + 1);
 }

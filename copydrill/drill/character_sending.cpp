@@ -10,12 +10,12 @@ CharacterSending::CharacterSending(RoundState& round, VariableRegistry& variable
       music_(variables.add(round.music)) {}
 
 void CharacterSending::build_character_music(const CharacterEntry& entry) {
-  Text music(music_start);
+  Text music(kMusicStart);
   music += make_reference(tempo_);
   for (int j = 1; static_cast<Real>(j) <= entry.element_count; ++j) {
     const bool dash = static_cast<std::size_t>(j) <= entry.pattern.size() &&
                       entry.pattern[static_cast<std::size_t>(j - 1)] == '1';
-    music += dash ? dash_music : dot_music;
+    music += dash ? kDashMusic : kDotMusic;
   }
   round_.music = std::move(music);
 }

@@ -8,10 +8,10 @@
 namespace copydrill {
 
 // Texts of a character's music string.
-inline constexpr std::string_view music_start =
+inline constexpr std::string_view kMusicStart =
     "MBMLT=";  // background, legato, tempo from a variable
-inline constexpr std::string_view dash_music = "L7;N50;P21;";
-inline constexpr std::string_view dot_music = "L21;N50;P21;";
+inline constexpr std::string_view kDashMusic = "L7;N50;P21;";
+inline constexpr std::string_view kDotMusic = "L21;N50;P21;";
 
 // Turns a drawn character into sound. The round's `tempo` and `music` are registered with the
 // tone player's variables, so the strings name them instead of holding their values: the tempo

@@ -18,10 +18,10 @@ struct SendingRig : DrillRig {
   SendingRig() {
     load_table();
     parts.tones.stop_sound();  // as at program start
-    log.clear();
+    machine.port_log().clear();
   }
   const CharacterEntry& entry_of(char character) const {
-    return parts.table.entry(character - character_code_offset);
+    return parts.table.entry(character - kCharacterCodeOffset);
   }
   void send(char character, Real speed) {
     parts.round.tempo = tempo_for_speed(speed);

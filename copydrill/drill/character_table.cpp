@@ -7,7 +7,7 @@ namespace {
 
 // "!" is sent with the comma's pattern and answered with "!"; the comma itself, and the other
 // characters with no elements, are never drawn.
-constexpr std::array<std::string_view, character_table_size> kRecords{
+constexpr std::array<std::string_view, kCharacterTableSize> kRecords{
     "\"11001100\",6",  // 1 !
     "\"01001000\",6",  // 2 "
     "\"00000000\",0",  // 3 #
@@ -88,7 +88,7 @@ void load_character_table(CharacterTable& table, Console& console, TitleAnimatio
     console.read_data_item(number);
     return number;
   });
-  for (int i = 1; i <= character_table_size; ++i) {
+  for (int i = 1; i <= kCharacterTableSize; ++i) {
     CharacterEntry& entry = table.entry(i);
     console.read_data_item(entry.pattern);
     console.read_data_item(entry.element_count);
@@ -99,7 +99,7 @@ int pick_character(const CharacterTable& table, Console& console) {
   for (;;) {
     const Real r = console.next_random();
     const int index =
-        static_cast<int>(integer_part(r * static_cast<Real>(character_table_size))) + 1;
+        static_cast<int>(integer_part(r * static_cast<Real>(kCharacterTableSize))) + 1;
     if (table.entry(index).element_count != 0) return index;
   }
 }

@@ -19,8 +19,8 @@ struct CharacterEntry {
 };
 
 // The characters "!" to "Z": entry i stands for the character with code i + 32.
-inline constexpr int character_table_size = 58;
-inline constexpr int character_code_offset = 32;
+inline constexpr int kCharacterTableSize = 58;
+inline constexpr int kCharacterCodeOffset = '!' - 1;  // entry 1 is '!'
 
 class CharacterTable {
  public:
@@ -30,12 +30,12 @@ class CharacterTable {
   }
 
  private:
-  std::array<CharacterEntry, character_table_size + 1> entries_{};  // slot 0 unused
+  std::array<CharacterEntry, kCharacterTableSize + 1> entries_{};  // slot 0 unused
 };
 
 // The character an entry stands for.
 inline char character_of_entry(int index) {
-  return static_cast<char>(index + character_code_offset);
+  return static_cast<char>(index + kCharacterCodeOffset);
 }
 
 // The character records of the built-in data, entry 1 first: a quoted pattern, then the count.

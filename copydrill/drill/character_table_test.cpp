@@ -40,7 +40,7 @@ TEST(CharacterTable, LoadsEveryEntryFromTheDataAfterTheVertexRecords) {
   DrillRig rig;
   rig.load_table();
   int drawn = 0;
-  for (int i = 1; i <= character_table_size; ++i) {
+  for (int i = 1; i <= kCharacterTableSize; ++i) {
     const CharacterEntry& entry = rig.parts.table.entry(i);
     const char character = character_of_entry(i);
     EXPECT_EQ(entry.pattern.size(), 8u) << character;
@@ -60,7 +60,7 @@ TEST(CharacterTable, LoadsEveryEntryFromTheDataAfterTheVertexRecords) {
   EXPECT_EQ(rig.parts.table.entry(12).pattern, "11001100");  // the comma: never drawn
   EXPECT_EQ(rig.parts.table.entry(13).pattern, "10001000");
   for (const char c : std::string("5HSIE")) {
-    EXPECT_EQ(rig.parts.table.entry(c - character_code_offset).pattern, "00000000");
+    EXPECT_EQ(rig.parts.table.entry(c - kCharacterCodeOffset).pattern, "00000000");
   }
   // The table ends the data.
   Text more;
@@ -92,8 +92,8 @@ TEST(CharacterTable, EveryRoundReadsTheVerticesAgainUnchangedAndTheTableAfterThe
 
   // The model as loaded: flat, on the grid, edges within one letter.
   const TitleCoordinates& sets = title.coordinates();
-  std::vector<int> letter(title_vertex_count + 1, -1);
-  for (int v = 1; v <= title_vertex_count; ++v) {
+  std::vector<int> letter(kTitleVertexCount + 1, -1);
+  for (int v = 1; v <= kTitleVertexCount; ++v) {
     const auto s = static_cast<std::size_t>(v);
     const float x = sets.base_x[s];
     const float y = sets.base_y[s];
@@ -106,8 +106,8 @@ TEST(CharacterTable, EveryRoundReadsTheVerticesAgainUnchangedAndTheTableAfterThe
     letter[static_cast<std::size_t>(v)] = (y >= 10 ? 0 : 5) + column;
   }
   for (const TitleEdge& edge : title_edges) {
-    ASSERT_TRUE(edge.first >= 1 && edge.first <= title_vertex_count);
-    ASSERT_TRUE(edge.second >= 1 && edge.second <= title_vertex_count);
+    ASSERT_TRUE(edge.first >= 1 && edge.first <= kTitleVertexCount);
+    ASSERT_TRUE(edge.second >= 1 && edge.second <= kTitleVertexCount);
     EXPECT_EQ(letter[static_cast<std::size_t>(edge.first)],
               letter[static_cast<std::size_t>(edge.second)])
         << edge.first << "-" << edge.second;
@@ -138,7 +138,7 @@ TEST(PickCharacter, DrawsAllFortyFourAndNothingElse) {
 TEST(PickCharacter, TheLargestRandomNumberStillGivesEntry58) {
   // 1 - 2^-24 times 58 stays below 58 in single precision.
   const Real largest = 1.0f - 1.0f / 16777216.0f;
-  EXPECT_EQ(integer_part(largest * static_cast<Real>(character_table_size)) + 1, 58);
+  EXPECT_EQ(integer_part(largest * static_cast<Real>(kCharacterTableSize)) + 1, 58);
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ constexpr Real kRatingColour = 3;
 constexpr Real kFinalFactorColour = 31;
 constexpr Real kQuestionColour = 14;
 
+// Places on the screens, counted from 1.
+constexpr int kSkipHelpColumn = 48;
+constexpr int kRatingRow = 22;
+constexpr int kRatingColumn = 35;
+constexpr int kQuestionRow = 24;
+constexpr int kQuestionColumn = 1;
+constexpr int kAuthorRow = 19;
+constexpr int kAuthorColumn = 11;
+
 void seed_from_clock(Console& console) {
   const Text clock = console.time_of_day_text();
   console.set_random_seed(value_of_text(right_part(clock, 2)));
@@ -30,25 +39,25 @@ void draw_drill_screen(Console& console) {
   console.clear_display();
   console.set_text_colour(kKeyHelpColour);
   console.print_text("        F9 = REPEAT CHARACTER");
-  console.tab_to_column(48);
+  console.tab_to_column(kSkipHelpColumn);
   console.print_text("F10 = SKIP CHARACTER", Ending::line_end);
   console.set_text_colour(kTextColour);
-  console.place_cursor(counts_row, counts_column);
+  console.place_cursor(kCountsRow, kCountsColumn);
   console.print_text("GOOD ANSWERS:");
-  console.tab_to_column(bad_counts_column);
+  console.tab_to_column(kBadCountsColumn);
   console.print_text("BAD ANSWERS:", Ending::line_end);
 }
 
 void show_summary(Console& console, const RoundState& round) {
-  console.place_cursor(22, 35);
+  console.place_cursor(kRatingRow, kRatingColumn);
   console.set_text_colour(kRatingColour);
   console.print_text(rate_round(round.good_count, round.bad_count), Ending::line_end);
   console.set_text_colour(kTextColour);
-  console.place_cursor(status_row, status_column);
+  console.place_cursor(kStatusRow, kStatusColumn);
   print_status_line(console, round.character_number - 1, round.character_count,
                     round.reaction_factor, kFinalFactorColour);
   console.set_text_colour(kQuestionColour);
-  console.place_cursor(24, 1, 1);
+  console.place_cursor(kQuestionRow, kQuestionColumn, 1);
   console.print_text("GO ANOTHER ROUND?");
   console.set_text_colour(kTextColour);
 }
@@ -56,7 +65,7 @@ void show_summary(Console& console, const RoundState& round) {
 // Keys until one of Y, y, N, n; the others are dropped unseen. Between reads the wait sleeps
 // in passes of the answer loop's length, waking early for a key.
 bool another_round(Console& console) {
-  PassPacer pacer(console.now(), answer_pass_period);
+  PassPacer pacer(console.now(), kAnswerPassPeriod);
   for (;;) {
     const Text key = console.read_key_nowait();
     if (key == "Y" || key == "y") return true;
@@ -82,10 +91,10 @@ bool run_round(DrillParts& drill) {
   Console& console = drill.console;
   RoundState& round = drill.round;
 
-  round.good_row = first_echo_row;
-  round.bad_row = first_echo_row;
-  round.good_column = good_echo_column;
-  round.bad_column = bad_echo_column;
+  round.good_row = kFirstEchoRow;
+  round.bad_row = kFirstEchoRow;
+  round.good_column = kGoodEchoColumn;
+  round.bad_column = kBadEchoColumn;
   round.good_count = 0;
   round.bad_count = 0;
   console.print_text("", Ending::line_end);
@@ -121,7 +130,7 @@ void run_copydrill(DrillParts& drill) {
   console.blank_function_keys();
   TitleOnConsole title_console(console);
   run_title(drill.title, title_console);
-  console.place_cursor(19, 11);
+  console.place_cursor(kAuthorRow, kAuthorColumn);
   console.print_text("by HOLLIDGE");
   while (run_round(drill)) {
     console.clear_display();

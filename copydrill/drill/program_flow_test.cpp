@@ -30,7 +30,7 @@ struct ProgramRig : DrillRig {
       : DrillRig(pc::MachineConfig{pc::Adapter::colour, -1, clock}) {}
   // Returns the exit status, or -1 when the script ran out first.
   int run(const std::string& script) {
-    type(script);
+    machine.type(script);
     try {
       return parts.console.run_program([this] { run_copydrill(parts); });
     } catch (const pc::RunStopped&) {
@@ -40,7 +40,7 @@ struct ProgramRig : DrillRig {
   // The characters of the round, as the skip texts show them.
   std::string skipped() const {
     std::string characters;
-    const std::string row = row_text(9);
+    const std::string row = machine.row_text(8);
     for (std::size_t at = row.find("(SKIP "); at != std::string::npos;
          at = row.find("(SKIP ", at + 1)) {
       characters += row.at(at + 6);
@@ -64,9 +64,9 @@ TEST(Program, WithoutAKeyTheTitleRunsItsCourseAndTheCreditGoesUnderIt) {
   // The 62nd frame stays on the screen.
   const pc::VideoSnapshot screen = rig.machine.video().snapshot();
   EXPECT_NE(std::count(screen.pixels.begin(), screen.pixels.end(), 1), 0);
-  EXPECT_EQ(rig.text_at(19, 11, 11), "by HOLLIDGE");
-  EXPECT_EQ(rig.row_text(19), "          by HOLLIDGE");
-  EXPECT_EQ(rig.row_text(21), "SPEED IN WPM (5-25)?");
+  EXPECT_EQ(rig.machine.text_at(18, 10, 11), "by HOLLIDGE");
+  EXPECT_EQ(rig.machine.row_text(18), "          by HOLLIDGE");
+  EXPECT_EQ(rig.machine.row_text(20), "SPEED IN WPM (5-25)?");
 }
 
 TEST(Program, AKeyTypedAheadEndsTheTitleAndTheNextKeysGoToThePrompts) {
@@ -76,9 +76,9 @@ TEST(Program, AKeyTypedAheadEndsTheTitleAndTheNextKeysGoToThePrompts) {
   EXPECT_EQ(rig.parts.title.title_angle(), 0.0f);  // no frame
   EXPECT_EQ(ConsoleParts::random(rig.parts.console).random_state() & 0xFF,
             0x51u);  // 1500 draws left 266251h
-  EXPECT_EQ(rig.row_text(19), "          by HOLLIDGE");
-  EXPECT_EQ(rig.row_text(21), "SPEED IN WPM (5-25)? 20");
-  EXPECT_EQ(rig.row_text(22), "NUMBER OF CHARACTERS TO SEND? 3");
+  EXPECT_EQ(rig.machine.row_text(18), "          by HOLLIDGE");
+  EXPECT_EQ(rig.machine.row_text(20), "SPEED IN WPM (5-25)? 20");
+  EXPECT_EQ(rig.machine.row_text(21), "NUMBER OF CHARACTERS TO SEND? 3");
   EXPECT_EQ(rig.parts.round.tempo, 180);
 }
 
@@ -93,20 +93,21 @@ TEST(Program, ARoundOfSkipsEndsWithTheSummaryAndTheQuestion) {
   ProgramRig rig;
   EXPECT_EQ(rig.run(std::string(kSkipTitle) + "25{Enter}3{Enter}{wait 1s}{F10}{F10}{F10}"), -1);
   EXPECT_EQ(rig.machine.video().mode(), 3);
-  EXPECT_EQ(rig.row_text(1),
+  EXPECT_EQ(rig.machine.row_text(0),
             "        F9 = REPEAT CHARACTER" + std::string(18, ' ') + "F10 = SKIP CHARACTER");
-  EXPECT_EQ(rig.attribute_at(1, 9), 0x09);
+  EXPECT_EQ(rig.machine.attribute_at(0, 8), 0x09);
   EXPECT_EQ(rig.skipped().size(), 3u);
-  EXPECT_EQ(rig.row_text(7), "         GOOD ANSWERS: 0" + std::string(30, ' ') + "BAD ANSWERS: 3");
-  EXPECT_EQ(rig.text_at(22, 35, 16), "KEEP PRACTICING!");
-  EXPECT_EQ(rig.attribute_at(22, 35), 0x03);
+  EXPECT_EQ(rig.machine.row_text(6),
+            "         GOOD ANSWERS: 0" + std::string(30, ' ') + "BAD ANSWERS: 3");
+  EXPECT_EQ(rig.machine.text_at(21, 34, 16), "KEEP PRACTICING!");
+  EXPECT_EQ(rig.machine.attribute_at(21, 34), 0x03);
   // 101 passes for the first character (its key comes at 1 s), one each for the others.
-  EXPECT_EQ(rig.row_text(4), "       CHARACTER NUMBER: 3  OF 3" + std::string(10, ' ') +
-                                 "OVERALL REACTION FACTOR:  34.33");
-  EXPECT_EQ(rig.attribute_at(4, 67), 0x8F);  // colour 31: blinking bright white
-  EXPECT_EQ(rig.attribute_at(4, 66), 0x07);
-  EXPECT_EQ(rig.row_text(24), "GO ANOTHER ROUND?");
-  EXPECT_EQ(rig.attribute_at(24, 1), 0x0E);
+  EXPECT_EQ(rig.machine.row_text(3), "       CHARACTER NUMBER: 3  OF 3" + std::string(10, ' ') +
+                                         "OVERALL REACTION FACTOR:  34.33");
+  EXPECT_EQ(rig.machine.attribute_at(3, 66), 0x8F);  // colour 31: blinking bright white
+  EXPECT_EQ(rig.machine.attribute_at(3, 65), 0x07);
+  EXPECT_EQ(rig.machine.row_text(23), "GO ANOTHER ROUND?");
+  EXPECT_EQ(rig.machine.attribute_at(23, 0), 0x0E);
   const pc::CursorState cursor = rig.machine.video().cursor();
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.row, 23);
@@ -116,10 +117,10 @@ TEST(Program, ARoundOfSkipsEndsWithTheSummaryAndTheQuestion) {
 TEST(Program, ACountOfZeroGoesStraightToTheSummary) {
   ProgramRig rig;
   EXPECT_EQ(rig.run(std::string(kSkipTitle) + "20{Enter}0{Enter}"), -1);
-  EXPECT_EQ(rig.row_text(4), "       CHARACTER NUMBER: 0  OF 0" + std::string(10, ' ') +
-                                 "OVERALL REACTION FACTOR:   0.00");
-  EXPECT_EQ(rig.text_at(22, 35, 10), "EXCELLENT!");
-  EXPECT_EQ(rig.row_text(24), "GO ANOTHER ROUND?");
+  EXPECT_EQ(rig.machine.row_text(3), "       CHARACTER NUMBER: 0  OF 0" + std::string(10, ' ') +
+                                         "OVERALL REACTION FACTOR:   0.00");
+  EXPECT_EQ(rig.machine.text_at(21, 34, 10), "EXCELLENT!");
+  EXPECT_EQ(rig.machine.row_text(23), "GO ANOTHER ROUND?");
   EXPECT_TRUE(rig.tones().empty());
 }
 
@@ -127,9 +128,9 @@ TEST(Program, ACountOfTwoAndAHalfDrillsTwoCharacters) {
   ProgramRig rig;
   EXPECT_EQ(rig.run(std::string(kSkipTitle) + "20{Enter}2.5{Enter}{F10}{F10}{F10}"), -1);
   EXPECT_EQ(rig.skipped().size(), 2u);
-  EXPECT_THAT(rig.row_text(4), HasSubstr("CHARACTER NUMBER: 2  OF 2.5 "));
+  EXPECT_THAT(rig.machine.row_text(3), HasSubstr("CHARACTER NUMBER: 2  OF 2.5 "));
   // The third F10 came at "GO ANOTHER ROUND?" and did nothing.
-  EXPECT_EQ(rig.row_text(24), "GO ANOTHER ROUND?");
+  EXPECT_EQ(rig.machine.row_text(23), "GO ANOTHER ROUND?");
 }
 
 TEST(Program, TheSpeedOfTheRoundSetsTheTempoOfItsCharacters) {
@@ -170,7 +171,7 @@ TEST(Program, YStartsARoundUnderTheNameAndNEndsWithoutIt) {
                              "20{Enter}0{Enter}y{wait 1s}13{Enter}1{Enter}{F10}{wait 1s}N");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(rig.machine.video().mode(), 3);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(rig.row_text(row), "") << row;
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(rig.machine.row_text(row), "") << row;
   const pc::CursorState cursor = rig.machine.video().cursor();
   EXPECT_EQ(cursor.row, 1);  // the line end of the program's end
   EXPECT_EQ(cursor.column, 0);
@@ -178,10 +179,10 @@ TEST(Program, YStartsARoundUnderTheNameAndNEndsWithoutIt) {
   ProgramRig later;
   EXPECT_EQ(later.run(std::string(kSkipTitle) + "20{Enter}0{Enter}Y13{Enter}1"), -1);
   EXPECT_EQ(later.machine.video().mode(), 3);
-  EXPECT_EQ(later.row_text(1), "KELMARISTO by HOLLIDGE");
-  EXPECT_EQ(later.row_text(2), "");
-  EXPECT_EQ(later.row_text(4), "SPEED IN WPM (5-25)? 13");
-  EXPECT_EQ(later.row_text(5), "NUMBER OF CHARACTERS TO SEND? 1");
+  EXPECT_EQ(later.machine.row_text(0), "KELMARISTO by HOLLIDGE");
+  EXPECT_EQ(later.machine.row_text(1), "");
+  EXPECT_EQ(later.machine.row_text(3), "SPEED IN WPM (5-25)? 13");
+  EXPECT_EQ(later.machine.row_text(4), "NUMBER OF CHARACTERS TO SEND? 1");
   EXPECT_EQ(later.parts.round.tempo, 117);
 }
 

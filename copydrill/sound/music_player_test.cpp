@@ -5,8 +5,7 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/speaker_trace.h"
-#include "pc/sim/sim_machine.h"
-#include "pc/testing/port_event_log.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -19,21 +18,19 @@ constexpr pc::Nanoseconds fast_ticks(std::int64_t n) {
 
 struct Player {
   Player() {
-    machine.add_port_listener(&log);
     machine.set_break_handler([this] {
       break_flag.set();
       tones.stop_sound();
     });
     tones.stop_sound();  // as at program start
-    log.clear();
+    machine.port_log().clear();
   }
   void play(const Text& music) { music_player.play_music(music); }
   void play_out() { machine.sleep_until(machine.now() + pc::seconds(30)); }
-  std::vector<std::string> trace() const { return speaker_trace(log.events()); }
-  ToneList played() const { return sounded_tones(log.events()); }
+  std::vector<std::string> trace() const { return speaker_trace(machine.port_log().events()); }
+  ToneList played() const { return sounded_tones(machine.port_log().events()); }
 
-  pc::sim::SimMachine machine;
-  pc::PortEventLog log;
+  pc::sim::TestMachine machine;
   BreakFlag break_flag;
   VariableRegistry variables;
   TonePlayer tones{machine, break_flag};
@@ -239,7 +236,7 @@ TEST(MusicPlayer, SubStringsNestAndAnEmptyOneAddsNothing) {
   EXPECT_THAT(p.played(), ElementsAre(std::pair{1075, 145}, std::pair{1075, 145}));
   // The variable is read when reached: a string played again sees its new value.
   inner = "L4";
-  p.log.clear();
+  p.machine.port_log().clear();
   p.play("X" + make_reference(p.variables.add(middle)));
   p.play_out();
   EXPECT_THAT(p.played(), ElementsAre(std::pair{1075, 291}));

@@ -5,8 +5,7 @@
 
 #include "copydrill/console/fatal_error.h"
 #include "copydrill/testing/speaker_trace.h"
-#include "pc/sim/sim_machine.h"
-#include "pc/testing/port_event_log.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace copydrill {
 namespace {
@@ -40,11 +39,8 @@ class CountingResource : public std::pmr::memory_resource {
 
 struct Fixture {
   explicit Fixture(std::pmr::memory_resource* storage = std::pmr::new_delete_resource())
-      : tones(machine, break_flag, storage) {
-    machine.add_port_listener(&log);
-  }
-  pc::sim::SimMachine machine;
-  pc::PortEventLog log;
+      : tones(machine, break_flag, storage) {}
+  pc::sim::TestMachine machine;
   BreakFlag break_flag;
   TonePlayer tones;
 };
@@ -93,7 +89,7 @@ TEST(TonePlayer, WithoutStorageTheResidentQueueStillPlaysEveryToneWithoutGaps) {
   EXPECT_EQ(f.machine.now(), fast_ticks(10));
   EXPECT_FALSE(f.tones.background_queue_in_use());
   f.machine.sleep_until(fast_ticks(100));
-  EXPECT_THAT(sounded_tones(f.log.events()),
+  EXPECT_THAT(sounded_tones(f.machine.port_log().events()),
               ElementsAre(std::pair{1193, 10}, std::pair{596, 10}, std::pair{397, 10}));
 }
 
@@ -109,10 +105,10 @@ TEST(TonePlayer, RefusesFrequenciesAndDurationsOutsideTheirRanges) {
       EXPECT_EQ(error.kind(), ErrorKind::illegal_function_call);
     }
   }
-  EXPECT_TRUE(f.log.events().empty());
+  EXPECT_TRUE(f.machine.port_log().events().empty());
   f.tones.queue_tone(19, 65535);
   f.tones.queue_tone(596590, 1);
-  EXPECT_THAT(sounded_tones(f.log.events()),
+  EXPECT_THAT(sounded_tones(f.machine.port_log().events()),
               ElementsAre(std::pair{62798, 65535}, std::pair{2, -1}));
 }
 
@@ -121,7 +117,7 @@ TEST(TonePlayer, BreakFlagStopsQueueingBeforeAndDuringTheFullQueueWait) {
   f.break_flag.set();
   EXPECT_THROW(f.tones.queue_tone(1000, 10), BreakRequested);
   EXPECT_FALSE(f.break_flag.is_set());
-  EXPECT_TRUE(f.log.events().empty());
+  EXPECT_TRUE(f.machine.port_log().events().empty());
 
   f.tones.settings().background = true;
   for (int i = 0; i < 257; ++i) f.tones.queue_tone(1000, 10);
@@ -147,7 +143,7 @@ TEST(TonePlayer, StopSoundWorksFromTheMainFlowAndAtInterruptTime) {
   f.machine.set_break_handler([&] { f.tones.stop_sound(); });
   f.machine.schedule_ctrl_break(fast_ticks(50));
   f.machine.sleep_until(fast_ticks(300));
-  EXPECT_THAT(speaker_trace(f.log.events()),
+  EXPECT_THAT(speaker_trace(f.machine.port_log().events()),
               ElementsAre("0 timer 2048", "0 mode B6", "0 speaker on", "0 divisor 1193",
                           "0 speaker off", "0 timer 0", "0 timer 2048", "0 mode B6", "0 speaker on",
                           "0 divisor 1193", "50 speaker off", "50 timer 0"));
@@ -161,14 +157,14 @@ TEST(TonePlayer, ForegroundTonesHandOverWithoutTurningTheSpeakerOff) {
   f.tones.queue_tone(0, 10);
   EXPECT_EQ(f.machine.now(), fast_ticks(10) + fast_ticks(10));  // timer restarted at 10
   f.machine.sleep_until(fast_ticks(100));
-  EXPECT_THAT(speaker_trace(f.log.events()),
+  EXPECT_THAT(speaker_trace(f.machine.port_log().events()),
               ElementsAre("0 timer 2048", "0 mode B6", "0 speaker on", "0 divisor 1193",
                           "10 timer 2048", "10 divisor 596", "20 timer 2048", "20 divisor 2",
                           "30 speaker off", "30 timer 0"));
 }
 
 TEST(TonePlayer, LeavingWhilePlayingPutsTheSystemRoutineBack) {
-  pc::sim::SimMachine machine;
+  pc::sim::TestMachine machine;
   BreakFlag break_flag;
   {
     TonePlayer tones(machine, break_flag);

@@ -105,12 +105,12 @@ TitleModelReport check_title_model(std::span<const TitleVertex> vertices,
     return vertices[static_cast<std::size_t>(v - 1)];
   };
 
-  if (count > title_coordinate_slots - 1) {
+  if (count > kTitleCoordinateSlots - 1) {
     problems.push_back(std::to_string(count) + " vertices: the coordinate sets hold 60");
   }
-  if (count != title_vertex_count) {
+  if (count != kTitleVertexCount) {
     problems.push_back(std::to_string(count) + " vertices, not " +
-                       std::to_string(title_vertex_count));
+                       std::to_string(kTitleVertexCount));
   }
 
   // Geometry and numbering.

@@ -57,19 +57,19 @@ void scale_model(TitleCoordinates& sets, int vertex_count, float scale) {
 void to_screen(TitleCoordinates& sets, int vertex_count) {
   // Parallel projection; model y points up, screen rows go down.
   for (int v = 1; v <= vertex_count; ++v) {
-    sets.screen_x[slot(v)] = title_centre_column + sets.work_x[slot(v)];
-    sets.screen_y[slot(v)] = title_centre_row - sets.work_y[slot(v)];
+    sets.screen_x[slot(v)] = kTitleCentreColumn + sets.work_x[slot(v)];
+    sets.screen_y[slot(v)] = kTitleCentreRow - sets.work_y[slot(v)];
   }
 }
 
 float step_title_angle(float angle) {
-  angle += title_angle_step;
-  if (angle > title_angle_limit) angle -= title_angle_limit;
+  angle += kTitleAngleStep;
+  if (angle > kTitleAngleLimit) angle -= kTitleAngleLimit;
   return angle;
 }
 
 bool title_should_stop(float scale, float angle) {
-  return scale >= title_stop_scale && angle < title_stop_angle;
+  return scale >= kTitleStopScale && angle < kTitleStopAngle;
 }
 
 void erase_frame(TitleGraphics& graphics, const TitleCoordinates& sets,
@@ -93,7 +93,7 @@ void draw_frame(TitleGraphics& graphics, TitleCoordinates& sets, std::span<const
 }
 
 void draw_star_field(TitleGraphics& graphics, const std::function<float()>& next_random) {
-  for (int i = 0; i < title_star_count; ++i) {
+  for (int i = 0; i < kTitleStarCount; ++i) {
     const float r1 = next_random();
     const float r2 = next_random();
     const float r3 = next_random();
@@ -103,8 +103,8 @@ void draw_star_field(TitleGraphics& graphics, const std::function<float()>& next
 }
 
 void TitleAnimation::set_up() {
-  title_scale_ = title_start_scale;
-  vertex_count_ = title_vertex_count;
+  title_scale_ = kTitleStartScale;
+  vertex_count_ = kTitleVertexCount;
 }
 
 void TitleAnimation::load_vertices(const std::function<float()>& read_number) {
@@ -122,7 +122,7 @@ PassOutcome TitleAnimation::frame_pass(TitleGraphics& graphics,
   rotate_about_x(sets_, vertex_count_, cos_a, sin_a);
   rotate_about_y(sets_, vertex_count_, cos_a, sin_a);
   scale_model(sets_, vertex_count_, title_scale_);
-  title_scale_ += title_scale_step;
+  title_scale_ += kTitleScaleStep;
   if (title_should_stop(title_scale_, title_angle_)) return PassOutcome::stopped;
   to_screen(sets_, vertex_count_);
   erase_frame(graphics, sets_, title_edges);
@@ -137,10 +137,10 @@ TitleEnd TitleAnimation::run_frame_passes(TitleConsole& console) {
   for (;;) {
     const PassOutcome outcome = frame_pass(console, take_key);
     if (outcome == PassOutcome::key_pressed) return TitleEnd::key_pressed;
-    deadline += title_pass_period;
+    deadline += kTitlePassPeriod;
     if (outcome == PassOutcome::stopped) {
       // A key pressed during the pause is left for whoever reads next.
-      console.sleep_until(deadline + title_final_pause);
+      console.sleep_until(deadline + kTitleFinalPause);
       return TitleEnd::finished;
     }
     console.sleep_until(deadline);

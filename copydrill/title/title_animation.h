@@ -10,7 +10,7 @@
 
 namespace copydrill {
 
-using CoordinateSet = std::array<float, title_coordinate_slots>;
+using CoordinateSet = std::array<float, kTitleCoordinateSlots>;
 
 // The ten coordinate sets; slot k belongs to vertex k. Zero at start and never cleared, so the
 // first erase works on zero previous positions and touches only pixel (0, 0).
@@ -22,19 +22,19 @@ struct TitleCoordinates {
 };
 
 // The animation's constants, in single precision.
-inline constexpr float title_angle_step = 0.1f;
-inline constexpr float title_angle_limit = 6.28f;
-inline constexpr float title_start_scale = 0.01f;
-inline constexpr float title_scale_step = 0.015f;
-inline constexpr float title_stop_scale = 0.8f;
-inline constexpr float title_stop_angle = 0.1f;
-inline constexpr float title_centre_column = 150.0f;
-inline constexpr float title_centre_row = 100.0f;
-inline constexpr int title_star_count = 500;
+inline constexpr float kTitleAngleStep = 0.1f;
+inline constexpr float kTitleAngleLimit = 6.28f;
+inline constexpr float kTitleStartScale = 0.01f;
+inline constexpr float kTitleScaleStep = 0.015f;
+inline constexpr float kTitleStopScale = 0.8f;
+inline constexpr float kTitleStopAngle = 0.1f;
+inline constexpr float kTitleCentreColumn = 150.0f;
+inline constexpr float kTitleCentreRow = 100.0f;
+inline constexpr int kTitleStarCount = 500;
 
 // Pace: every frame pass takes 40 ms of machine time, the pause at the end 2 s.
-inline constexpr pc::Nanoseconds title_pass_period = pc::milliseconds(40);
-inline constexpr pc::Nanoseconds title_final_pause = pc::seconds(2);
+inline constexpr pc::Nanoseconds kTitlePassPeriod = pc::milliseconds(40);
+inline constexpr pc::Nanoseconds kTitleFinalPause = pc::seconds(2);
 
 // Reads 3 x vertex_count numbers: for vertices 1 to vertex_count, x, y, then z.
 void load_title_vertices(TitleCoordinates& sets, int vertex_count,

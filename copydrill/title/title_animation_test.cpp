@@ -77,7 +77,7 @@ TEST(TitleFrames, WithoutAKeySixtyTwoFramesAreDrawnAndTheSixtyThirdPassStops) {
   }
   EXPECT_EQ(drawn, 62);
   EXPECT_NEAR(title.title_angle(), 6.2f, 1e-5f);
-  EXPECT_NEAR(title.title_scale() - title_scale_step, 0.925f, 1e-5f);
+  EXPECT_NEAR(title.title_scale() - kTitleScaleStep, 0.925f, 1e-5f);
 
   const auto last_frame = video.snapshot().pixels;
   EXPECT_EQ(title.frame_pass(graphics, no_key), PassOutcome::stopped);
@@ -117,7 +117,7 @@ TEST(TitleFrames, EveryDrawnVertexLiesWithinColumns39To261AndRows54To146) {
   int min_column = 320, max_column = -1, min_row = 200, max_row = -1;
   while (title.frame_pass(graphics, no_key) == PassOutcome::drawn) {
     const TitleCoordinates& sets = title.coordinates();
-    for (int v = 1; v <= title_vertex_count; ++v) {
+    for (int v = 1; v <= kTitleVertexCount; ++v) {
       const int column = round_to_pixel(sets.previous_x[static_cast<std::size_t>(v)]);
       const int row = round_to_pixel(sets.previous_y[static_cast<std::size_t>(v)]);
       min_column = std::min(min_column, column);
@@ -142,7 +142,7 @@ TEST(TitleFrames, VerticesLandWhereTheTwoTurnsAndTheScalePutThem) {
     const double k = title.title_scale();
     ASSERT_EQ(title.frame_pass(graphics, no_key), PassOutcome::drawn);
     const double a = title.title_angle();
-    for (int v = 1; v <= title_vertex_count; ++v) {
+    for (int v = 1; v <= kTitleVertexCount; ++v) {
       const double x = numbers[static_cast<std::size_t>(3 * (v - 1))];
       const double y = numbers[static_cast<std::size_t>(3 * (v - 1) + 1)];
       const auto s = static_cast<std::size_t>(v);
@@ -173,7 +173,7 @@ TEST(TitleFrames, EraseTurnsBackExactlyThePixelsTheLastDrawSet) {
     pc::Video alone(pc::Adapter::colour, 4);
     VideoGraphics alone_graphics(alone);
     TitleCoordinates sets = title.coordinates();
-    draw_frame(alone_graphics, sets, title_edges, title_vertex_count);
+    draw_frame(alone_graphics, sets, title_edges, kTitleVertexCount);
     EXPECT_EQ(pixels_of_colour(alone.snapshot(), 1), lines) << "frame " << frames;
 
     erase_frame(graphics, title.coordinates(), title_edges);
@@ -255,7 +255,7 @@ TEST(RunTitle, WithoutAKeyLastsSixtyThreePassesOf40MsAndThePause) {
   TitleAnimation title;
   EXPECT_EQ(run_title(title, console), TitleEnd::finished);
   EXPECT_EQ(console.randoms, 1500);
-  EXPECT_EQ(console.numbers_read(), 3u * title_vertex_count);
+  EXPECT_EQ(console.numbers_read(), 3u * kTitleVertexCount);
   EXPECT_EQ(console.key_reads, 63);
   ASSERT_EQ(console.deadlines.size(), 63u);
   for (std::size_t k = 0; k < 62; ++k) {

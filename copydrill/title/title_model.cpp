@@ -4,7 +4,7 @@ namespace copydrill {
 namespace {
 
 // Upper row: bottom y 10, middle 30, top 50. Lower row: bottom -40, middle -20, top 0.
-constexpr std::array<std::string_view, title_vertex_count> kRecords{
+constexpr std::array<std::string_view, kTitleVertexCount> kRecords{
     // K (x -70 to -50): 1 top left, 2 middle left, 3 bottom left, 4 top right, 5 bottom right
     "-70,50,0",
     "-70,30,0",

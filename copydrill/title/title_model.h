@@ -10,10 +10,10 @@ namespace copydrill {
 // 20 x 40 box, in model units about an origin on the top edge of the lower row.
 
 // Vertices in the model; the loader reads three numbers for each.
-inline constexpr int title_vertex_count = 56;
+inline constexpr int kTitleVertexCount = 56;
 
 // Slots of every coordinate set: 0 (unused) to 60.
-inline constexpr int title_coordinate_slots = 61;
+inline constexpr int kTitleCoordinateSlots = 61;
 
 struct TitleEdge {
   int first;   // vertex number, from 1; the line is drawn from here

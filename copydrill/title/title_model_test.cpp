@@ -174,17 +174,17 @@ TEST(LoadTitleVertices, ReadsExactlyTheVertexRecordsAgainAfterARewind) {
   records.push_back("\"!\",\"01001100\",6");  // stands for the first character record
   DataItems data(records);
   TitleCoordinates sets;
-  load_title_vertices(sets, title_vertex_count, [&] { return data.read_number(); });
+  load_title_vertices(sets, kTitleVertexCount, [&] { return data.read_number(); });
   EXPECT_EQ(data.next_item(), "\"!\"");
   const TitleCoordinates first = sets;
   data.rewind();
-  load_title_vertices(sets, title_vertex_count, [&] { return data.read_number(); });
+  load_title_vertices(sets, kTitleVertexCount, [&] { return data.read_number(); });
   EXPECT_EQ(data.next_item(), "\"!\"");
   EXPECT_EQ(sets.base_x, first.base_x);
   EXPECT_EQ(sets.base_y, first.base_y);
   EXPECT_EQ(sets.base_z, first.base_z);
   const std::vector<TitleVertex> vertices = model_vertices();
-  for (int v = 1; v <= title_vertex_count; ++v) {
+  for (int v = 1; v <= kTitleVertexCount; ++v) {
     const TitleVertex& p = vertices[static_cast<std::size_t>(v - 1)];
     EXPECT_EQ(sets.base_x[static_cast<std::size_t>(v)], static_cast<float>(p.x)) << v;
     EXPECT_EQ(sets.base_y[static_cast<std::size_t>(v)], static_cast<float>(p.y)) << v;
@@ -192,7 +192,7 @@ TEST(LoadTitleVertices, ReadsExactlyTheVertexRecordsAgainAfterARewind) {
   }
   // Slot 0 and the slots above the count are never used.
   EXPECT_EQ(sets.base_x[0], 0.0f);
-  for (std::size_t s = title_vertex_count + 1; s < title_coordinate_slots; ++s) {
+  for (std::size_t s = kTitleVertexCount + 1; s < kTitleCoordinateSlots; ++s) {
     EXPECT_EQ(sets.base_x[s], 0.0f);
   }
 }

@@ -9,13 +9,13 @@
 namespace grouptrainer {
 namespace {
 
-constexpr std::int16_t kLastRow = SCREEN_ROWS - 1;
-constexpr std::int16_t kLastColumn = SCREEN_COLUMNS - 1;
+constexpr std::int16_t kLastRow = kScreenRows - 1;
+constexpr std::int16_t kLastColumn = kScreenColumns - 1;
 
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kBell = '\a';
+constexpr std::uint8_t kBackspace = '\b';
+constexpr std::uint8_t kLineFeed = '\n';
+constexpr std::uint8_t kCarriageReturn = '\r';
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlX = 24;
 constexpr std::uint8_t kCtrlZ = 26;
@@ -43,7 +43,7 @@ Console::~Console() {
 // --- Screen ---
 
 void Console::clear_screen() {
-  machine_.video().scroll_up(0, 0, 0, kLastRow, kLastColumn, BLANK_ATTRIBUTE);
+  machine_.video().scroll_up(0, 0, 0, kLastRow, kLastColumn, kBlankAttribute);
 }
 
 void Console::set_cursor(std::int16_t row, std::int16_t column) {
@@ -57,14 +57,14 @@ CursorPosition Console::get_cursor() const {
 
 void Console::clear_to_eol() {
   const CursorPosition cursor = get_cursor();
-  for (int column = cursor.column; column < SCREEN_COLUMNS; ++column) {
-    machine_.video().write_cell(cursor.row, column, ' ', BLANK_ATTRIBUTE);
+  for (int column = cursor.column; column < kScreenColumns; ++column) {
+    machine_.video().write_cell(cursor.row, column, ' ', kBlankAttribute);
   }
 }
 
 void Console::scroll_up(std::int16_t lines, std::int16_t top, std::int16_t left,
                         std::int16_t bottom, std::int16_t right) {
-  machine_.video().scroll_up(lines, top, left, bottom, right, BLANK_ATTRIBUTE);
+  machine_.video().scroll_up(lines, top, left, bottom, right, kBlankAttribute);
 }
 
 void Console::line_down(CursorPosition& cursor) {
@@ -141,7 +141,7 @@ void Console::end_by_break(const char* message) {
 
 KeyCode Console::poll_key() {
   const std::optional<pc::Keystroke> key = machine_.poll_key();
-  return key ? key_code(*key) : NO_KEY;
+  return key ? key_code(*key) : kNoKey;
 }
 
 void Console::wait_key() {

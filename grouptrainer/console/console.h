@@ -13,9 +13,9 @@
 
 namespace grouptrainer {
 
-inline constexpr std::int16_t SCREEN_ROWS = 25;
-inline constexpr std::int16_t SCREEN_COLUMNS = 80;
-inline constexpr std::uint8_t BLANK_ATTRIBUTE = 0x07;  // light grey on black
+inline constexpr std::int16_t kScreenRows = 25;
+inline constexpr std::int16_t kScreenColumns = 80;
+inline constexpr std::uint8_t kBlankAttribute = 0x07;  // light grey on black
 
 struct CursorPosition {
   std::int16_t row = 0;
@@ -65,7 +65,7 @@ class Console {
   void print_formatted(std::string_view format, std::initializer_list<std::int16_t> values);
 
   // --- Keyboard ---
-  // The next key's code, or NO_KEY at once when none is waiting.
+  // The next key's code, or kNoKey at once when none is waiting.
   KeyCode poll_key();
   // Sleeps until a key is waiting (or a break ends the program).
   void wait_key();

@@ -6,9 +6,7 @@
 
 #include "grouptrainer/console/program_end.h"
 #include "grouptrainer/testing/tone_trace.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
-#include "pc/testing/port_event_log.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
 namespace {
@@ -17,32 +15,21 @@ constexpr std::size_t kCapacity = 40;
 
 class ConsoleTest : public testing::Test {
  protected:
-  // Types a key script from now on.
-  void type(std::string_view script) {
-    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(script)));
-  }
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
   void fill_screen(std::uint8_t character, std::uint8_t attribute) {
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-      for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
         machine_.video().write_cell(row, column, character, attribute);
       }
     }
   }
 
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   Speaker speaker_{machine_};
   Console console_{machine_, speaker_};
 };
 
 TEST_F(ConsoleTest, PollKeyGivesTheKeyCodesAndNeverWaits) {
-  EXPECT_EQ(console_.poll_key(), NO_KEY);
+  EXPECT_EQ(console_.poll_key(), kNoKey);
   EXPECT_EQ(machine_.now(), 0);
   machine_.type_key(pc::printable_key('a'));
   machine_.type_key(pc::function_key(10));
@@ -52,7 +39,7 @@ TEST_F(ConsoleTest, PollKeyGivesTheKeyCodesAndNeverWaits) {
   EXPECT_EQ(console_.poll_key(), 0x4400);
   EXPECT_EQ(console_.poll_key(), 0x2E00);
   EXPECT_EQ(console_.poll_key(), static_cast<KeyCode>(0x8000));
-  EXPECT_EQ(console_.poll_key(), NO_KEY);
+  EXPECT_EQ(console_.poll_key(), kNoKey);
   EXPECT_EQ(machine_.now(), 0);
 }
 
@@ -67,7 +54,7 @@ TEST_F(ConsoleTest, PutCharMovesLikeATeletype) {
   console_.set_cursor(3, 5);
   console_.put_string("ab\n");
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{4, 0}));
-  EXPECT_EQ(row_text(3), "     ab");
+  EXPECT_EQ(machine_.row_text(3), "     ab");
 
   console_.set_cursor(4, 78);
   console_.put_string("xyz");  // wraps from column 79
@@ -95,23 +82,20 @@ TEST_F(ConsoleTest, AMoveDownFromTheLastRowScrollsTheWholeScreen) {
   console_.set_cursor(24, 0);
   console_.put_string("bottom\n");
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{24, 0}));
-  EXPECT_EQ(row_text(23), "bottom");
-  EXPECT_EQ(row_text(24), "");
-  EXPECT_EQ(row_text(0), "");
-  EXPECT_EQ(machine_.video().read_cell(24, 0).attribute, BLANK_ATTRIBUTE);
+  EXPECT_EQ(machine_.row_text(23), "bottom");
+  EXPECT_EQ(machine_.row_text(24), "");
+  EXPECT_EQ(machine_.row_text(0), "");
+  EXPECT_EQ(machine_.video().read_cell(24, 0).attribute, kBlankAttribute);
 }
 
 TEST_F(ConsoleTest, BellBeepsAndDoesNotMove) {
-  pc::PortEventLog log;
-  machine_.add_port_listener(&log);
   console_.set_cursor(2, 2);
   console_.put_char(std::uint8_t{7});
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{2, 2}));
-  const std::vector<Tone> tones = tones_of(log.events());
+  const std::vector<Tone> tones = tones_of(machine_.port_log().events());
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_EQ(tones[0].divider, 1331u);
   EXPECT_EQ(tones[0].length(), pc::milliseconds(250));
-  machine_.remove_port_listener(&log);
 }
 
 TEST_F(ConsoleTest, ClearToEolBlanksToColumn79AndKeepsTheCursor) {
@@ -120,7 +104,7 @@ TEST_F(ConsoleTest, ClearToEolBlanksToColumn79AndKeepsTheCursor) {
     console_.set_cursor(6, column);
     console_.clear_to_eol();
     EXPECT_EQ(console_.get_cursor(), (CursorPosition{6, column}));
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    for (int c = 0; c < kScreenColumns; ++c) {
       const pc::Cell expected = c >= column ? pc::Cell{' ', 7} : pc::Cell{'x', 0x1F};
       EXPECT_EQ(machine_.video().read_cell(6, c), expected) << column << " " << c;
     }
@@ -130,7 +114,7 @@ TEST_F(ConsoleTest, ClearToEolBlanksToColumn79AndKeepsTheCursor) {
 }
 
 TEST_F(ConsoleTest, ScrollUpOfTheTextAreaLeavesRow24AndTheCursor) {
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
+  for (int row = 0; row < kScreenRows; ++row) {
     machine_.video().write_cell(row, 0, static_cast<std::uint8_t>('A' + row), 0x1F);
   }
   console_.set_cursor(10, 10);
@@ -147,14 +131,14 @@ TEST_F(ConsoleTest, ClearScreenBlanksEverythingAndKeepsTheCursor) {
   console_.set_cursor(12, 34);
   console_.clear_screen();
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{12, 34}));
-  for (int row = 0; row < SCREEN_ROWS; ++row) EXPECT_EQ(row_text(row), "");
-  EXPECT_EQ(machine_.video().read_cell(24, 79).attribute, BLANK_ATTRIBUTE);
+  for (int row = 0; row < kScreenRows; ++row) EXPECT_EQ(machine_.row_text(row), "");
+  EXPECT_EQ(machine_.video().read_cell(24, 79).attribute, kBlankAttribute);
 }
 
 TEST_F(ConsoleTest, PrintFormattedFillsTheFieldsAsSignedDecimals) {
   console_.set_cursor(0, 0);
   console_.print_formatted("w%d c%d %d%d 100%", {13, -18, 1, 0});
-  EXPECT_EQ(row_text(0), "w13 c-18 10 100%");
+  EXPECT_EQ(machine_.row_text(0), "w13 c-18 10 100%");
 }
 
 TEST_F(ConsoleTest, ScanIntStoresTheNumberOrKeepsTheValue) {
@@ -173,7 +157,7 @@ TEST_F(ConsoleTest, ScanIntStoresTheNumberOrKeepsTheValue) {
   };
   for (const auto& c : cases) {
     std::int16_t value = 7;
-    type(c.script);
+    machine_.type(c.script);
     console_.scan_int(value, kCapacity);
     EXPECT_EQ(value, c.expected) << c.script;
   }
@@ -181,39 +165,39 @@ TEST_F(ConsoleTest, ScanIntStoresTheNumberOrKeepsTheValue) {
 
 TEST_F(ConsoleTest, ReadLineEchoesAndErasesAndEndsWithANewline) {
   console_.set_cursor(4, 10);
-  type("12{Backspace}5{Enter}");
+  machine_.type("12{Backspace}5{Enter}");
   EXPECT_EQ(console_.read_line(kCapacity), "15");
-  EXPECT_EQ(row_text(4), "          15");
+  EXPECT_EQ(machine_.row_text(4), "          15");
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{5, 0}));
 }
 
 TEST_F(ConsoleTest, ReadLineErasesOnCode127) {
   console_.set_cursor(0, 0);
-  type("12");
+  machine_.type("12");
   machine_.schedule_key(0, {127, pc::scan::kBackspace});
   machine_.schedule_key(0, pc::printable_key('5'));
   machine_.schedule_key(0, {13, pc::scan::kEnter});
   EXPECT_EQ(console_.read_line(kCapacity), "15");
-  EXPECT_EQ(row_text(0), "15");
+  EXPECT_EQ(machine_.row_text(0), "15");
 }
 
 TEST_F(ConsoleTest, ReadLineKeepsAtMostItsCapacityOnItsRow) {
   console_.set_cursor(0, 0);
-  type("123456{Enter}");
+  machine_.type("123456{Enter}");
   EXPECT_EQ(console_.read_line(4), "1234");
-  EXPECT_EQ(row_text(0), "1234");
+  EXPECT_EQ(machine_.row_text(0), "1234");
 }
 
 TEST_F(ConsoleTest, ControlCInReadLineEndsTheProgram) {
   console_.set_cursor(3, 0);
-  type("1{Ctrl-C}");
+  machine_.type("1{Ctrl-C}");
   EXPECT_THROW(console_.read_line(kCapacity), ProgramEnd);
-  EXPECT_EQ(row_text(3), "1*Control C*");
+  EXPECT_EQ(machine_.row_text(3), "1*Control C*");
 }
 
 TEST_F(ConsoleTest, ReadKeyEchoGivesZeroThenTheScanCode) {
   console_.set_cursor(0, 0);
-  type("a{F1}{Ctrl-Z}{Enter}");
+  machine_.type("a{F1}{Ctrl-Z}{Enter}");
   EXPECT_EQ(console_.read_key_echo(), 'a');
   EXPECT_EQ(console_.read_key_echo(), 0);
   EXPECT_EQ(console_.read_key_echo(), 0x3B);
@@ -221,7 +205,7 @@ TEST_F(ConsoleTest, ReadKeyEchoGivesZeroThenTheScanCode) {
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{0, 3}));
   EXPECT_EQ(console_.read_key_echo(), 13);
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{0, 0}));
-  EXPECT_EQ(row_text(0), "a;\x1A");
+  EXPECT_EQ(machine_.row_text(0), "a;\x1A");
 }
 
 TEST_F(ConsoleTest, CtrlBreakEndsTheProgramAtTheNextConsoleCall) {
@@ -229,11 +213,11 @@ TEST_F(ConsoleTest, CtrlBreakEndsTheProgramAtTheNextConsoleCall) {
   machine_.schedule_ctrl_break(pc::seconds(1));
   EXPECT_THROW(console_.read_key(), ProgramEnd);
   EXPECT_EQ(machine_.now(), pc::seconds(1));
-  EXPECT_EQ(row_text(0), "^C");
+  EXPECT_EQ(machine_.row_text(0), "^C");
 
   machine_.schedule_ctrl_break(pc::seconds(2));
   machine_.advance_to(pc::seconds(2));
-  EXPECT_EQ(console_.poll_key(), NO_KEY);  // the keyboard's own mark of the break
+  EXPECT_EQ(console_.poll_key(), kNoKey);  // the keyboard's own mark of the break
   EXPECT_THROW(console_.put_char('x'), ProgramEnd);
 }
 
@@ -241,7 +225,7 @@ TEST_F(ConsoleTest, CtrlBreakInReadLineSaysControlC) {
   console_.set_cursor(0, 0);
   machine_.schedule_ctrl_break(pc::seconds(1));
   EXPECT_THROW(console_.read_line(kCapacity), ProgramEnd);
-  EXPECT_EQ(row_text(0), "*Control C*");
+  EXPECT_EQ(machine_.row_text(0), "*Control C*");
 }
 
 TEST(ConsoleClock, TimeOfDayComesFromTheMachine) {

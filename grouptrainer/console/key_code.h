@@ -11,7 +11,7 @@ namespace grouptrainer {
 // of 80h and more give negative codes, which the program counts as no key.
 using KeyCode = std::int16_t;
 
-inline constexpr KeyCode NO_KEY = 0;
+inline constexpr KeyCode kNoKey = 0;
 
 constexpr KeyCode key_code(pc::Keystroke key) {
   if (key.character != 0) return static_cast<KeyCode>(key.character);

@@ -14,7 +14,7 @@ constexpr std::uint16_t kBeepCounts = 25;
 
 pc::Nanoseconds Speaker::next_start() {
   const pc::Nanoseconds now = machine_.now();
-  if (now >= deadline_ && now - deadline_ < COUNT) return deadline_;
+  if (now >= deadline_ && now - deadline_ < kCountLength) return deadline_;
   // A fresh start: made a deadline of its own, so that the port writes that follow are stamped
   // with it exactly, as they are after every later wait.
   machine_.sleep_until(now);
@@ -22,12 +22,12 @@ pc::Nanoseconds Speaker::next_start() {
 }
 
 void Speaker::wait(pc::Nanoseconds start, std::uint16_t counts) {
-  deadline_ = start + static_cast<pc::Nanoseconds>(counts) * COUNT;
+  deadline_ = start + static_cast<pc::Nanoseconds>(counts) * kCountLength;
   machine_.sleep_until(deadline_);
 }
 
 void Speaker::tone(std::uint16_t frequency, std::uint16_t counts) {
-  if (frequency < LOWEST_FREQUENCY) return;
+  if (frequency < kLowestFrequency) return;
   const pc::Nanoseconds start = next_start();
   machine_.out(pc::port::kTimerControl, kChannel2SquareWave);
   const std::uint32_t divider = TIMER_DIVIDEND / frequency;  // fits 16 bits from 33 Hz up

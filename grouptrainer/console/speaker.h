@@ -13,11 +13,11 @@ inline constexpr std::uint32_t TIMER_DIVIDEND = 1331000;
 // length (see `Speaker::gap`).
 inline constexpr std::uint16_t SILENCE_FREQUENCY = 20000;
 // Frequencies below this make no sound and take no time.
-inline constexpr std::uint16_t LOWEST_FREQUENCY = 33;
+inline constexpr std::uint16_t kLowestFrequency = 33;
 // Time is counted in counts of 10 ms.
-inline constexpr pc::Nanoseconds COUNT = pc::milliseconds(10);
+inline constexpr pc::Nanoseconds kCountLength = pc::milliseconds(10);
 
-static_assert(SILENCE_FREQUENCY >= LOWEST_FREQUENCY, "a gap must take its time");
+static_assert(SILENCE_FREQUENCY >= kLowestFrequency, "a gap must take its time");
 
 // The speaker through timer channel 2 and port 61h. Every wait is a sleep to an absolute
 // deadline; while tones and gaps follow each other each one starts at the previous one's
@@ -27,7 +27,7 @@ class Speaker {
   explicit Speaker(pc::Machine& machine) : machine_(machine) {}
 
   // A square wave of 1193182 / (TIMER_DIVIDEND div frequency) Hz for `counts` counts, then the
-  // speaker off again. Below LOWEST_FREQUENCY: returns at once.
+  // speaker off again. Below kLowestFrequency: returns at once.
   void tone(std::uint16_t frequency, std::uint16_t counts);
   // The gap tone (`tone` at SILENCE_FREQUENCY) rendered as true silence: the speaker stays off
   // and the tone generator is left alone; only the time passes.
@@ -45,7 +45,7 @@ class Speaker {
   void wait(pc::Nanoseconds start, std::uint16_t counts);
 
   pc::Machine& machine_;
-  pc::Nanoseconds deadline_ = -COUNT;
+  pc::Nanoseconds deadline_ = -kCountLength;
 };
 
 }  // namespace grouptrainer

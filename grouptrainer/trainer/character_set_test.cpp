@@ -3,27 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "tests/support/morse_timing.h"
 
 namespace grouptrainer {
 namespace {
 
-TEST(CharacterSet, LookupsOfTheTable) {
-  EXPECT_EQ(index_of_char('W'), 39);
-  EXPECT_EQ(patterns[39], ".--");
-  EXPECT_EQ(index_of_char(','), 10);
-  EXPECT_EQ(index_of_char('/'), NO_CHAR);
-  EXPECT_EQ(index_of_char('.'), 0);
-  EXPECT_EQ(patterns[0], ".-.-.-");
-  EXPECT_EQ(index_of_char('-'), 35);
-  EXPECT_EQ(patterns[35], "-...-");
-  EXPECT_EQ(index_of_char('?'), 5);
-  EXPECT_EQ(patterns[5], "..--..");
+// The table against the international code as the proof tests key it, written apart from it.
+// The hyphen is the one character keyed otherwise: with five elements, the code's "=".
+TEST(CharacterSet, EveryPatternIsTheInternationalCodeOfItsCharacter) {
+  for (const char character : CHARSET) {
+    const std::int16_t index = index_of_char(static_cast<std::uint8_t>(character));
+    ASSERT_NE(index, NO_CHAR) << character;
+    const std::string expected = proof::pattern_of(character == '-' ? '=' : character);
+    ASSERT_FALSE(expected.empty()) << character;
+    EXPECT_EQ(patterns[static_cast<std::size_t>(index)], expected) << character;
+  }
 }
 
 TEST(CharacterSet, TheSevenCodesOutsideTheSetHaveNoIndex) {
   std::set<int> missing;
-  for (int code = CHAR_INDEX_FIRST; code <= CHAR_INDEX_LAST; ++code) {
-    if (char_index[static_cast<std::size_t>(code - CHAR_INDEX_FIRST)] == NO_CHAR) {
+  for (int code = kCharIndexFirst; code <= kCharIndexLast; ++code) {
+    if (char_index[static_cast<std::size_t>(code - kCharIndexFirst)] == NO_CHAR) {
       missing.insert(code);
     }
   }

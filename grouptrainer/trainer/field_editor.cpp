@@ -3,8 +3,8 @@
 namespace grouptrainer {
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = '\b';
+constexpr std::uint8_t kEnter = '\r';
 constexpr std::uint8_t kDelete = 127;  // what many terminals send for Backspace
 
 }  // namespace
@@ -28,7 +28,7 @@ std::string read_field(Console& console) {
     }
     // A control key would move the cursor off the field or ring; the echo of a printable key
     // past the buffer would stay on the screen.
-    if (code < ' ' || reply.size() >= REPLY_CAPACITY) continue;
+    if (code < ' ' || reply.size() >= kReplyCapacity) continue;
     reply += static_cast<char>(code);
     console.put_char(code);
   }

@@ -21,16 +21,12 @@ constexpr KeyCode kAltW = extended_key_code(0x11);
 constexpr KeyCode kAltX = extended_key_code(0x2D);
 
 constexpr std::int16_t kTextAreaLastRow = 23;
-constexpr std::int16_t kLastColumn = SCREEN_COLUMNS - 1;
+constexpr std::int16_t kLastColumn = kScreenColumns - 1;
 
 // Learn mode sounds the characters of the set, small letters as capitals.
 bool is_accepted_character(KeyCode key) {
-  return (key >= 44 && key <= 46) || (key >= 48 && key <= 57) || key == 63 ||
-         (key >= 65 && key <= 90) || (key >= 97 && key <= 122);
-}
-
-std::int16_t toggled(std::int16_t flag) {
-  return flag != 0 ? 0 : 1;
+  return (key >= ',' && key <= '.') || (key >= '0' && key <= '9') || key == '?' ||
+         (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
 }
 
 }  // namespace
@@ -63,16 +59,16 @@ void GroupTrainerProgram::log_setting() {
 void GroupTrainerProgram::start_up() {
   random_.seed_random(console_.time_of_day().seconds);
   group_ = 0;
-  previous_groups_ = 0;
-  practice_mode_ = 0;
+  previous_groups_ = false;
+  practice_mode_ = false;
   group_position_ = 0;
 
   console_.clear_screen();
   console_.set_cursor(0, 0);
-  console_.put_string(BANNER_TEXT);
+  console_.put_string(kBannerText);
   ask_wpm_rate();
   ask_char_rate();
-  ask_number(console_, FREQUENCY_QUESTION, frequency_);
+  ask_number(console_, kFrequencyQuestion, frequency_);
 
   compute_timing();
   show_help(console_);
@@ -84,7 +80,7 @@ void GroupTrainerProgram::ask_wpm_rate() {
   const CursorPosition before = console_.get_cursor();
   for (;;) {
     wpm_rate_ = 0;
-    ask_number(console_, WPM_RATE_QUESTION, wpm_rate_);
+    ask_number(console_, kWpmRateQuestion, wpm_rate_);
     if (is_valid_rate(wpm_rate_)) return;
     take_back_question(console_, before);
   }
@@ -96,8 +92,8 @@ void GroupTrainerProgram::ask_char_rate() {
   const CursorPosition before = console_.get_cursor();
   for (;;) {
     char_rate_ = 0;
-    ask_number(console_, CHAR_RATE_QUESTION, char_rate_);
-    if (char_rate_ <= HIGHEST_RATE) break;
+    ask_number(console_, kCharRateQuestion, char_rate_);
+    if (char_rate_ <= kHighestRate) break;
     take_back_question(console_, before);
   }
   if (wpm_rate_ > char_rate_) char_rate_ = wpm_rate_;
@@ -109,7 +105,7 @@ void GroupTrainerProgram::run_loop() {
     if (key > 0) {
       handle_key(key);
       if (key == kAltX) return;
-    } else if (practice_mode_ != 0) {
+    } else if (practice_mode_) {
       send_practice_character();
     } else {
       console_.wait_key();  // learn mode has nothing to do until a key comes
@@ -121,13 +117,13 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
   if (key >= kF1 && key <= kF8) {
     group_ = static_cast<std::int16_t>((key - kF1) >> 8);
   } else if (key == kF9) {
-    previous_groups_ = toggled(previous_groups_);
+    previous_groups_ = !previous_groups_;
   } else if (key == kF10) {
-    practice_mode_ = toggled(practice_mode_);
+    practice_mode_ = !practice_mode_;
   } else if (key == kAltC) {
     change_char_rate();
   } else if (key == kAltF) {
-    frequency_ = ask_setting(FREQUENCY_PROMPT, frequency_);
+    frequency_ = ask_setting(kFrequencyPrompt, frequency_);
   } else if (key == kAltH) {
     show_help(console_);
   } else if (key == kAltW) {
@@ -140,11 +136,11 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
   }
   show_status();
   log_setting();
-  if (practice_mode_ == 0 && is_accepted_character(key)) learn_character(key);
+  if (!practice_mode_ && is_accepted_character(key)) learn_character(key);
 }
 
 void GroupTrainerProgram::learn_character(KeyCode key) {
-  const auto character = static_cast<std::uint8_t>(key > 90 ? key - 32 : key);
+  const auto character = static_cast<std::uint8_t>(key > 'Z' ? key - ('a' - 'A') : key);
   make_room();
   console_.put_char(character);
   log_.character_typed(console_.now(), static_cast<char>(character));
@@ -159,7 +155,7 @@ void GroupTrainerProgram::send_practice_character() {
   console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
   log_.character_sent(console_.now(), CHARSET[static_cast<std::size_t>(index)]);
   keep_character_pause(speaker_, timing_);
-  if (group_position_ == GROUP_SIZE - 1) {
+  if (group_position_ == kGroupSize - 1) {
     keep_group_pause(speaker_, timing_);
     group_position_ = 0;
     // After a wrap onto row 24 the space too needs the room, or it would land on the status line.
@@ -186,14 +182,14 @@ std::int16_t GroupTrainerProgram::ask_setting(std::string_view prompt, std::int1
 
 // A rate reply outside 1 to 120 keeps the rate the setting had.
 void GroupTrainerProgram::change_char_rate() {
-  const std::int16_t reply = ask_setting(CHAR_RATE_PROMPT, char_rate_);
+  const std::int16_t reply = ask_setting(kCharRatePrompt, char_rate_);
   if (!is_valid_rate(reply)) return;
   char_rate_ = reply;
   compute_timing();
 }
 
 void GroupTrainerProgram::change_wpm_rate() {
-  const std::int16_t reply = ask_setting(WPM_RATE_PROMPT, wpm_rate_);
+  const std::int16_t reply = ask_setting(kWpmRatePrompt, wpm_rate_);
   if (!is_valid_rate(reply)) return;
   wpm_rate_ = reply;
   compute_spacing_only();

@@ -55,8 +55,8 @@ class GroupTrainerProgram {
   std::int16_t frequency_ = 0;
   Timing timing_;
   std::int16_t group_ = 0;
-  std::int16_t previous_groups_ = 0;
-  std::int16_t practice_mode_ = 0;
+  bool previous_groups_ = false;
+  bool practice_mode_ = false;
   std::int16_t group_position_ = 0;
 };
 

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "grouptrainer/testing/tone_trace.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
-#include "pc/testing/port_event_log.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
 namespace {
@@ -21,7 +19,7 @@ using pc::milliseconds;
 
 // The simulated machine with two probes: one before every wait for a key, one whenever the
 // program finds no key waiting (once a pass of the loop in practice mode).
-class ProbeMachine : public pc::sim::SimMachine {
+class ProbeMachine : public pc::sim::TestMachine {
  public:
   std::function<void()> before_key_wait;
   std::function<void()> on_no_key;
@@ -29,25 +27,22 @@ class ProbeMachine : public pc::sim::SimMachine {
 
   bool wait_key_until(pc::Nanoseconds deadline) override {
     if (before_key_wait) before_key_wait();
-    return SimMachine::wait_key_until(deadline);
+    return TestMachine::wait_key_until(deadline);
   }
 
  protected:
   void on_no_key_waiting() override {
     ++no_key_count;
     if (on_no_key) on_no_key();
-    SimMachine::on_no_key_waiting();
+    TestMachine::on_no_key_waiting();
   }
 };
 
 class ProgramTest : public testing::Test {
  protected:
-  ProgramTest() { machine_.add_port_listener(&log_); }
-  ~ProgramTest() override { machine_.remove_port_listener(&log_); }
-
   // Runs the program on a script; nullopt when the script was used up before it ended.
   std::optional<int> run(std::string_view script) {
-    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(script)));
+    machine_.type(script);
     GroupTrainerProgram program(machine_);
     try {
       return program.run();
@@ -57,19 +52,11 @@ class ProgramTest : public testing::Test {
     }
   }
 
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < 80; ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  std::string status_line() const { return row_text(24); }
+  std::string status_line() const { return machine_.row_text(24); }
   pc::CursorState cursor() const { return machine_.video().cursor(); }
-  std::vector<Tone> tones() const { return tones_of(log_.events()); }
+  std::vector<Tone> tones() const { return tones_of(machine_.port_log().events()); }
 
   ProbeMachine machine_;
-  pc::PortEventLog log_;
 };
 
 constexpr const char* kGroupList =
@@ -85,8 +72,9 @@ constexpr const char* kStart = "20{Enter}20{Enter}700{Enter}{Enter}";
 TEST_F(ProgramTest, TheQuestionsStandOnTheirRows) {
   std::vector<std::string> rows;
   machine_.before_key_wait = [this, &rows] {
-    if (rows.empty() && row_text(24).empty() && cursor().row == 10 && cursor().column > 0) {
-      for (int row = 0; row < 12; ++row) rows.push_back(row_text(row));
+    if (rows.empty() && machine_.row_text(24).empty() && cursor().row == 10 &&
+        cursor().column > 0) {
+      for (int row = 0; row < 12; ++row) rows.push_back(machine_.row_text(row));
     }
   };
   run("13{Enter}18{Enter}");
@@ -103,16 +91,16 @@ TEST_F(ProgramTest, TheQuestionsStandOnTheirRows) {
 
 TEST_F(ProgramTest, TheHelpScreenStaysUntilEnterThenTheStatusLineAlone) {
   EXPECT_EQ(run("13{Enter}18{Enter}700{Enter}"), std::nullopt);
-  EXPECT_EQ(row_text(5), "F1...............................   .  E  J  I  Q");
-  EXPECT_EQ(row_text(12), "F8...............................   -  3  1  V  W");
-  EXPECT_EQ(row_text(19), "Alt-X...........................Exit this program");
-  EXPECT_EQ(row_text(24), "Press -ENTER- to continue...");
-  for (const int row : {0, 4, 20, 23}) EXPECT_EQ(row_text(row), "");
+  EXPECT_EQ(machine_.row_text(5), "F1...............................   .  E  J  I  Q");
+  EXPECT_EQ(machine_.row_text(12), "F8...............................   -  3  1  V  W");
+  EXPECT_EQ(machine_.row_text(19), "Alt-X...........................Exit this program");
+  EXPECT_EQ(machine_.row_text(24), "Press -ENTER- to continue...");
+  for (const int row : {0, 4, 20, 23}) EXPECT_EQ(machine_.row_text(row), "");
 }
 
 TEST_F(ProgramTest, AfterTheHelpScreenTheScreenIsBlankButTheStatusLine) {
   EXPECT_EQ(run("13{Enter}18{Enter}700{Enter}xyz{Enter}"), std::nullopt);
-  for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(row), "") << row;
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(machine_.row_text(row), "") << row;
   EXPECT_EQ(status_line(), status("w13 c18 10"));
   EXPECT_EQ(cursor().row, 0);
   EXPECT_EQ(cursor().column, 0);
@@ -138,7 +126,7 @@ TEST_F(ProgramTest, ARateWithNoSoundMeaningAsksThatQuestionAgainInPlace) {
   std::vector<std::string> rows;
   machine_.before_key_wait = [this, &rows] {
     if (rows.empty() && cursor().row == 10 && cursor().column > 0) {
-      for (int row = 0; row < 12; ++row) rows.push_back(row_text(row));
+      for (int row = 0; row < 12; ++row) rows.push_back(machine_.row_text(row));
     }
   };
   EXPECT_EQ(run("0{Enter}{Enter}121{Enter}-3{Enter}13{Enter}500{Enter}121{Enter}18{Enter}"
@@ -154,7 +142,7 @@ TEST_F(ProgramTest, ARateWithNoSoundMeaningAsksThatQuestionAgainInPlace) {
 
 TEST_F(ProgramTest, LearnModeWritesAndSoundsTheAcceptedCharacters) {
   EXPECT_EQ(run(std::string(kStart) + "a"), std::nullopt);
-  EXPECT_EQ(row_text(0), "A");
+  EXPECT_EQ(machine_.row_text(0), "A");
   const std::vector<Tone> sent = tones();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].length(), milliseconds(60));
@@ -174,7 +162,8 @@ TEST_F(ProgramTest, LearnModeAcceptsExactlyTheCharactersOfTheSet) {
     }
   }
   EXPECT_EQ(run(std::string(kStart) + keys), std::nullopt);
-  EXPECT_EQ(row_text(0), ",-.0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(machine_.row_text(0),
+            ",-.0123456789?ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 TEST_F(ProgramTest, KeysOutsideTheSetWriteAndSoundNothingButRedrawTheStatusLine) {
@@ -182,17 +171,17 @@ TEST_F(ProgramTest, KeysOutsideTheSetWriteAndSoundNothingButRedrawTheStatusLine)
   std::vector<std::string> seen;
   bool started = false;
   machine_.before_key_wait = [this, &seen, &started] {
-    if (row_text(24).starts_with("w20")) started = true;
+    if (machine_.row_text(24).starts_with("w20")) started = true;
     if (!started) return;
-    seen.push_back(row_text(24));
+    seen.push_back(machine_.row_text(24));
     machine_.video().write_cell(24, 0, '#', 7);
   };
-  log_.clear();
+  machine_.port_log().clear();
   EXPECT_EQ(run(std::string(kStart) + "{wait 1s}/{wait 1s}!{wait 1s} {wait 1s}{Enter}{wait 1s}"
                                       "{Backspace}{wait 1s}{Alt-9}{wait 1s}"),
             std::nullopt);
   EXPECT_TRUE(tones().empty());
-  for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(row), "") << row;
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(machine_.row_text(row), "") << row;
   // The first wait comes before any key; after each of the next five keys the line is whole.
   ASSERT_GE(seen.size(), 7u);
   for (std::size_t i = 1; i <= 5; ++i) EXPECT_EQ(seen[i], status("w20 c20 10")) << i;
@@ -202,18 +191,14 @@ TEST_F(ProgramTest, KeysOutsideTheSetWriteAndSoundNothingButRedrawTheStatusLine)
 
 TEST_F(ProgramTest, PracticeModeIgnoresALetterAndSendsNothingInThatPass) {
   EXPECT_EQ(run(std::string(kStart) + "{F10}{wait 10s}"), std::nullopt);
-  const std::vector<pc::PortEvent> practice = log_.events();
-  const std::string text = row_text(0);
+  const std::vector<pc::PortEvent> practice = machine_.port_log().events();
+  const std::string text = machine_.row_text(0);
 
   ProbeMachine other;
-  pc::PortEventLog other_log;
-  other.add_port_listener(&other_log);
-  other.load_script(
-      std::get<pc::KeyScript>(pc::parse_key_script(std::string(kStart) + "{F10}a{wait 10s}")));
+  other.type(std::string(kStart) + "{F10}a{wait 10s}");
   GroupTrainerProgram program(other);
   EXPECT_THROW(program.run(), pc::RunStopped);
-  other.remove_port_listener(&other_log);
-  EXPECT_EQ(other_log.events(), practice);  // same seed, same characters, same times
+  EXPECT_EQ(other.port_log().events(), practice);  // same seed, same characters, same times
   EXPECT_EQ(other.video().snapshot().cells, machine_.video().snapshot().cells);
   EXPECT_FALSE(text.empty());
 }
@@ -226,7 +211,7 @@ TEST_F(ProgramTest, F9AndF10TwiceLeaveTheFlagAsItWas) {
 
 TEST_F(ProgramTest, EveryFifthPracticeCharacterIsFollowedByOneSpace) {
   EXPECT_EQ(run(std::string(kStart) + "{F10}{wait 30s}"), std::nullopt);
-  const std::string text = row_text(0) + row_text(1);
+  const std::string text = machine_.row_text(0) + machine_.row_text(1);
   ASSERT_GE(text.size(), 30u);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i % 6 == 5) {
@@ -246,7 +231,7 @@ TEST_F(ProgramTest, AGroupBrokenByLearnModeIsCompletedAfterwards) {
     }
   };
   EXPECT_EQ(run(std::string(kStart) + "{F10}{wait 15s}"), std::nullopt);
-  const std::string text = row_text(0);
+  const std::string text = machine_.row_text(0);
   ASSERT_GE(text.size(), 12u);
   EXPECT_EQ(text[5], ' ');
   EXPECT_EQ(text[11], ' ');
@@ -266,7 +251,7 @@ TEST_F(ProgramTest, PracticeDrawsFromTheChosenGroupOrFromAllUpToIt) {
     EXPECT_EQ(run(std::string(kStart) + c.keys), std::nullopt);
     std::set<char> seen;
     for (int row = 0; row < 24; ++row) {
-      for (const char ch : row_text(row)) {
+      for (const char ch : machine_.row_text(row)) {
         if (ch != ' ') seen.insert(ch);
       }
     }
@@ -280,9 +265,9 @@ TEST_F(ProgramTest, FromRow24TheTextAreaScrollsAndTheStatusLineStays) {
   std::string keys;
   for (int i = 0; i < 1920; ++i) keys += "e{wait 200ms}";
   EXPECT_EQ(run(std::string(kStart) + keys + "a"), std::nullopt);
-  EXPECT_EQ(row_text(0), std::string(80, 'E'));
-  EXPECT_EQ(row_text(22), std::string(80, 'E'));
-  EXPECT_EQ(row_text(23), "A");
+  EXPECT_EQ(machine_.row_text(0), std::string(80, 'E'));
+  EXPECT_EQ(machine_.row_text(22), std::string(80, 'E'));
+  EXPECT_EQ(machine_.row_text(23), "A");
   EXPECT_EQ(status_line(), status("w20 c20 10"));
   EXPECT_EQ(cursor().row, 23);
   EXPECT_EQ(cursor().column, 1);
@@ -296,7 +281,7 @@ TEST_F(ProgramTest, LongPracticeScrollsTheTextAreaOnlyAndKeepsTheGroups) {
   // Rows 0 to 22 read as one stream of groups of five, each followed by a space.
   std::string stream;
   for (int row = 0; row < 23; ++row) {
-    std::string text = row_text(row);
+    std::string text = machine_.row_text(row);
     text.resize(80, ' ');
     stream += text;
   }
@@ -314,7 +299,7 @@ TEST_F(ProgramTest, LongPracticeScrollsTheTextAreaOnlyAndKeepsTheGroups) {
 TEST_F(ProgramTest, AltCTakesTheFieldWithItsEditing) {
   EXPECT_EQ(run(std::string(kStart) + "e{Alt-C}12{Backspace}5{Enter}e"), std::nullopt);
   EXPECT_EQ(status_line(), status("w20 c20 10"));  // 15 is below 20: raised
-  EXPECT_EQ(row_text(0), "EE");                    // the cursor came back to the text
+  EXPECT_EQ(machine_.row_text(0), "EE");           // the cursor came back to the text
 
   EXPECT_EQ(run("5{Enter}5{Enter}700{Enter}{Enter}{Alt-C}12{Backspace}5{Enter}"), std::nullopt);
   EXPECT_EQ(status_line(), status("w5 c15 10"));
@@ -340,7 +325,7 @@ TEST_F(ProgramTest, ARateReplyWithNoSoundMeaningKeepsTheSetting) {
 
 TEST_F(ProgramTest, TheRowPromptShowsTheValueAndAtMostNineCharacters) {
   std::vector<std::pair<std::string, pc::CursorState>> seen;
-  machine_.before_key_wait = [this, &seen] { seen.emplace_back(row_text(24), cursor()); };
+  machine_.before_key_wait = [this, &seen] { seen.emplace_back(machine_.row_text(24), cursor()); };
   EXPECT_EQ(run(std::string(kStart) +
                 "{Alt-W}{wait 1s}000000001234{wait 1s}{Backspace}{Backspace}{wait 1s}{Enter}"),
             std::nullopt);
@@ -368,9 +353,9 @@ TEST_F(ProgramTest, AltHShowsTheHelpAndLeavesABlankScreenButTheStatusLine) {
   std::vector<std::string> help_rows;
   bool started = false;
   machine_.before_key_wait = [this, &help_rows, &started] {
-    if (row_text(24).starts_with("w20")) started = true;
-    if (started && row_text(24).starts_with("Press") && help_rows.empty()) {
-      for (int row = 0; row < 25; ++row) help_rows.push_back(row_text(row));
+    if (machine_.row_text(24).starts_with("w20")) started = true;
+    if (started && machine_.row_text(24).starts_with("Press") && help_rows.empty()) {
+      for (int row = 0; row < 25; ++row) help_rows.push_back(machine_.row_text(row));
     }
   };
   EXPECT_EQ(run(std::string(kStart) + "{wait 1s}eee{F3}{Alt-H}{wait 5s}xy{Enter}"), std::nullopt);
@@ -378,7 +363,7 @@ TEST_F(ProgramTest, AltHShowsTheHelpAndLeavesABlankScreenButTheStatusLine) {
   EXPECT_EQ(help_rows[0], "");
   EXPECT_EQ(help_rows[5], "F1...............................   .  E  J  I  Q");
   EXPECT_EQ(help_rows[19], "Alt-X...........................Exit this program");
-  for (int row = 0; row < 24; ++row) EXPECT_EQ(row_text(row), "") << row;
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(machine_.row_text(row), "") << row;
   EXPECT_EQ(status_line(), status("w20 c20 30"));
   EXPECT_EQ(cursor().row, 0);
   EXPECT_EQ(cursor().column, 0);
@@ -386,7 +371,7 @@ TEST_F(ProgramTest, AltHShowsTheHelpAndLeavesABlankScreenButTheStatusLine) {
 
 TEST_F(ProgramTest, AltXEndsWithTheScreenAsItWas) {
   EXPECT_EQ(run(std::string(kStart) + "{F4}{F9}eeeee{F10}{wait 3s}{Alt-X}"), 0);
-  const std::string text = row_text(0);
+  const std::string text = machine_.row_text(0);
   EXPECT_TRUE(text.starts_with("EEEEE")) << text;
   EXPECT_GT(text.size(), 5u);
   EXPECT_EQ(status_line(), status("w20 c20 41"));
@@ -399,7 +384,7 @@ TEST_F(ProgramTest, AltXEndsWithTheScreenAsItWas) {
 TEST_F(ProgramTest, LearnModeSleepsWhileNoKeyComes) {
   EXPECT_EQ(run(std::string(kStart) + "{wait 3600s}e"), std::nullopt);
   EXPECT_LE(machine_.no_key_count, 4);
-  EXPECT_EQ(row_text(0), "E");
+  EXPECT_EQ(machine_.row_text(0), "E");
 }
 
 TEST_F(ProgramTest, PracticeKeepsItsPaceForAnHour) {
@@ -415,12 +400,12 @@ TEST_F(ProgramTest, PracticeKeepsItsPaceForAnHour) {
 
 TEST_F(ProgramTest, CtrlBreakEndsTheProgram) {
   EXPECT_EQ(run(std::string(kStart) + "e{wait 1s}{Ctrl-Break}"), 1);
-  EXPECT_EQ(row_text(0), "E^C");
+  EXPECT_EQ(machine_.row_text(0), "E^C");
 }
 
 TEST_F(ProgramTest, ControlCAtAQuestionEndsTheProgram) {
   EXPECT_EQ(run("1{Ctrl-C}"), 1);
-  EXPECT_EQ(row_text(4), "Input words per minute rate - 1*Control C*");
+  EXPECT_EQ(machine_.row_text(4), "Input words per minute rate - 1*Control C*");
 }
 
 }  // namespace

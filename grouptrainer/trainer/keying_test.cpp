@@ -5,8 +5,7 @@
 #include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/character_set.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "pc/sim/sim_machine.h"
-#include "pc/testing/port_event_log.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
 namespace {
@@ -15,13 +14,9 @@ using pc::milliseconds;
 
 class KeyingTest : public testing::Test {
  protected:
-  KeyingTest() { machine_.add_port_listener(&log_); }
-  ~KeyingTest() override { machine_.remove_port_listener(&log_); }
+  std::vector<Tone> tones() const { return tones_of(machine_.port_log().events()); }
 
-  std::vector<Tone> tones() const { return tones_of(log_.events()); }
-
-  pc::sim::SimMachine machine_;
-  pc::PortEventLog log_;
+  pc::sim::TestMachine machine_;
   Speaker speaker_{machine_};
 };
 
@@ -56,9 +51,9 @@ TEST_F(KeyingTest, ThirtyThreeHertzSoundsAndThirtyTwoIsSilentAndTakesNoTime) {
   EXPECT_EQ(tones()[0].divider, 40333u);
   EXPECT_EQ(machine_.now(), milliseconds(240));
 
-  log_.clear();
+  machine_.port_log().clear();
   send_pattern(speaker_, "-", 32, 6);  // only the element gap remains
-  EXPECT_TRUE(log_.events().empty());
+  EXPECT_TRUE(machine_.port_log().events().empty());
   EXPECT_EQ(machine_.now(), milliseconds(300));
 }
 
@@ -74,7 +69,7 @@ TEST_F(KeyingTest, TheTimingTableHoldsToTheNanosecond) {
       {120, 120, 10, 30, 30, 60},
   };
   for (const auto& row : table) {
-    log_.clear();
+    machine_.port_log().clear();
     const Timing timing = timing_for(row.wpm_rate, row.char_rate);
     send_pattern(speaker_, ".", 700, timing.unit);
     keep_character_pause(speaker_, timing);
@@ -99,7 +94,7 @@ TEST_F(KeyingTest, TenThousandPracticeCharactersEndAtTheSumOfTheirDurations) {
   std::int64_t counts = 0;
   std::size_t elements = 0;
   for (int i = 0; i < 10000; ++i) {
-    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, 1))];
+    const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, true))];
     send_pattern(speaker_, pattern, 600, timing.unit);
     keep_character_pause(speaker_, timing);
     for (const char symbol : pattern) counts += (symbol == '-' ? 4 : 2) * timing.unit;

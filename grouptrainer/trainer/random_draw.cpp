@@ -7,11 +7,11 @@
 
 namespace grouptrainer {
 
-std::int16_t index_for_fraction(double r, std::int16_t group, std::int16_t previous_groups) {
-  const double first = previous_groups != 0 ? 0.0 : GROUP_SIZE * static_cast<double>(group);
-  const double count = previous_groups != 0 ? GROUP_SIZE * (static_cast<double>(group) + 1.0)
-                                            : static_cast<double>(GROUP_SIZE);
-  const double last = GROUP_SIZE * static_cast<double>(group) + (GROUP_SIZE - 1);
+std::int16_t index_for_fraction(double r, std::int16_t group, bool previous_groups) {
+  const double first = previous_groups ? 0.0 : kGroupSize * static_cast<double>(group);
+  const double count = previous_groups ? kGroupSize * (static_cast<double>(group) + 1.0)
+                                       : static_cast<double>(kGroupSize);
+  const double last = kGroupSize * static_cast<double>(group) + (kGroupSize - 1);
   // Rounding can carry a fraction a hair below 1 up to the end of the range.
   const double index = std::clamp(std::trunc(count * r + first), first, last);
   return static_cast<std::int16_t>(index);
@@ -30,7 +30,7 @@ double RandomDraw::random_fraction() {
   return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
 
-std::int16_t RandomDraw::draw_index(std::int16_t group, std::int16_t previous_groups) {
+std::int16_t RandomDraw::draw_index(std::int16_t group, bool previous_groups) {
   return index_for_fraction(random_fraction(), group, previous_groups);
 }
 

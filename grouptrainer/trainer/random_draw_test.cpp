@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kLargestFraction = 0x1.fffffffffffffp-1;  // the largest double below 1
 
-std::set<int> drawn(std::int16_t group, std::int16_t previous_groups, int draws) {
+std::set<int> drawn(std::int16_t group, bool previous_groups, int draws) {
   RandomDraw random;
   random.seed_random(17);
   std::set<int> seen;
@@ -26,27 +26,27 @@ std::set<int> range(int first, int last) {
 }
 
 TEST(RandomDraw, EachGroupAloneGivesItsFiveCharacters) {
-  for (std::int16_t group = 0; group < GROUP_COUNT; ++group) {
-    EXPECT_EQ(drawn(group, 0, 500), range(5 * group, 5 * group + 4)) << group;
+  for (std::int16_t group = 0; group < kGroupCount; ++group) {
+    EXPECT_EQ(drawn(group, false, 500), range(5 * group, 5 * group + 4)) << group;
   }
 }
 
 TEST(RandomDraw, WithPreviousGroupsEveryCharacterUpToTheGroup) {
-  for (std::int16_t group = 0; group < GROUP_COUNT; ++group) {
-    EXPECT_EQ(drawn(group, 1, 4000), range(0, 5 * group + 4)) << group;
+  for (std::int16_t group = 0; group < kGroupCount; ++group) {
+    EXPECT_EQ(drawn(group, true, 4000), range(0, 5 * group + 4)) << group;
   }
-  EXPECT_EQ(drawn(0, 1, 500), drawn(0, 0, 500));  // the first group either way
-  EXPECT_EQ(drawn(7, 1, 4000).size(), 40u);
+  EXPECT_EQ(drawn(0, true, 500), drawn(0, false, 500));  // the first group either way
+  EXPECT_EQ(drawn(7, true, 4000).size(), 40u);
 }
 
 TEST(RandomDraw, NoFractionLeavesItsRange) {
-  for (std::int16_t group = 0; group < GROUP_COUNT; ++group) {
-    EXPECT_EQ(index_for_fraction(0.0, group, 0), 5 * group);
-    EXPECT_EQ(index_for_fraction(kLargestFraction, group, 0), 5 * group + 4);
-    EXPECT_EQ(index_for_fraction(0.0, group, 1), 0);
-    EXPECT_EQ(index_for_fraction(kLargestFraction, group, 1), 5 * group + 4);
-    EXPECT_EQ(index_for_fraction(0.1999, group, 0), 5 * group);
-    EXPECT_EQ(index_for_fraction(0.2, group, 0), 5 * group + 1);
+  for (std::int16_t group = 0; group < kGroupCount; ++group) {
+    EXPECT_EQ(index_for_fraction(0.0, group, false), 5 * group);
+    EXPECT_EQ(index_for_fraction(kLargestFraction, group, false), 5 * group + 4);
+    EXPECT_EQ(index_for_fraction(0.0, group, true), 0);
+    EXPECT_EQ(index_for_fraction(kLargestFraction, group, true), 5 * group + 4);
+    EXPECT_EQ(index_for_fraction(0.1999, group, false), 5 * group);
+    EXPECT_EQ(index_for_fraction(0.2, group, false), 5 * group + 1);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(RandomDraw, DrawsAreUniform) {
   random.seed_random(3);
   int counts[40] = {};
   constexpr int kDraws = 400000;
-  for (int i = 0; i < kDraws; ++i) ++counts[random.draw_index(7, 1)];
+  for (int i = 0; i < kDraws; ++i) ++counts[random.draw_index(7, true)];
   for (const int count : counts) EXPECT_NEAR(count, kDraws / 40, 400);  // over 6 sigma
 }
 

@@ -7,31 +7,31 @@ namespace grouptrainer {
 
 void show_status(Console& console, const StatusValues& values) {
   const CursorPosition saved = console.get_cursor();
-  console.set_cursor(STATUS_ROW, 0);
+  console.set_cursor(kStatusRow, 0);
   console.clear_to_eol();
   console.print_formatted(
-      STATUS_TEXT, {values.wpm_rate, values.char_rate, static_cast<std::int16_t>(values.group + 1),
-                    values.previous_groups});
+      kStatusText, {values.wpm_rate, values.char_rate, static_cast<std::int16_t>(values.group + 1),
+                    static_cast<std::int16_t>(values.previous_groups ? 1 : 0)});
   console.set_cursor(saved);
 }
 
 void show_help(Console& console) {
   console.clear_screen();
-  console.set_cursor(HELP_FIRST_ROW, 0);
-  for (const std::string_view line : HELP_LINES) {
+  console.set_cursor(kHelpFirstRow, 0);
+  for (const std::string_view line : kHelpLines) {
     console.put_string(line);
     console.put_char('\n');
   }
-  console.set_cursor(STATUS_ROW, 0);
-  console.put_string(PRESS_ENTER_TEXT);
-  console.read_line(LINE_CAPACITY);  // what was typed before Enter is thrown away
+  console.set_cursor(kStatusRow, 0);
+  console.put_string(kPressEnterText);
+  console.read_line(kLineCapacity);  // what was typed before Enter is thrown away
   console.clear_screen();
   console.set_cursor(0, 0);
 }
 
 void ask_number(Console& console, std::string_view question, std::int16_t& value) {
   console.put_string(question);
-  console.scan_int(value, LINE_CAPACITY);
+  console.scan_int(value, kLineCapacity);
 }
 
 void take_back_question(Console& console, CursorPosition before) {
@@ -42,7 +42,7 @@ void take_back_question(Console& console, CursorPosition before) {
 }
 
 std::string change_setting(Console& console, std::string_view prompt, std::int16_t value) {
-  console.set_cursor(STATUS_ROW, 0);
+  console.set_cursor(kStatusRow, 0);
   console.clear_to_eol();
   console.print_formatted(prompt, {value});
   return read_field(console);

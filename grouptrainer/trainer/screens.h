@@ -8,17 +8,17 @@
 
 namespace grouptrainer {
 
-inline constexpr std::int16_t STATUS_ROW = 24;
-inline constexpr std::int16_t HELP_FIRST_ROW = 5;
+inline constexpr std::int16_t kStatusRow = 24;
+inline constexpr std::int16_t kHelpFirstRow = 5;
 // Room for a typed line at the start-up questions and the help screen: with the longest of
 // their texts it still ends on the row it started on.
-inline constexpr std::size_t LINE_CAPACITY = 40;
+inline constexpr std::size_t kLineCapacity = 40;
 
 struct StatusValues {
   std::int16_t wpm_rate = 0;
   std::int16_t char_rate = 0;
-  std::int16_t group = 0;  // 0 to 7, shown as 1 to 8
-  std::int16_t previous_groups = 0;
+  std::int16_t group = 0;        // 0 to 7, shown as 1 to 8
+  bool previous_groups = false;  // shown as 0 or 1
 };
 
 // Row 24 blanked and the status text written there; the cursor is put back where it was.

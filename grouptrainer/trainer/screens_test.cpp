@@ -5,33 +5,21 @@
 #include "grouptrainer/trainer/character_set.h"
 #include "grouptrainer/trainer/field_editor.h"
 #include "grouptrainer/trainer/screen_texts.h"
-#include "pc/run/key_script.h"
-#include "pc/sim/sim_machine.h"
+#include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
 namespace {
 
 class ScreensTest : public testing::Test {
  protected:
-  void type(std::string_view script) {
-    machine_.load_script(std::get<pc::KeyScript>(pc::parse_key_script(script)));
-  }
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < 80; ++column) {
-      text += static_cast<char>(machine_.video().read_cell(row, column).character);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
-  pc::sim::SimMachine machine_;
+  pc::sim::TestMachine machine_;
   Speaker speaker_{machine_};
   Console console_{machine_, speaker_};
 };
 
 TEST(ScreenTexts, HelpAndStatusListTheGroupsOfTheSet) {
   for (std::size_t group = 0; group < 8; ++group) {
-    const std::string_view line = HELP_LINES[group];
+    const std::string_view line = kHelpLines[group];
     const char key_digit = static_cast<char>('1' + group);
     EXPECT_EQ(line[0], 'F');
     EXPECT_EQ(line[1], key_digit);
@@ -41,21 +29,21 @@ TEST(ScreenTexts, HelpAndStatusListTheGroupsOfTheSet) {
     std::string listed(1, key_digit);
     listed += '=';
     listed += CHARSET.substr(5 * group, 5);
-    EXPECT_NE(STATUS_TEXT.find(listed), std::string_view::npos) << listed;
+    EXPECT_NE(kStatusText.find(listed), std::string_view::npos) << listed;
   }
-  for (const std::string_view line : HELP_LINES) EXPECT_EQ(line.size(), 49u) << line;
+  for (const std::string_view line : kHelpLines) EXPECT_EQ(line.size(), 49u) << line;
 }
 
 TEST_F(ScreensTest, TheStatusLineBlanksRow24FirstAndPutsTheCursorBack) {
   console_.set_cursor(24, 0);
   console_.put_string(std::string(79, 'x'));
   console_.set_cursor(7, 33);
-  show_status(console_, {13, 18, 3, 0});
-  EXPECT_EQ(row_text(24),
+  show_status(console_, {13, 18, 3, false});
+  EXPECT_EQ(machine_.row_text(24),
             "w13 c18 40 1=.EJIQ 2=?TYAZ 3=,RCSO 4=58NDP 5=62XHF 6=49MGU 7=70KBL 8=-31VW");
   EXPECT_EQ(console_.get_cursor(), (CursorPosition{7, 33}));
-  show_status(console_, {5, 120, 2, 1});
-  EXPECT_TRUE(row_text(24).starts_with("w5 c120 31 1="));
+  show_status(console_, {5, 120, 2, true});
+  EXPECT_TRUE(machine_.row_text(24).starts_with("w5 c120 31 1="));
 }
 
 TEST_F(ScreensTest, TheFieldEditorEditsWithinItsField) {
@@ -75,21 +63,21 @@ TEST_F(ScreensTest, TheFieldEditorEditsWithinItsField) {
     console_.set_cursor(24, 0);
     console_.clear_to_eol();
     console_.put_string("Rate = 5.  Input new rate - ");
-    type(c.keys);
+    machine_.type(c.keys);
     EXPECT_EQ(read_field(console_), c.reply) << c.keys;
     const std::string shown = std::string("Rate = 5.  Input new rate - ") + c.shown;
-    EXPECT_EQ(row_text(24), shown.substr(0, shown.find_last_not_of(' ') + 1)) << c.keys;
+    EXPECT_EQ(machine_.row_text(24), shown.substr(0, shown.find_last_not_of(' ') + 1)) << c.keys;
     EXPECT_EQ(console_.get_cursor(), (CursorPosition{24, 28})) << c.keys;  // start of the field
   }
-  EXPECT_EQ(row_text(23), "");  // nothing ever scrolled
+  EXPECT_EQ(machine_.row_text(23), "");  // nothing ever scrolled
 }
 
 TEST_F(ScreensTest, ChangeSettingWritesThePromptWithItsValue) {
   console_.set_cursor(24, 0);
   console_.put_string(std::string(79, 'x'));
-  type("9{Enter}");
-  EXPECT_EQ(change_setting(console_, FREQUENCY_PROMPT, 700), "9");
-  EXPECT_EQ(row_text(24), "Frequency = 700.  Input new frequency - 9");
+  machine_.type("9{Enter}");
+  EXPECT_EQ(change_setting(console_, kFrequencyPrompt, 700), "9");
+  EXPECT_EQ(machine_.row_text(24), "Frequency = 700.  Input new frequency - 9");
 }
 
 }  // namespace

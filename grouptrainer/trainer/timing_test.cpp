@@ -30,8 +30,8 @@ TEST(Timing, SpacingTable) {
 }
 
 TEST(Timing, EveryValidPairGivesTheIntegerQuotients) {
-  for (std::int16_t w = LOWEST_RATE; w <= HIGHEST_RATE; ++w) {
-    for (std::int16_t c = w; c <= HIGHEST_RATE; ++c) {
+  for (std::int16_t w = kLowestRate; w <= kHighestRate; ++w) {
+    for (std::int16_t c = w; c <= kHighestRate; ++c) {
       const Spacing spacing = compute_spacing(c, w);
       const int word_gap = (350 * c - 217 * w) / (19 * w);
       ASSERT_EQ(spacing.word_gap, word_gap) << w << "/" << c;

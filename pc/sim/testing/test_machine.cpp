@@ -1,0 +1,41 @@
+#include "pc/sim/testing/test_machine.h"
+
+#include <stdexcept>
+#include <variant>
+
+namespace pc::sim {
+
+TestMachine::TestMachine(const MachineConfig& config) : SimMachine(config) {
+  add_port_listener(&port_log_);
+}
+
+TestMachine::~TestMachine() {
+  remove_port_listener(&port_log_);
+}
+
+void TestMachine::type(std::string_view script) {
+  const auto parsed = parse_key_script(script);
+  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    throw std::invalid_argument("key script \"" + std::string(script) + "\" " + error->message);
+  }
+  load_script(std::get<KeyScript>(parsed));
+}
+
+std::string TestMachine::row_text(int row) const {
+  const std::string text = text_at(row, 0, static_cast<std::size_t>(video().columns()));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string TestMachine::text_at(int row, int column, std::size_t length) const {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    text += static_cast<char>(video().read_cell(row, column + static_cast<int>(i)).character);
+  }
+  return text;
+}
+
+std::uint8_t TestMachine::attribute_at(int row, int column) const {
+  return video().read_cell(row, column).attribute;
+}
+
+}  // namespace pc::sim
