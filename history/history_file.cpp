@@ -9,10 +9,6 @@
 namespace history {
 namespace {
 
-std::string quoted(const std::filesystem::path& path) {
-  return path.string();
-}
-
 // A database that cannot be written: the file itself, or (for a new file, its journal or its
 // WAL) the directory it is in.
 bool unwritable(const std::filesystem::path& path) {
@@ -28,18 +24,18 @@ OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& erro
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
       return {OpenProblem::Kind::damaged,
-              quoted(path) + " is damaged or not a history database; left as it is"};
+              path.string() + " is damaged or not a history database; left as it is"};
     case SQLITE_READONLY:
-      return {OpenProblem::Kind::read_only, quoted(path) + " is read-only"};
+      return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return {OpenProblem::Kind::busy, quoted(path) + " is kept busy by another program"};
+      return {OpenProblem::Kind::busy, path.string() + " is kept busy by another program"};
     default:
       break;
   }
-  if (unwritable(path)) return {OpenProblem::Kind::read_only, quoted(path) + " is read-only"};
+  if (unwritable(path)) return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
   return {OpenProblem::Kind::cannot_open,
-          "cannot open " + quoted(path) + ": " + std::string(error.what())};
+          "cannot open " + path.string() + ": " + std::string(error.what())};
 }
 
 }  // namespace
@@ -68,26 +64,26 @@ std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesys
     // Reading comes first, so that nothing is written to a file that is not ours.
     const int version = schema_version(connection);
     if (connection.text_of("PRAGMA quick_check") != "ok") {
-      return OpenProblem{OpenProblem::Kind::damaged, quoted(path) + " is damaged; left as it is"};
+      return OpenProblem{OpenProblem::Kind::damaged, path.string() + " is damaged; left as it is"};
     }
     if (version > latest_schema_version()) {
       return OpenProblem{OpenProblem::Kind::newer,
-                         quoted(path) + " is from a newer version (schema " +
+                         path.string() + " is from a newer version (schema " +
                              std::to_string(version) + ", this one knows " +
                              std::to_string(latest_schema_version()) + "); left as it is"};
     }
     if (version == 0 && connection.integer_of("SELECT count(*) FROM sqlite_schema") != 0) {
       return OpenProblem{OpenProblem::Kind::damaged,
-                         quoted(path) + " is not a history database; left as it is"};
+                         path.string() + " is not a history database; left as it is"};
     }
     if (connection.read_only()) {
-      return OpenProblem{OpenProblem::Kind::read_only, quoted(path) + " is read-only"};
+      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " is read-only"};
     }
     // WAL: every commit is one append, readers never wait for the writer, and a killed
     // program loses nothing it committed. NORMAL sync is enough for that (only a power cut
     // can take back the last commits).
     if (connection.text_of("PRAGMA journal_mode = WAL") != "wal") {
-      return OpenProblem{OpenProblem::Kind::read_only, quoted(path) + " cannot be written"};
+      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " cannot be written"};
     }
     connection.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
     upgrade_schema(connection);
@@ -98,7 +94,7 @@ std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesys
 }
 
 std::string recording_stopped_line(const std::filesystem::path& path, const sql::Error& error) {
-  return "recording stopped: " + quoted(path) + ": " + error.what();
+  return "recording stopped: " + path.string() + ": " + error.what();
 }
 
 }  // namespace history

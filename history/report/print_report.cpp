@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "history/history_file.h"
 #include "history/report/copydrill_report.h"
 #include "history/report/report_output.h"
 #include "history/report/trainer_report.h"
@@ -39,7 +40,7 @@ int print_report(const std::string& program, const std::filesystem::path& path,
   if (std::filesystem::exists(path, missing)) {
     try {
       connection.emplace(path.string(), SQLITE_OPEN_READONLY);
-      sqlite3_busy_timeout(connection->handle(), 5000);
+      sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMs);
       const int version = schema_version(*connection);
       if (version > latest_schema_version()) {
         err << program << ": history " << path.string() << " is from a newer version (schema "
