@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -73,6 +74,35 @@ TEST(HistoryTerminal, KilledMidRoundKeepsEveryAnswerJudged) {
   EXPECT_EQ(connection.text_of("SELECT group_concat(coalesce(first_try, '-') || '/' || "
                                "coalesce(outcome, '-'), ' ') FROM characters"),
             "skip/skipped wrong/skipped -/-");
+}
+
+// A history that must not be written: the program runs as ever, and once the terminal is back
+// one line below the last screen says why nothing was recorded.
+TEST(HistoryTerminal, AFileItCannotRecordInIsOneLineOnTheRestoredTerminal) {
+  if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
+  test_support::ScratchDirectory dir("history_terminal");
+  const auto notes = dir / "notes.sqlite3";
+  { std::ofstream(notes) << "my notes, not a database\n"; }
+  TmuxTerminal tmux("history_damaged", 80, 25,
+                    std::string(COPYDRILL_BINARY) + " --history " + notes.string());
+  tmux.send_keys("x");
+  ASSERT_TRUE(tmux.wait_for_text("S P E E D")) << tmux.screen();
+  tmux.send_keys("2 0 Enter 0 Enter");  // no characters: the round ends at once
+  ASSERT_TRUE(tmux.wait_for_text("GO ANOTHER ROUND?")) << tmux.screen();
+  tmux.send_keys("n");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 0);
+  const std::string line = "copydrill: history not recorded: " + notes.string() +
+                           " is damaged or not a history database; left as it is";
+  // The line is wider than the terminal: read the rows it wraps over as one.
+  const auto unwrapped = [&] {
+    std::string text = tmux.screen();
+    std::erase(text, '\n');
+    return text;
+  };
+  EXPECT_TRUE(tmux.wait_for([&] { return unwrapped().find(line) != std::string::npos; }))
+      << tmux.screen();
+  EXPECT_EQ(test_support::read_file(notes), "my notes, not a database\n");
 }
 
 }  // namespace
