@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::vector<pc::Nanoseconds> lateness;
   std::vector<pc::Nanoseconds> ideal;
   lateness.reserve(8192);
-  machine.set_timer_handler([&] {
+  pc::InstalledHandler measuring = machine.set_timer_handler([&] {
     ideal.push_back(machine.now());
     lateness.push_back(machine.real_now() - machine.now());
   });
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   machine.sleep_until(start + length);
   {
     std::lock_guard lock(machine.interrupt_lock());
-    machine.set_timer_handler([] {});
+    measuring.restore();
   }
 
   std::vector<pc::Nanoseconds> sorted = lateness;

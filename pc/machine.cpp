@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/ports.h"
 
@@ -22,6 +23,33 @@ const char* reason_text(RunStopped::Reason reason) {
 }  // namespace
 
 RunStopped::RunStopped(Reason reason) : std::runtime_error(reason_text(reason)), reason_(reason) {}
+
+// --- Installed handlers ---
+
+InstalledHandler::InstalledHandler(Machine& machine, Vector vector,
+                                   std::shared_ptr<const InterruptHandler> previous)
+    : machine_(&machine), vector_(vector), previous_(std::move(previous)) {}
+
+InstalledHandler::InstalledHandler(InstalledHandler&& other) noexcept
+    : machine_(std::exchange(other.machine_, nullptr)),
+      vector_(other.vector_),
+      previous_(std::move(other.previous_)) {}
+
+InstalledHandler& InstalledHandler::operator=(InstalledHandler&& other) noexcept {
+  if (this != &other) {
+    restore();
+    machine_ = std::exchange(other.machine_, nullptr);
+    vector_ = other.vector_;
+    previous_ = std::move(other.previous_);
+  }
+  return *this;
+}
+
+void InstalledHandler::restore() {
+  if (machine_ == nullptr) return;
+  std::exchange(machine_, nullptr)->exchange_handler(vector_, std::move(previous_));
+  previous_.reset();
+}
 
 Machine::Machine(const MachineConfig& config)
     : video_(config.adapter, config.initial_video_mode), clock_at_start_(config.clock_at_start) {
@@ -63,16 +91,27 @@ Keystroke Machine::read_key() {
   }
 }
 
+std::size_t Machine::keys_waiting() const {
+  std::lock_guard lock(key_mutex_);
+  return type_ahead_.size();
+}
+
 std::uint64_t Machine::keys_lost() const {
   std::lock_guard lock(key_mutex_);
   return type_ahead_.overflow_count();
 }
 
-InterruptHandler Machine::set_break_handler(InterruptHandler handler) {
+InstalledHandler Machine::set_break_handler(InterruptHandler handler) {
+  return {*this, InstalledHandler::Vector::ctrl_break,
+          exchange_handler(InstalledHandler::Vector::ctrl_break,
+                           std::make_shared<const InterruptHandler>(std::move(handler)))};
+}
+
+std::shared_ptr<const InterruptHandler> Machine::exchange_handler(
+    InstalledHandler::Vector vector, std::shared_ptr<const InterruptHandler> handler) {
   std::lock_guard lock(vector_mutex_);
-  auto previous = std::move(break_handler_);
-  break_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
-  return previous ? *previous : InterruptHandler{};
+  auto& slot = vector == InstalledHandler::Vector::timer ? timer_handler_ : break_handler_;
+  return std::exchange(slot, std::move(handler));
 }
 
 void Machine::type_key(Keystroke key) {
@@ -84,13 +123,21 @@ void Machine::type_key(Keystroke key) {
 }
 
 void Machine::press_ctrl_break() {
-  std::lock_guard lock(interrupt_lock_);
-  std::shared_ptr<const InterruptHandler> handler;
   {
-    std::lock_guard v(vector_mutex_);
-    handler = break_handler_;
+    std::lock_guard lock(interrupt_lock_);
+    std::shared_ptr<const InterruptHandler> handler;
+    {
+      std::lock_guard v(vector_mutex_);
+      handler = break_handler_;
+    }
+    if (handler && *handler) (*handler)();
   }
-  if (handler && *handler) (*handler)();
+  // No key announces a break: its waiters are woken to look for what the handler did.
+  {
+    std::lock_guard lock(key_mutex_);
+    ++breaks_;
+  }
+  key_signal_.notify_all();
 }
 
 // --- Ports ---
@@ -153,9 +200,10 @@ InterruptHandler Machine::timer_handler() const {
   return timer_handler_ ? *timer_handler_ : InterruptHandler{};
 }
 
-void Machine::set_timer_handler(InterruptHandler handler) {
-  std::lock_guard lock(vector_mutex_);
-  timer_handler_ = std::make_shared<const InterruptHandler>(std::move(handler));
+InstalledHandler Machine::set_timer_handler(InterruptHandler handler) {
+  return {*this, InstalledHandler::Vector::timer,
+          exchange_handler(InstalledHandler::Vector::timer,
+                           std::make_shared<const InterruptHandler>(std::move(handler)))};
 }
 
 void Machine::standard_timer_routine() {

@@ -24,6 +24,33 @@ namespace pc {
 
 using InterruptHandler = std::function<void()>;
 
+class Machine;
+
+// An interrupt handler put on one of the machine's vectors. When this goes, or on restore(),
+// the vector gets back the handler it replaced. Must not outlive its machine.
+class [[nodiscard]] InstalledHandler {
+ public:
+  InstalledHandler() = default;
+  InstalledHandler(InstalledHandler&& other) noexcept;
+  // Puts back what this held first, then takes over `other`'s.
+  InstalledHandler& operator=(InstalledHandler&& other) noexcept;
+  ~InstalledHandler() { restore(); }
+
+  // Puts the replaced handler back now; afterwards this holds nothing.
+  void restore();
+  bool installed() const { return machine_ != nullptr; }
+
+ private:
+  friend class Machine;
+  enum class Vector { timer, ctrl_break };
+  InstalledHandler(Machine& machine, Vector vector,
+                   std::shared_ptr<const InterruptHandler> previous);
+
+  Machine* machine_ = nullptr;
+  Vector vector_ = Vector::timer;
+  std::shared_ptr<const InterruptHandler> previous_;
+};
+
 inline constexpr Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
 
 // Why a run was ended from outside the program. Thrown out of the machine's waits; programs
@@ -65,13 +92,17 @@ class Machine {
   std::optional<Keystroke> poll_key();
   // Wait for a key and take it.
   Keystroke read_key();
-  // Wait until a key is waiting or the deadline passes; true when a key is waiting.
+  // Wait until a key is waiting, a Ctrl-Break was pressed or the deadline passes; true when a
+  // key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
   std::uint64_t keys_lost() const;
+  // Keys in the type-ahead buffer. Unlike peek_key, not the program looking for one.
+  std::size_t keys_waiting() const;
 
-  // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock.
-  // Returns the handler it replaces (by default none).
-  InterruptHandler set_break_handler(InterruptHandler handler);
+  // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock, and
+  // then every wait for a key wakes. The handler stays until the result goes (by default there
+  // is none).
+  InstalledHandler set_break_handler(InterruptHandler handler);
 
   // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
   void type_key(Keystroke key);
@@ -87,7 +118,8 @@ class Machine {
 
   // --- Timer interrupt (channel 0) ---
   InterruptHandler timer_handler() const;
-  void set_timer_handler(InterruptHandler handler);
+  // The handler stays until the result goes.
+  InstalledHandler set_timer_handler(InterruptHandler handler);
   // The system's clock-tick routine, installed at start: counts the tick and acknowledges it.
   void standard_timer_routine();
   std::uint64_t clock_tick_count() const;
@@ -129,8 +161,14 @@ class Machine {
   std::mutex& key_mutex() const { return key_mutex_; }
   std::condition_variable& key_signal() const { return key_signal_; }
   bool key_waiting_locked() const { return !type_ahead_.empty(); }
+  // Ctrl-Breaks pressed so far, to see whether one came during a wait.
+  std::uint64_t breaks_locked() const { return breaks_; }
 
  private:
+  friend class InstalledHandler;
+  std::shared_ptr<const InterruptHandler> exchange_handler(
+      InstalledHandler::Vector vector, std::shared_ptr<const InterruptHandler> handler);
+
   Video video_;
   const TimeOfDay clock_at_start_;
   InterruptLock interrupt_lock_;
@@ -138,6 +176,7 @@ class Machine {
   mutable std::mutex key_mutex_;
   mutable std::condition_variable key_signal_;
   TypeAheadBuffer type_ahead_;
+  std::uint64_t breaks_ = 0;
 
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;

@@ -11,7 +11,7 @@ std::optional<Pit::Load> Pit::write(std::uint16_t port, std::uint8_t value) {
     if (selected == 3 || access == Access::latch) return std::nullopt;  // read-back and latch
     Channel& ch = channels_[static_cast<std::size_t>(selected)];
     ch.access = access;
-    ch.mode = static_cast<std::uint8_t>((value >> 1) & 7);
+    ch.mode = static_cast<CounterMode>((value >> 1) & 7);
     ch.bcd = (value & 1) != 0;
     ch.high_byte_next = false;
     ch.loaded = false;

@@ -6,6 +6,23 @@
 
 namespace pc {
 
+// Counter mode of a timer channel, bits 3-1 of the mode byte. Modes 6 and 7 are modes 2 and 3
+// again: the timer ignores the top bit for them.
+enum class CounterMode : std::uint8_t {
+  interrupt_on_terminal_count = 0,
+  one_shot = 1,
+  rate_generator = 2,
+  square_wave = 3,
+  software_strobe = 4,
+  hardware_strobe = 5,
+  rate_generator_alias = 6,
+  square_wave_alias = 7,
+};
+
+constexpr bool is_square_wave(CounterMode mode) {
+  return mode == CounterMode::square_wave || mode == CounterMode::square_wave_alias;
+}
+
 // The programmable interval timer's programming interface (ports 40h to 43h) as a pure object:
 // it takes port writes and says when a channel has received a complete new divisor.
 class Pit {
@@ -15,7 +32,7 @@ class Pit {
 
   struct Channel {
     Access access = Access::low_then_high;
-    std::uint8_t mode = 3;          // bits 3-1 of the mode byte: 3 is the square-wave generator
+    CounterMode mode = CounterMode::square_wave;
     bool bcd = false;               // bit 0
     std::uint32_t divisor = 65536;  // as loaded; a written 0 counts 65536
     bool high_byte_next = false;    // low/high flip-flop

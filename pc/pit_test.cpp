@@ -15,7 +15,7 @@ TEST(Pit, LowThenHighLoadsADivisorOnTheHighByte) {
   ASSERT_TRUE(load);
   EXPECT_EQ(load->channel, 2);
   EXPECT_EQ(load->divisor, 0x0433u);
-  EXPECT_EQ(pit.channel(2).mode, 3);
+  EXPECT_EQ(pit.channel(2).mode, CounterMode::square_wave);
 }
 
 TEST(Pit, ChannelZeroStartsInLowHighAccessAndZeroMeans65536) {

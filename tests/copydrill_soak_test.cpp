@@ -109,6 +109,8 @@ class UserMachine : public pc::sim::SimMachine {
  public:
   static constexpr int kRounds = 4;
   static constexpr int kPerRound = 250;
+  static constexpr Nanoseconds kLookPeriod =
+      pc::timer_counts_to_nanoseconds(pc::kStandardTimerDivisor);
 
   UserMachine() { add_port_listener(&ear); }
   ~UserMachine() override { remove_port_listener(&ear); }
@@ -122,6 +124,16 @@ class UserMachine : public pc::sim::SimMachine {
   int bad = 0;
   std::int64_t heap_early = -1;  // most held while characters 100 to 200 were drilled
   std::int64_t heap_late = -1;   // the same for characters 900 to 1000
+
+  // The user looks at the screen once a clock tick while the program waits for a key.
+  bool wait_key_until(Nanoseconds deadline) override {
+    for (;;) {
+      const Nanoseconds look = std::min(deadline, now() + kLookPeriod);
+      if (SimMachine::wait_key_until(look)) return true;
+      if (now() >= deadline || now() < look) return false;  // the deadline, or a break
+      on_no_key_waiting();
+    }
+  }
 
  protected:
   void on_no_key_waiting() override {

@@ -48,7 +48,9 @@ TEST(HistoryTerminal, KilledMidRoundKeepsEveryAnswerJudged) {
   ASSERT_TRUE(tmux.wait_for_text("BAD ANSWERS: 2")) << tmux.screen();
   tmux.send_keys("F10");
   ASSERT_TRUE(tmux.wait_for_text("BAD ANSWERS: 3")) << tmux.screen();
-  ASSERT_NE(tmux.row(3).find("CHARACTER NUMBER: 3  OF 5"), std::string::npos) << tmux.screen();
+  ASSERT_TRUE(tmux.wait_for([&] {
+    return tmux.row(3).find("CHARACTER NUMBER: 3  OF 5") != std::string::npos;
+  })) << tmux.screen();
 
   // The writer commits each answer a moment after it is judged; then the kill.
   ASSERT_TRUE(tmux.wait_for([&] { return judged_keys(history) == 3; })) << judged_keys(history);

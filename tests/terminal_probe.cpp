@@ -24,7 +24,7 @@ int probe(pc::Machine& machine, history::Recorder* /*recorder*/) {
   write_text(video, 0, 0, "KEY PROBE", 0x1E);
   write_text(video, 1, 0, "press keys; q ends", 0x07);
   std::atomic<int> breaks{0};
-  machine.set_break_handler(
+  pc::InstalledHandler routine = machine.set_break_handler(
       [&] { write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F); });
   for (int n = 0;; ++n) {
     video.set_cursor_position(2 + n / 10 % 18, n % 10 * 6);
@@ -37,7 +37,7 @@ int probe(pc::Machine& machine, history::Recorder* /*recorder*/) {
     if (key.character == 'A') std::abort();
     if (key.character == 'S') std::raise(SIGSEGV);
   }
-  machine.set_break_handler({});
+  routine.restore();
   write_text(video, 21, 0, "BYE", 0x07);
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "copydrill/console/key_reader.h"
 
-#include <algorithm>
-
 namespace copydrill {
 
 KeyReader::KeyReader(pc::Machine& machine, BreakFlag& break_flag, FunctionKeys& function_keys)
@@ -25,14 +23,11 @@ Text KeyReader::read_key_nowait() {
 }
 
 Text KeyReader::wait_for_key() {
-  pc::Nanoseconds deadline = machine_.now();
   for (;;) {
     Text key = read_key_nowait();
     if (!key.empty()) return key;
-    // Continues from the last deadline; after a stall it starts again from now rather than
-    // catching up in a burst.
-    deadline = std::max(deadline + kBreakCheckPeriod, machine_.now());
-    machine_.wait_key_until(deadline);
+    // A Ctrl-Break wakes the wait too, to find the break flag set.
+    machine_.wait_key_until(pc::kForever);
   }
 }
 

@@ -11,11 +11,6 @@ namespace copydrill {
 // then the scan code), the break flag as the character 3, and function-key texts.
 class KeyReader {
  public:
-  // How often a waiting read looks at the break flag, which no key announces: one standard
-  // clock tick.
-  static constexpr pc::Nanoseconds kBreakCheckPeriod =
-      pc::timer_counts_to_nanoseconds(pc::kStandardTimerDivisor);
-
   KeyReader(pc::Machine& machine, BreakFlag& break_flag, FunctionKeys& function_keys);
 
   // Never waits: the empty text when no key is waiting.

@@ -69,13 +69,12 @@ TEST_F(KeyReaderTest, AWaitingReadSleepsUntilAKeyOrABreak) {
   EXPECT_EQ(keys_.wait_for_key(), "z");
   EXPECT_EQ(machine_.now(), pc::seconds(3));
 
-  // No key announces a break: the read sees the flag within one clock tick.
+  // No key announces a break, yet the read wakes to see the flag at once.
   machine_.schedule_ctrl_break(pc::seconds(5));
-  machine_.set_break_handler([this] { break_flag_.set(); });
+  const pc::InstalledHandler routine = machine_.set_break_handler([this] { break_flag_.set(); });
   machine_.schedule_key(pc::seconds(60), pc::printable_key('y'));
   EXPECT_EQ(keys_.wait_for_key(), "\x03");
-  EXPECT_GE(machine_.now(), pc::seconds(5));
-  EXPECT_LE(machine_.now(), pc::seconds(5) + KeyReader::kBreakCheckPeriod);
+  EXPECT_EQ(machine_.now(), pc::seconds(5));
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST_F(LineEditorTest, TheCursorShowsOnlyWhileAKeyIsAwaited) {
   machine_.schedule_key(pc::seconds(1), pc::printable_key('1'));
   machine_.schedule_key(pc::seconds(2), pc::Keystroke{13, pc::scan::kEnter});
   bool shown_while_waiting = false;
-  machine_.set_timer_handler([&] { shown_while_waiting |= machine_.video().cursor().visible; });
+  const pc::InstalledHandler watch =
+      machine_.set_timer_handler([&] { shown_while_waiting |= machine_.video().cursor().visible; });
   EXPECT_EQ(editor_.read_line(), "1");
   EXPECT_TRUE(shown_while_waiting);
   EXPECT_FALSE(machine_.video().cursor().visible);

@@ -24,8 +24,6 @@ void ProgramFrame::start_program() {
   screen_.start();
   function_keys_.blank_function_keys();
   function_keys_.drop_pending();
-  previous_break_handler_ = machine_.set_break_handler([this] { break_routine(); });
-  break_handler_installed_ = true;
 }
 
 void ProgramFrame::finish(bool restore_mode) {
@@ -34,10 +32,6 @@ void ProgramFrame::finish(bool restore_mode) {
   if (restore_mode) screen_.restore_start_mode();
   tone_.stop_sound();
   screen_.restore_cursor();
-  if (break_handler_installed_) {
-    machine_.set_break_handler(std::move(previous_break_handler_));
-    break_handler_installed_ = false;
-  }
 }
 
 void ProgramFrame::end_program() {
@@ -47,32 +41,24 @@ void ProgramFrame::end_program() {
 
 int ProgramFrame::run(const std::function<void()>& body) {
   start_program();
+  // However the run ends, even stopped from outside, the machine stops calling into us.
+  const pc::InstalledHandler routine = machine_.set_break_handler([this] { break_routine(); });
   try {
-    try {
-      body();
-      finish(true);
-      return kEnded;
-    } catch (const ProgramEnded&) {
-      return kEnded;
-    } catch (const FatalError& error) {
-      screen_.line_end();
-      screen_.print_text(Text(error_text(error.kind())) + " at address " +
-                         place_text(error.place()));
-      finish(false);
-      return kFailed;
-    } catch (const BreakRequested&) {
-      screen_.line_end();
-      screen_.print_text("*Break*");
-      finish(false);
-      return kFailed;
-    }
-  } catch (...) {
-    // A run stopped from outside (or a fault): the machine must not keep calling into us.
-    if (break_handler_installed_) {
-      machine_.set_break_handler(std::move(previous_break_handler_));
-      break_handler_installed_ = false;
-    }
-    throw;
+    body();
+    finish(true);
+    return kEnded;
+  } catch (const ProgramEnded&) {
+    return kEnded;
+  } catch (const FatalError& error) {
+    screen_.line_end();
+    screen_.print_text(Text(error_text(error.kind())) + " at address " + place_text(error.place()));
+    finish(false);
+    return kFailed;
+  } catch (const BreakRequested&) {
+    screen_.line_end();
+    screen_.print_text("*Break*");
+    finish(false);
+    return kFailed;
   }
 }
 

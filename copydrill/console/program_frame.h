@@ -44,8 +44,6 @@ class ProgramFrame {
   ToneOutput& tone_;
   BreakFlag& break_flag_;
   FunctionKeys& function_keys_;
-  pc::InterruptHandler previous_break_handler_;
-  bool break_handler_installed_ = false;
 };
 
 }  // namespace copydrill

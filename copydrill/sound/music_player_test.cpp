@@ -18,7 +18,7 @@ constexpr pc::Nanoseconds fast_ticks(std::int64_t n) {
 
 struct Player {
   Player() {
-    machine.set_break_handler([this] {
+    break_routine = machine.set_break_handler([this] {
       break_flag.set();
       tones.stop_sound();
     });
@@ -35,6 +35,7 @@ struct Player {
   VariableRegistry variables;
   TonePlayer tones{machine, break_flag};
   MusicPlayer music_player{tones, variables};
+  pc::InstalledHandler break_routine;
 };
 
 TEST(MusicPlayer, DrillCharacterAtTempo180SoundsAndShutsDown) {

@@ -64,7 +64,9 @@ void TonePlayer::queue_tone(int frequency, int duration) {
 }
 
 void TonePlayer::start_playback_locked() {
-  machine_.set_timer_handler([this] { tick_handler(); });
+  if (!tick_routine_.installed()) {
+    tick_routine_ = machine_.set_timer_handler([this] { tick_handler(); });
+  }
   load_channel0(kFastTickDivisor);
   // The keep-speaker flag spares the speaker set-up only while playback is really still open:
   // a tick may have shut it down between the waiting caller's last look and its setting the flag.
@@ -118,7 +120,7 @@ void TonePlayer::shut_down_locked() {
   queue_.use_resident();
   machine_.out(pc::port::kSpeakerControl,
                static_cast<std::uint8_t>(machine_.in(pc::port::kSpeakerControl) & ~kSpeakerOn));
-  machine_.set_timer_handler(system_routine_);
+  tick_routine_.restore();
   load_channel0(0);  // 65536: the standard rate
   remaining_.store(0);
   playing_ = false;

@@ -68,8 +68,9 @@ class TonePlayer final : public ToneOutput {
   ToneQueue queue_;
   std::atomic<std::uint16_t> remaining_{0};
   std::atomic<bool> keep_speaker_{false};
-  bool playing_ = false;   // under the lock: the tick routine is on the vector
-  int chain_counter_ = 0;  // tick routine only
+  bool playing_ = false;               // under the lock: the tick routine is on the vector
+  int chain_counter_ = 0;              // tick routine only
+  pc::InstalledHandler tick_routine_;  // under the lock: on the vector while playing
 };
 
 }  // namespace copydrill

@@ -122,10 +122,11 @@ TEST(TonePlayer, BreakFlagStopsQueueingBeforeAndDuringTheFullQueueWait) {
   f.tones.settings().background = true;
   for (int i = 0; i < 257; ++i) f.tones.queue_tone(1000, 10);
   // The break flag is set (without stopping the sound) while the queue is full.
-  f.machine.set_timer_handler([&, tick = f.machine.timer_handler()] {
-    tick();
-    if (f.machine.now() >= fast_ticks(3)) f.break_flag.set();
-  });
+  const pc::InstalledHandler watch =
+      f.machine.set_timer_handler([&, tick = f.machine.timer_handler()] {
+        tick();
+        if (f.machine.now() >= fast_ticks(3)) f.break_flag.set();
+      });
   EXPECT_THROW(f.tones.queue_tone(1000, 10), BreakRequested);
   EXPECT_EQ(f.machine.now(), fast_ticks(3));
 }
@@ -140,7 +141,7 @@ TEST(TonePlayer, StopSoundWorksFromTheMainFlowAndAtInterruptTime) {
   EXPECT_EQ(f.tones.queued(), 0u);
   f.tones.queue_tone(1000, 100);
   f.tones.queue_tone(1000, 100);
-  f.machine.set_break_handler([&] { f.tones.stop_sound(); });
+  const pc::InstalledHandler routine = f.machine.set_break_handler([&] { f.tones.stop_sound(); });
   f.machine.schedule_ctrl_break(fast_ticks(50));
   f.machine.sleep_until(fast_ticks(300));
   EXPECT_THAT(speaker_trace(f.machine.port_log().events()),

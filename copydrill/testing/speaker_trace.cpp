@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "pc/audio/speaker_model.h"
 #include "pc/machine_time.h"
+#include "pc/pit.h"
 #include "pc/ports.h"
 
 namespace copydrill {
@@ -10,55 +12,41 @@ namespace {
 
 constexpr std::int64_t kFastTickCounts = 2048;
 
-// Fast ticks from a channel 0 load at `base` to `t`, and how far `t` lies off the grid.
-struct TickTime {
-  std::int64_t ticks;
-  pc::Nanoseconds off_grid;
-};
+// Fast-tick times of the events in order, on the grid of the last channel 0 load.
+class TickClock {
+ public:
+  struct Step {
+    std::int64_t tick = 0;
+    pc::Nanoseconds off_grid = 0;  // how far the event lies after its tick
+    std::optional<pc::Pit::Load> load;
+  };
 
-TickTime ticks_since(pc::Nanoseconds base, pc::Nanoseconds t) {
-  const pc::Nanoseconds elapsed = t - base;
-  std::int64_t k = elapsed * pc::kTimerClockHz / (kFastTickCounts * pc::kNanosecondsPerSecond);
-  while (base + pc::timer_counts_to_nanoseconds((k + 1) * kFastTickCounts) <= t) ++k;
-  return {k, t - base - pc::timer_counts_to_nanoseconds(k * kFastTickCounts)};
-}
-
-// Walks the events, pairing the low and high bytes of divisor loads.
-template <typename Visit>
-void walk(const std::vector<pc::PortEvent>& events, Visit visit) {
-  if (events.empty()) return;
-  pc::Nanoseconds base = events.front().time;
-  std::int64_t base_ticks = 0;
-  std::optional<std::uint8_t> low[3];
-  for (const pc::PortEvent& e : events) {
-    const TickTime at = ticks_since(base, e.time);
-    const std::int64_t tick = base_ticks + at.ticks;
-    std::string when = std::to_string(tick);
-    if (at.off_grid != 0) {
-      when.append("+").append(std::to_string(at.off_grid)).append("ns");
+  Step next(const pc::PortEvent& e) {
+    if (!started_) {
+      base_ = e.time;
+      started_ = true;
     }
-    if (e.port == pc::port::kTimerChannel0 || e.port == pc::port::kTimerChannel2) {
-      auto& pending = low[e.port - pc::port::kTimerChannel0];
-      if (!pending) {
-        pending = e.value;
-        continue;
-      }
-      const int divisor = *pending | (e.value << 8);
-      pending.reset();
-      if (e.port == pc::port::kTimerChannel0) {
-        base = e.time;
-        base_ticks = tick;
-        visit(tick, when, "timer", divisor);
-      } else {
-        visit(tick, when, "divisor", divisor);
-      }
-    } else if (e.port == pc::port::kTimerControl) {
-      visit(tick, when, "mode", e.value);
-    } else if (e.port == pc::port::kSpeakerControl) {
-      visit(tick, when, "speaker", e.value);
+    const pc::Nanoseconds elapsed = e.time - base_;
+    std::int64_t k = elapsed * pc::kTimerClockHz / (kFastTickCounts * pc::kNanosecondsPerSecond);
+    while (base_ + pc::timer_counts_to_nanoseconds((k + 1) * kFastTickCounts) <= e.time) ++k;
+    Step step{base_ticks_ + k, elapsed - pc::timer_counts_to_nanoseconds(k * kFastTickCounts),
+              std::nullopt};
+    if (pc::is_timer_or_speaker_port(e.port) && e.port != pc::port::kSpeakerControl) {
+      step.load = pit_.write(e.port, e.value);
     }
+    if (step.load && step.load->channel == 0) {
+      base_ = e.time;
+      base_ticks_ = step.tick;
+    }
+    return step;
   }
-}
+
+ private:
+  pc::Pit pit_;
+  bool started_ = false;
+  pc::Nanoseconds base_ = 0;
+  std::int64_t base_ticks_ = 0;
+};
 
 std::string hex_byte(int value) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -69,36 +57,44 @@ std::string hex_byte(int value) {
 
 std::vector<std::string> speaker_trace(const std::vector<pc::PortEvent>& events) {
   std::vector<std::string> lines;
-  walk(events, [&](std::int64_t, const std::string& when, const std::string& what, int value) {
-    std::string line = when;
-    line.append(" ").append(what).append(" ");
-    if (what == "mode") {
-      line.append(hex_byte(value));
-    } else if (what == "speaker") {
-      line.append((value & 3) == 3 ? "on" : (value & 3) == 0 ? "off" : hex_byte(value));
+  TickClock clock;
+  for (const pc::PortEvent& e : events) {
+    const TickClock::Step step = clock.next(e);
+    std::string what;
+    if (e.port == pc::port::kTimerControl) {
+      what = "mode " + hex_byte(e.value);
+    } else if (e.port == pc::port::kSpeakerControl) {
+      what = "speaker ";
+      what += (e.value & 3) == 3 ? "on" : (e.value & 3) == 0 ? "off" : hex_byte(e.value);
+    } else if (step.load && step.load->channel != 1) {
+      // A written 0 is shown as written.
+      const std::uint32_t divisor = step.load->divisor & 0xFFFF;
+      what = (step.load->channel == 0 ? "timer " : "divisor ") + std::to_string(divisor);
     } else {
-      line.append(std::to_string(value));
+      continue;
     }
-    lines.push_back(std::move(line));
-  });
+    std::string line = std::to_string(step.tick);
+    if (step.off_grid != 0) line.append("+").append(std::to_string(step.off_grid)).append("ns");
+    lines.push_back(line + " " + what);
+  }
   return lines;
 }
 
 ToneList sounded_tones(const std::vector<pc::PortEvent>& events) {
   ToneList tones;
+  TickClock clock;
+  pc::audio::SpeakerModel speaker(pc::audio::SpeakerModel::Report::played);
   std::int64_t started = 0;
-  bool sounding = false;
-  walk(events, [&](std::int64_t tick, const std::string&, const std::string& what, int value) {
-    const bool ends = what == "divisor" || (what == "speaker" && (value & 3) != 3);
-    if (ends && sounding) tones.back().second = tick - started;
-    if (what == "divisor") {
-      tones.emplace_back(value, -1);
+  for (const pc::PortEvent& e : events) {
+    const std::int64_t tick = clock.next(e).tick;
+    const auto change = speaker.write(e);
+    if (!change) continue;
+    if (!tones.empty() && tones.back().second < 0) tones.back().second = tick - started;
+    if (change->divisor != 0) {
+      tones.emplace_back(static_cast<int>(change->divisor), -1);
       started = tick;
-      sounding = true;
-    } else if (ends) {
-      sounding = false;
     }
-  });
+  }
   return tones;
 }
 

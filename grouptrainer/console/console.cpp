@@ -24,21 +24,13 @@ constexpr std::uint8_t kDelete = 127;
 constexpr const char* kBreakMessage = "^C\n";
 constexpr const char* kControlCMessage = "*Control C*";
 
-// The mark the keyboard gets on Ctrl-Break, so that a wait for a key wakes up.
-constexpr pc::Keystroke kBreakMark{0, 0};
-
 }  // namespace
 
-Console::Console(pc::Machine& machine, Speaker& speaker) : machine_(machine), speaker_(speaker) {
-  previous_break_handler_ = machine_.set_break_handler([this] {
-    break_pending_.store(true);
-    machine_.type_key(kBreakMark);
-  });
-}
-
-Console::~Console() {
-  machine_.set_break_handler(std::move(previous_break_handler_));
-}
+Console::Console(pc::Machine& machine, Speaker& speaker)
+    : machine_(machine), speaker_(speaker), break_routine_(machine_.set_break_handler([this] {
+        keys_before_break_.store(machine_.keys_waiting());
+        break_pending_.store(true);
+      })) {}
 
 // --- Screen ---
 
@@ -140,6 +132,11 @@ void Console::end_by_break(const char* message) {
 }
 
 KeyCode Console::poll_key() {
+  // As the keyboard's buffer marks a break: the keys typed before it, then no key.
+  if (break_pending_.load()) {
+    if (keys_before_break_.load() == 0) return kNoKey;
+    keys_before_break_.fetch_sub(1);
+  }
   const std::optional<pc::Keystroke> key = machine_.poll_key();
   return key ? key_code(*key) : kNoKey;
 }
@@ -159,8 +156,9 @@ std::uint8_t Console::next_console_code(const char* break_message, bool& is_scan
   }
   for (;;) {
     check_break(break_message);
+    // A break wakes the wait without a key.
+    if (!machine_.wait_key_until(pc::kForever)) continue;
     const pc::Keystroke key = machine_.read_key();
-    if (key == kBreakMark) continue;
     if (key.character == 0) {
       pending_scan_code_ = key.scan_code;
       return 0;

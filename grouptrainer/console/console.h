@@ -39,7 +39,6 @@ struct ClockTime {
 class Console {
  public:
   Console(pc::Machine& machine, Speaker& speaker);
-  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -103,8 +102,9 @@ class Console {
   pc::Machine& machine_;
   Speaker& speaker_;
   std::atomic<bool> break_pending_{false};
+  std::atomic<std::size_t> keys_before_break_{0};  // still to be read when a break is pending
   std::optional<std::uint8_t> pending_scan_code_;
-  pc::InterruptHandler previous_break_handler_;
+  pc::InstalledHandler break_routine_;  // last: goes first, while the rest is still there
 };
 
 }  // namespace grouptrainer

@@ -221,6 +221,16 @@ TEST_F(ConsoleTest, CtrlBreakEndsTheProgramAtTheNextConsoleCall) {
   EXPECT_THROW(console_.put_char('x'), ProgramEnd);
 }
 
+TEST_F(ConsoleTest, KeysTypedBeforeABreakAreReadFirstThenItReadsAsNoKey) {
+  machine_.schedule_key(pc::seconds(1), pc::printable_key('a'));
+  machine_.schedule_ctrl_break(pc::seconds(1));
+  machine_.schedule_key(pc::seconds(1), pc::printable_key('b'));
+  machine_.advance_to(pc::seconds(1));
+  EXPECT_EQ(console_.poll_key(), 'a');
+  EXPECT_EQ(console_.poll_key(), kNoKey);
+  EXPECT_THROW(console_.put_char('x'), ProgramEnd);
+}
+
 TEST_F(ConsoleTest, CtrlBreakInReadLineSaysControlC) {
   console_.set_cursor(0, 0);
   machine_.schedule_ctrl_break(pc::seconds(1));

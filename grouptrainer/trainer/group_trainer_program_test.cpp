@@ -403,6 +403,12 @@ TEST_F(ProgramTest, CtrlBreakEndsTheProgram) {
   EXPECT_EQ(machine_.row_text(0), "E^C");
 }
 
+TEST_F(ProgramTest, CtrlBreakAsTheLastKeyEndsPracticeToo) {
+  // Practice polls between characters: the break is seen, not taken for the script's end.
+  EXPECT_EQ(run(std::string(kStart) + "{F10}{wait 2s}{Ctrl-Break}"), 1);
+  EXPECT_NE(machine_.row_text(0).find("^C"), std::string::npos) << machine_.row_text(0);
+}
+
 TEST_F(ProgramTest, ControlCAtAQuestionEndsTheProgram) {
   EXPECT_EQ(run("1{Ctrl-C}"), 1);
   EXPECT_EQ(machine_.row_text(4), "Input words per minute rate - 1*Control C*");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace pc::audio {
@@ -92,6 +93,16 @@ const Kernel& kernel() {
 
 }  // namespace
 
+void BandLimitedSteps::make_room(std::size_t taps) {
+  if (taps <= ring_.size()) return;
+  std::size_t size = std::max<std::size_t>(ring_.size(), 256);
+  while (size < taps) size *= 2;
+  std::vector<double> grown(size, 0.0);
+  for (std::size_t i = 0; i < pending_; ++i) grown[i] = ring_[(next_ + i) & (ring_.size() - 1)];
+  ring_ = std::move(grown);
+  next_ = 0;
+}
+
 void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
   if (whole < kHalfWidth - 1) {
     whole = kHalfWidth - 1;
@@ -101,21 +112,38 @@ void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delt
   const auto r = std::min(static_cast<std::size_t>(row), static_cast<std::size_t>(kPhases - 1));
   const double mix = row - static_cast<double>(r);
   const auto first = static_cast<std::size_t>(whole - (kHalfWidth - 1));
-  if (taps_.size() < first + kTaps) taps_.resize(first + kTaps, 0.0);
+  make_room(first + kTaps);
+  pending_ = std::max(pending_, first + kTaps);
   const auto& a = kernel()[r];
   const auto& b = kernel()[r + 1];
-  double* out = taps_.data() + first;
-  for (std::size_t j = 0; j < kTaps; ++j) out[j] += delta * (a[j] + mix * (b[j] - a[j]));
+  // The taps run to the ring's end and on from its start.
+  const std::size_t mask = ring_.size() - 1;
+  const std::size_t at = (next_ + first) & mask;
+  const std::size_t before_wrap = std::min<std::size_t>(kTaps, ring_.size() - at);
+  double* out = ring_.data() + at;
+  for (std::size_t j = 0; j < before_wrap; ++j) out[j] += delta * (a[j] + mix * (b[j] - a[j]));
+  for (std::size_t j = before_wrap; j < kTaps; ++j) {
+    ring_[j - before_wrap] += delta * (a[j] + mix * (b[j] - a[j]));
+  }
 }
 
-void BandLimitedSteps::read(double* out, std::size_t count) {
-  const std::size_t from_taps = std::min(count, taps_.size());
-  for (std::size_t i = 0; i < from_taps; ++i) {
-    level_ += taps_[i];
-    out[i] = level_;
+void BandLimitedSteps::read(std::span<double> out) {
+  const std::size_t from_taps = std::min(out.size(), pending_);
+  // The taps to the ring's end, then on from its start.
+  std::size_t done = 0;
+  while (done < from_taps) {
+    const std::size_t run = std::min(from_taps - done, ring_.size() - next_);
+    double* tap = ring_.data() + next_;
+    for (std::size_t i = 0; i < run; ++i) {
+      level_ += tap[i];
+      tap[i] = 0.0;
+      out[done + i] = level_;
+    }
+    done += run;
+    next_ = (next_ + run) & (ring_.size() - 1);
   }
-  std::fill(out + from_taps, out + count, level_);
-  taps_.erase(taps_.begin(), taps_.begin() + static_cast<std::ptrdiff_t>(from_taps));
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_taps), out.end(), level_);
+  pending_ -= from_taps;
 }
 
 void BandLimitedSteps::settle_to(double level) {

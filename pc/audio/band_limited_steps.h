@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pc::audio {
@@ -20,16 +21,22 @@ class BandLimitedSteps {
   void add_step(std::int64_t whole, double fraction, double delta);
 
   // Reads the next `out.size()` samples of the signal.
-  void read(double* out, std::size_t count);
+  void read(std::span<double> out);
 
   // True when every step added so far has been read out completely.
-  bool settled() const { return taps_.empty(); }
+  bool settled() const { return pending_ == 0; }
   // The signal's level once settled. Sets it to `level` exactly, so rounding never builds up
   // over hours of steps.
   void settle_to(double level);
 
  private:
-  std::vector<double> taps_;  // impulse taps still to read; index 0 is the next sample
+  void make_room(std::size_t taps);
+
+  // Impulse taps still to read, in a ring whose size is a power of two; read taps are left at
+  // zero for the steps to come.
+  std::vector<double> ring_;
+  std::size_t next_ = 0;     // index of the next sample's tap
+  std::size_t pending_ = 0;  // taps from next_ on that may be non-zero
   double level_ = 0.0;
 };
 

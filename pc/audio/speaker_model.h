@@ -31,19 +31,33 @@ struct SpeakerChange {
 // both set. Other counter modes give pulses, not tones, and are taken as silence.
 class SpeakerModel {
  public:
+  enum class Report {
+    // What is heard: inaudible divisors are silence, and a new divisor while sounding takes
+    // over at the end of the half cycle under way, as the timer loads it.
+    heard,
+    // What the program played, for reading port events back as tones: every divisor loaded
+    // while the speaker is on, inaudible or repeated ones too, from the write that loads it.
+    played,
+  };
+
+  explicit SpeakerModel(Report report = Report::heard) : report_(report) {}
+
   // Takes one port write, in the order the machine performed them. Returns the speaker's new
-  // state when what is heard changes.
+  // state when what is heard (or played) changes.
   std::optional<SpeakerChange> write(const PortEvent& event);
 
-  // The divisor being heard, 0 when silent.
+  // The divisor being heard (or played), 0 when silent.
   std::uint32_t audible_divisor() const { return audible_; }
 
  private:
   std::uint32_t current_divisor() const;
+  Nanoseconds end_of_half_cycle(Nanoseconds t) const;
 
+  const Report report_;
   Pit pit_;
   std::uint8_t speaker_control_ = 0;
   std::uint32_t audible_ = 0;
+  Nanoseconds run_start_ = 0;  // the square wave's current run of half cycles starts here
 };
 
 }  // namespace pc::audio

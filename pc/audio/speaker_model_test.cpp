@@ -67,5 +67,62 @@ TEST(SpeakerModel, ReportsEachChangeOfWhatIsHeardOnceWithItsStamp) {
   EXPECT_EQ(changes, expected);
 }
 
+// Divisor 1000 started at time 0: its half cycles end every 1000 / 2 counts, 419048.26 ns.
+TEST(SpeakerModel, ANewDivisorWhileSoundingTakesOverAtTheEndOfTheHalfCycleUnderWay) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Nanoseconds, std::uint32_t>> loads;  // after the start at 0
+    std::vector<SpeakerChange> expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside the first half cycle", {{100'000, 2000}}, {{0, 1000}, {419'048, 2000}}},
+      {"exactly at its end", {{419'048, 2000}}, {{0, 1000}, {419'048, 2000}}},
+      {"just after it", {{419'049, 2000}}, {{0, 1000}, {838'096, 2000}}},
+      {"far into the tone", {{seconds(1), 2000}}, {{0, 1000}, {1'000'268'190, 2000}}},
+      {"at the start itself", {{0, 2000}}, {{0, 1000}, {0, 2000}}},
+      {"the next one counts from the takeover",
+       {{100'000, 2000}, {500'000, 1000}},
+       {{0, 1000}, {419'048, 2000}, {1'257'144, 1000}}},
+      {"two before the takeover take it both",
+       {{100'000, 2000}, {200'000, 3000}},
+       {{0, 1000}, {419'048, 2000}, {419'048, 3000}}},
+      {"an inaudible one is silence at once", {{100'000, 2}}, {{0, 1000}, {100'000, 0}}},
+  };
+  for (const Case& c : cases) {
+    SpeakerModel model;
+    std::vector<SpeakerChange> changes;
+    auto events = tone_on(1000);
+    for (const auto& [t, divisor] : c.loads) {
+      events.push_back({t, port::kTimerChannel2, static_cast<std::uint8_t>(divisor & 0xFF)});
+      events.push_back({t, port::kTimerChannel2, static_cast<std::uint8_t>(divisor >> 8)});
+    }
+    for (const PortEvent& e : events) {
+      if (const auto change = model.write(e)) changes.push_back(*change);
+    }
+    EXPECT_EQ(changes, c.expected) << c.what;
+  }
+}
+
+TEST(SpeakerModel, AsPlayedReportsEveryLoadWhileOnAtItsWriteInaudibleOrRepeated) {
+  SpeakerModel model(SpeakerModel::Report::played);
+  std::vector<SpeakerChange> changes;
+  const auto load = [&](Nanoseconds t, std::uint32_t divisor) {
+    for (const std::uint8_t byte :
+         {static_cast<std::uint8_t>(divisor & 0xFF), static_cast<std::uint8_t>(divisor >> 8)}) {
+      if (const auto c = model.write({t, port::kTimerChannel2, byte})) changes.push_back(*c);
+    }
+  };
+  model.write({0, port::kTimerControl, 0xB6});
+  load(0, 66);  // speaker still off
+  if (const auto c = model.write({10, port::kSpeakerControl, 0x03})) changes.push_back(*c);
+  load(100'000, 1000);
+  load(200'000, 1000);
+  load(300'000, 2);
+  if (const auto c = model.write({400'000, port::kSpeakerControl, 0x00})) changes.push_back(*c);
+  const std::vector<SpeakerChange> expected = {
+      {10, 66}, {100'000, 1000}, {200'000, 1000}, {300'000, 2}, {400'000, 0}};
+  EXPECT_EQ(changes, expected);
+}
+
 }  // namespace
 }  // namespace pc::audio

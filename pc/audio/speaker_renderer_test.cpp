@@ -6,6 +6,7 @@
 
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
+#include "pc/audio/soft_tone_renderer.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/ports.h"
 #include "pc/testing/tone_analysis.h"
@@ -100,7 +101,7 @@ TEST(SpeakerRenderer, SoftToneKeepsThePitchAndCentresItsRampsOnTheEdges) {
                                           {ToneShape::soft, kDefaultVolumePercent});
   const double on = exact_position(note.on);
   const double off = exact_position(note.rest);
-  const double half_ramp = SpeakerRenderer::kSoftRampSamples / 2.0;
+  const double half_ramp = SoftToneRenderer::kRampSamples / 2.0;
   const auto at = [](double x) { return static_cast<std::size_t>(x); };
   EXPECT_EQ(peak(samples, 0, at(on - half_ramp)), 0);
   EXPECT_EQ(peak(samples, at(off + half_ramp) + 1, samples.size()), 0);
@@ -139,9 +140,7 @@ TEST(SpeakerRenderer, RenderingInPiecesOfAnySizeGivesTheSameSamples) {
   const auto events = random_keying(7, length);
   for (const ToneShape shape : {ToneShape::square, ToneShape::soft}) {
     const auto whole = render_port_events(events, length, {shape, 50});
-    // Started a lookahead before time 0, as the offline rendering is.
-    const std::int64_t lead = SpeakerSound::lookahead_for({shape, 50});
-    SpeakerSound sound({shape, 50}, -lead);
+    SpeakerSound sound({shape, 50});
     for (const PortEvent& event : events) sound.on_port_write(event);
     std::mt19937 random(3);
     std::vector<std::int16_t> pieces;
@@ -149,7 +148,6 @@ TEST(SpeakerRenderer, RenderingInPiecesOfAnySizeGivesTheSameSamples) {
       const std::int64_t next = sound.rendered() + 1 + static_cast<std::int64_t>(random() % 700);
       sound.render_until(std::min(next, static_cast<std::int64_t>(whole.size())), pieces);
     }
-    pieces.erase(pieces.begin(), pieces.begin() + lead);
     EXPECT_EQ(pieces, whole) << static_cast<int>(shape);
   }
 }

@@ -10,12 +10,9 @@ constexpr std::int64_t kSlice = 4096;
 
 }  // namespace
 
-SpeakerSound::SpeakerSound(const SoundSettings& settings, std::int64_t first_sample)
-    : lookahead_(lookahead_for(settings)), renderer_(settings, first_sample) {}
-
-std::int64_t SpeakerSound::lookahead_for(const SoundSettings& settings) {
-  return SpeakerRenderer(settings).lookahead();
-}
+SpeakerSound::SpeakerSound(const SoundSettings& settings)
+    : lookahead_(SpeakerRenderer::lookahead_for(settings.tone)),
+      renderer_(SpeakerRenderer::make(settings, -lookahead_)) {}
 
 void SpeakerSound::on_port_write(const PortEvent& event) {
   std::lock_guard lock(mutex_);
@@ -24,21 +21,25 @@ void SpeakerSound::on_port_write(const PortEvent& event) {
 
 void SpeakerSound::render_until(std::int64_t end, std::vector<std::int16_t>& out) {
   std::lock_guard render_lock(render_mutex_);
-  while (renderer_.rendered() < end) {
-    const std::int64_t count = std::min(kSlice, end - renderer_.rendered());
+  while (renderer_->rendered() < end) {
+    const std::int64_t from = renderer_->rendered();
+    const std::int64_t count = std::min(from < 0 ? -from : kSlice, end - from);
     taken_.clear();
     {
       std::lock_guard lock(mutex_);
-      timeline_.take_before(renderer_.rendered() + count + lookahead_, taken_);
+      timeline_.take_before(from + count + lookahead_, taken_);
     }
-    for (const SpeakerChange& change : taken_) renderer_.apply(change);
-    renderer_.render(static_cast<std::size_t>(count), out);
+    for (const SpeakerChange& change : taken_) renderer_->apply(change);
+    // The samples before time 0 only let the first edges start whole.
+    std::vector<std::int16_t>& into = from < 0 ? before_start_ : out;
+    renderer_->render(static_cast<std::size_t>(count), into);
+    before_start_.clear();
   }
 }
 
 std::int64_t SpeakerSound::rendered() const {
   std::lock_guard lock(render_mutex_);
-  return renderer_.rendered();
+  return std::max<std::int64_t>(renderer_->rendered(), 0);
 }
 
 std::uint64_t SpeakerSound::late_changes() const {
@@ -49,7 +50,7 @@ std::uint64_t SpeakerSound::late_changes() const {
 bool SpeakerSound::idle() const {
   std::lock_guard render_lock(render_mutex_);
   std::lock_guard lock(mutex_);
-  return renderer_.idle() && timeline_.empty() && model_.audible_divisor() == 0;
+  return renderer_->idle() && timeline_.empty() && model_.audible_divisor() == 0;
 }
 
 }  // namespace pc::audio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,20 +15,21 @@ namespace pc::audio {
 
 // The speaker heard through the port events: listens to the machine's timer and speaker
 // writes and renders them on the machine's time axis (sample n at n / 48000 s of machine time).
-// Writes may come from any flow; rendering comes from one flow at a time.
+// Rendering starts a lookahead before time 0, so a tone keyed at the very start is whole; what
+// comes out starts at sample 0. Writes may come from any flow; rendering comes from one flow at
+// a time.
 class SpeakerSound : public PortListener {
  public:
-  // Rendering starts at sample `first_sample` (see SpeakerRenderer).
-  explicit SpeakerSound(const SoundSettings& settings, std::int64_t first_sample = 0);
-  // How far ahead of its stamp a change must be heard (the renderer's lookahead).
-  static std::int64_t lookahead_for(const SoundSettings& settings);
+  explicit SpeakerSound(const SoundSettings& settings);
 
   void on_port_write(const PortEvent& event) override;
 
-  // Renders samples up to (not including) sample `end` onto `out`, placing every change heard
-  // so far at its stamp. A change that arrives stamped before rendered() + lookahead() is late.
+  // Appends samples rendered() up to (not including) sample `end` to `out`, placing every
+  // change heard so far at its stamp. A change that arrives stamped before rendered() +
+  // lookahead() is late.
   void render_until(std::int64_t end, std::vector<std::int16_t>& out);
 
+  // The next sample render_until() gives.
   std::int64_t rendered() const;
   std::int64_t lookahead() const { return lookahead_; }
   std::uint64_t late_changes() const;
@@ -41,8 +43,9 @@ class SpeakerSound : public PortListener {
   SpeakerTimeline timeline_;
 
   mutable std::mutex render_mutex_;  // guards the renderer
-  SpeakerRenderer renderer_;
+  const std::unique_ptr<SpeakerRenderer> renderer_;
   std::vector<SpeakerChange> taken_;
+  std::vector<std::int16_t> before_start_;
 };
 
 }  // namespace pc::audio

@@ -1,16 +1,13 @@
 #include "pc/audio/wav_capture.h"
 
 #include <algorithm>
-#include <span>
 
 #include "pc/audio/sample_clock.h"
 
 namespace pc::audio {
 
-// Rendering starts a lookahead before time 0, so a tone keyed at the very start is whole; the
-// file itself begins at time 0.
 WavCapture::WavCapture(const SoundSettings& settings, WavWriter& wav)
-    : sound_(settings, -SpeakerSound::lookahead_for(settings)), wav_(wav) {}
+    : sound_(settings), wav_(wav) {}
 
 void WavCapture::on_port_write(const PortEvent& event) {
   // In time order nothing can come before this stamp any more.
@@ -27,11 +24,8 @@ void WavCapture::render_until(std::int64_t end) {
   // One second at a time keeps memory flat over long silences.
   while (sound_.rendered() < end) {
     buffer_.clear();
-    const std::int64_t from = sound_.rendered();
-    sound_.render_until(std::min(end, from + kSampleRate), buffer_);
-    const auto before_start = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(-from, 0, static_cast<std::int64_t>(buffer_.size())));
-    wav_.write(std::span<const std::int16_t>(buffer_).subspan(before_start));
+    sound_.render_until(std::min(end, sound_.rendered() + kSampleRate), buffer_);
+    wav_.write(buffer_);
   }
 }
 

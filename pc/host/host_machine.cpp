@@ -64,18 +64,25 @@ bool HostMachine::wait_key_until(Nanoseconds deadline) {
   check_not_locked();
   throw_if_stop_requested();
   bool waiting = false;
+  bool broken = false;
   {
     std::unique_lock lock(key_mutex());
-    auto ready = [this] { return key_waiting_locked() || stop_requested(); };
+    const std::uint64_t breaks = breaks_locked();
+    auto ready = [&] {
+      return key_waiting_locked() || breaks_locked() != breaks || stop_requested();
+    };
     if (deadline == kForever) {
       key_signal().wait(lock, ready);
     } else {
       key_signal().wait_until(lock, to_steady(deadline), ready);
     }
     waiting = key_waiting_locked();
+    broken = breaks_locked() != breaks;
   }
   throw_if_stop_requested();
-  if (!waiting && std::this_thread::get_id() == main_thread_) main_deadline_.store(deadline);
+  if (!waiting && !broken && std::this_thread::get_id() == main_thread_) {
+    main_deadline_.store(deadline);
+  }
   return waiting;
 }
 

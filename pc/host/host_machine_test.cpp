@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "pc/ports.h"
@@ -21,7 +22,7 @@ TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
   std::int64_t shared = 0;  // guarded by the interrupt lock
   std::int64_t ticks = 0;
   std::vector<Nanoseconds> stamps;
-  machine.set_timer_handler([&] {
+  const InstalledHandler counting = machine.set_timer_handler([&] {
     ++shared;
     ++ticks;
     if (stamps.size() < 64) stamps.push_back(machine.now());
@@ -32,7 +33,7 @@ TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
     ++shared;
   }
   while (machine.timer_interrupt_count() < 20) machine.wait_for_timer_interrupt();
-  machine.set_timer_handler(machine.timer_handler());
+  const InstalledHandler again = machine.set_timer_handler(machine.timer_handler());
   std::lock_guard lock(machine.interrupt_lock());
   EXPECT_EQ(shared, 20000 + ticks);
   // Each handler saw its ideal time: consecutive stamps are one period of 2048 apart.
@@ -59,6 +60,19 @@ TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
   EXPECT_EQ(machine.read_key().character, 'k');
   typist.join();
   EXPECT_FALSE(machine.wait_key_until(machine.now() + milliseconds(5)));
+
+  // A Ctrl-Break wakes it too, with no key: pressed until the wait is over.
+  const InstalledHandler routine = machine.set_break_handler([] {});
+  std::atomic<bool> woken{false};
+  std::thread breaker([&] {
+    while (!woken.load()) {
+      machine.press_ctrl_break();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_FALSE(machine.wait_key_until(kForever));
+  woken.store(true);
+  breaker.join();
 }
 
 TEST(HostMachine, AStopRequestEndsEveryWait) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "pc/audio/sample_clock.h"
 
@@ -29,9 +28,7 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
                              const std::string& program_name)
     : machine_(machine),
       options_(options),
-      // From a lookahead before time 0, as every rendering of the stamps starts, so a tone
-      // keyed at the very start is whole; samples before time 0 are dropped.
-      sound_(options.sound, -audio::SpeakerSound::lookahead_for(options.sound)),
+      sound_(options.sound),
       // The window for late writes, the renderer's own look-ahead, one render period, the
       // callback's margin, the block being filled and the device's buffer playing before it.
       configured_latency_(kEventWindow + kRenderPeriod + kCallbackMargin +
@@ -146,13 +143,10 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   if (end <= first) return;
   rendered_.clear();
   sound_.render_until(end, rendered_);
-  const auto before_start = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(-first, 0, static_cast<std::int64_t>(rendered_.size())));
-  const std::span<const std::int16_t> samples = std::span(rendered_).subspan(before_start);
-  if (options_.wav) options_.wav->write(samples);
+  if (options_.wav) options_.wav->write(rendered_);
   if (!has_device()) return;
   std::lock_guard lock(queue_mutex_);
-  queue_.push(first + static_cast<std::int64_t>(before_start), samples);
+  queue_.push(first, rendered_);
 }
 
 void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) {

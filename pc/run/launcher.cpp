@@ -79,6 +79,12 @@ int run_report(const std::string& name, const RunOptions& options) {
   return history::print_report(name, path, report, std::cout, std::cerr);
 }
 
+// The end of a run whose output file could not be opened or written whole.
+int cannot_write(const std::string& name, const std::string& file) {
+  std::cerr << name << ": cannot write " << file << "\n";
+  return 2;
+}
+
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   const auto parsed = parse_key_script(*options.keys);
   if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
@@ -91,8 +97,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (options.events_file) {
     events_out.open(*options.events_file);
     if (!events_out) {
-      std::cerr << name << ": cannot write " << *options.events_file << "\n";
-      return 2;
+      return cannot_write(name, *options.events_file);
     }
     events.emplace(events_out);
   }
@@ -102,8 +107,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (options.wav_file) {
     wav.emplace(*options.wav_file);
     if (!wav->ok()) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
     capture.emplace(options.sound, *wav);
   }
@@ -131,8 +135,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (capture) {
     machine.remove_port_listener(&*capture);
     if (!capture->finish(machine.now())) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
   }
 
@@ -140,15 +143,13 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     std::ofstream screen(*options.screen_file);
     screen << screen_to_json(machine.video().snapshot()).dump(2) << "\n";
     if (!screen) {
-      std::cerr << name << ": cannot write " << *options.screen_file << "\n";
-      return 2;
+      return cannot_write(name, *options.screen_file);
     }
   }
   if (events_out.is_open()) {
     events_out.flush();
     if (!events_out) {
-      std::cerr << name << ": cannot write " << *options.events_file << "\n";
-      return 2;
+      return cannot_write(name, *options.events_file);
     }
   }
   return status;
@@ -165,8 +166,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   if (options.wav_file) {
     wav.emplace(*options.wav_file);
     if (!wav->ok()) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
+      return cannot_write(name, *options.wav_file);
     }
   }
   MachineConfig config;
@@ -213,8 +213,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
               << "(name a file with --history FILE)\n";
   }
   if (wav && !wav->finish()) {
-    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-    return 2;
+    return cannot_write(name, *options.wav_file);
   }
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;

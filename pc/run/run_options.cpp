@@ -1,19 +1,10 @@
 #include "pc/run/run_options.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace pc {
 namespace {
-
-// A count from 1 to 1 000 000.
-std::optional<int> parse_count(const std::string& text) {
-  if (text.empty() || text.size() > 7) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 1'000'000) return std::nullopt;
-  return value;
-}
 
 std::optional<int> parse_volume(const std::string& text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
@@ -26,12 +17,172 @@ std::optional<int> parse_volume(const std::string& text) {
   return value;
 }
 
-}  // namespace
+// A count from 1 to 1 000 000.
+std::optional<int> parse_count(const std::string& text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
 
-std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+struct Parsed {
   RunOptions options;
   bool clock_given = false;
   bool format_given = false;
+};
+
+// Where an option shows in the usage line.
+enum class Place {
+  headless_lead,  // opens the bracket of the headless options
+  headless,       // inside it
+  sound,          // the line of the sound options
+  history,        // the line of the history's options
+  report_lead,    // begins the report's usage line
+  report,         // on it
+  info,           // only in the list
+};
+
+struct Option {
+  std::string name;
+  std::string value;     // its value in the list; empty for a switch
+  std::string synopsis;  // its value in the usage line, when other than `value`
+  Place place;
+  std::string help;  // lines after the first are indented under it
+  // Takes the value (empty for a switch); returns an error message, empty when accepted.
+  std::function<std::string(Parsed&, const std::string&)> apply;
+  std::string alias = {};
+};
+
+const std::vector<Option>& option_table() {
+  static const std::vector<Option> table = {
+      {"--keys", "SCRIPT", "", Place::headless_lead,
+       "run headless on the simulated machine, typing SCRIPT: plain characters\n"
+       "type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... name\n"
+       "keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys = v;
+         return std::string();
+       }},
+      {"--clock", "T", "HH:MM:SS.hh", Place::headless,
+       "time of day at start of the headless run (default 00:00:00.00)",
+       [](Parsed& p, const std::string& v) {
+         const auto clock = TimeOfDay::parse(v);
+         if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
+         p.options.clock = *clock;
+         p.clock_given = true;
+         return std::string();
+       }},
+      {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
+       [](Parsed& p, const std::string& v) {
+         p.options.screen_file = v;
+         return std::string();
+       }},
+      {"--events", "FILE", "", Place::headless,
+       "write every timer and speaker port write as JSON lines",
+       [](Parsed& p, const std::string& v) {
+         p.options.events_file = v;
+         return std::string();
+       }},
+      {"--wav", "FILE", "", Place::sound, "also write the sound as 48 kHz 16-bit mono WAV",
+       [](Parsed& p, const std::string& v) {
+         p.options.wav_file = v;
+         return std::string();
+       }},
+      {"--tone", "T", "square|soft", Place::sound,
+       "square: the speaker's own tone (default); soft: a sine with soft edges",
+       [](Parsed& p, const std::string& v) {
+         if (v == "square") {
+           p.options.sound.tone = audio::ToneShape::square;
+         } else if (v == "soft") {
+           p.options.sound.tone = audio::ToneShape::soft;
+         } else {
+           return "--tone takes square or soft, not '" + v + "'";
+         }
+         return std::string();
+       }},
+      {"--volume", "N", "0-100", Place::sound,
+       "level in percent of full scale (default " + std::to_string(audio::kDefaultVolumePercent) +
+           ")",
+       [](Parsed& p, const std::string& v) {
+         const auto volume = parse_volume(v);
+         if (!volume) return "--volume takes 0 to 100, not '" + v + "'";
+         p.options.sound.volume_percent = *volume;
+         return std::string();
+       }},
+      {"--history", "FILE", "", Place::history,
+       "keep the learner's history in FILE (default, in terminal runs:\n"
+       "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
+       "headless runs record only with --history",
+       [](Parsed& p, const std::string& v) {
+         if (v.empty()) return std::string("--history needs a file name");
+         p.options.history_file = v;
+         return std::string();
+       }},
+      {"--no-history", "", "", Place::history, "record nothing",
+       [](Parsed& p, const std::string&) {
+         p.options.no_history = true;
+         return std::string();
+       }},
+      {"--report", "", "", Place::report_lead,
+       "print the report of the history and exit: the weakest characters and the\n"
+       "trend by day (copydrill), minutes by group and speed (grouptrainer)",
+       [](Parsed& p, const std::string&) {
+         p.options.report = true;
+         return std::string();
+       }},
+      {"--since", "DATE", "YYYY-MM-DD", Place::report,
+       "the report covers the sessions from DATE (YYYY-MM-DD) on",
+       [](Parsed& p, const std::string& v) {
+         p.options.report_since = v;  // checked as a date by the report
+         return std::string();
+       }},
+      {"--last", "N", "", Place::report, "the report covers the last N sessions",
+       [](Parsed& p, const std::string& v) {
+         const auto last = parse_count(v);
+         if (!last) return "--last takes a number of sessions, not '" + v + "'";
+         p.options.report_last = *last;
+         return std::string();
+       }},
+      {"--report-format", "F", "text|csv|json", Place::report,
+       "text, csv or json (text has a chart and colours on a terminal)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "text" && v != "csv" && v != "json") {
+           return "--report-format takes text, csv or json, not '" + v + "'";
+         }
+         p.options.report_format = v;
+         p.format_given = true;
+         return std::string();
+       }},
+      {"--version", "", "", Place::info, "print the version",
+       [](Parsed& p, const std::string&) {
+         p.options.version = true;
+         return std::string();
+       }},
+      {"--help", "", "", Place::info, "print this text",
+       [](Parsed& p, const std::string&) {
+         p.options.help = true;
+         return std::string();
+       },
+       "-h"},
+  };
+  return table;
+}
+
+const Option* find_option(const std::string& name) {
+  for (const Option& option : option_table()) {
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<std::string>& args) {
+  Parsed parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -39,127 +190,72 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (name == "--no-history") {
-      options.no_history = true;
-      continue;
-    }
-    if (name == "--report") {
-      options.report = true;
-      continue;
-    }
-    const bool takes_value = name == "--keys" || name == "--clock" || name == "--screen" ||
-                             name == "--events" || name == "--wav" || name == "--tone" ||
-                             name == "--volume" || name == "--history" || name == "--since" ||
-                             name == "--last" || name == "--report-format";
-    if (!takes_value) return RunOptionsError{"unknown option '" + args[i] + "'"};
-    if (!value) {
+    const Option* option = find_option(name);
+    if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (option->value.empty()) {
+      value = std::string();  // a switch ignores a value given with =
+    } else if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
       value = args[++i];
     }
-    if (name == "--keys") {
-      options.keys = *value;
-    } else if (name == "--clock") {
-      const auto clock = TimeOfDay::parse(*value);
-      if (!clock) return RunOptionsError{"--clock takes HH:MM:SS.hh, not '" + *value + "'"};
-      options.clock = *clock;
-      clock_given = true;
-    } else if (name == "--screen") {
-      options.screen_file = *value;
-    } else if (name == "--wav") {
-      options.wav_file = *value;
-    } else if (name == "--tone") {
-      if (*value == "square") {
-        options.sound.tone = audio::ToneShape::square;
-      } else if (*value == "soft") {
-        options.sound.tone = audio::ToneShape::soft;
-      } else {
-        return RunOptionsError{"--tone takes square or soft, not '" + *value + "'"};
-      }
-    } else if (name == "--volume") {
-      const auto volume = parse_volume(*value);
-      if (!volume) return RunOptionsError{"--volume takes 0 to 100, not '" + *value + "'"};
-      options.sound.volume_percent = *volume;
-    } else if (name == "--history") {
-      if (value->empty()) return RunOptionsError{"--history needs a file name"};
-      options.history_file = *value;
-    } else if (name == "--since") {
-      options.report_since = *value;  // checked as a date by the report
-    } else if (name == "--last") {
-      const auto last = parse_count(*value);
-      if (!last) return RunOptionsError{"--last takes a number of sessions, not '" + *value + "'"};
-      options.report_last = *last;
-    } else if (name == "--report-format") {
-      if (*value != "text" && *value != "csv" && *value != "json") {
-        return RunOptionsError{"--report-format takes text, csv or json, not '" + *value + "'"};
-      }
-      options.report_format = *value;
-      format_given = true;
-    } else {
-      options.events_file = *value;
+    if (std::string error = option->apply(parsed, *value); !error.empty()) {
+      return RunOptionsError{std::move(error)};
     }
+  }
+  const RunOptions& options = parsed.options;
+  if (!options.keys && (parsed.clock_given || options.screen_file || options.events_file)) {
+    return RunOptionsError{"--clock, --screen and --events go with --keys"};
   }
   if (options.history_file && options.no_history) {
     return RunOptionsError{"--history and --no-history exclude each other"};
   }
-  if (!options.report && (options.report_since || options.report_last || format_given)) {
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
     return RunOptionsError{"--since, --last and --report-format go with --report"};
   }
   if (options.report && (options.keys || options.no_history || options.wav_file)) {
     return RunOptionsError{
-        "--report prints the history and runs nothing: it goes with --history, "
-        "--since, --last and --report-format only"};
+        "--report prints the history and runs nothing: it goes with --history, --since, --last "
+        "and --report-format only"};
   }
-  if (!options.keys && (clock_given || options.screen_file || options.events_file)) {
-    return RunOptionsError{"--clock, --screen and --events go with --keys"};
-  }
-  return options;
+  return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
-  return "usage: " + program +
-         " [--keys SCRIPT [--clock HH:MM:SS.hh] [--screen FILE] [--events FILE]]\n"
-         "       [--wav FILE] [--tone square|soft] [--volume 0-100] [--history FILE | "
-         "--no-history]\n"
-         "       " +
-         program +
-         " --report [--history FILE] [--since YYYY-MM-DD] [--last N]\n"
-         "       [--report-format text|csv|json]\n"
-         "\n"
-         "Without options the program runs on this terminal with sound.\n"
-         "  --keys SCRIPT   run headless on the simulated machine, typing SCRIPT: plain "
-         "characters\n"
-         "                  type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... "
-         "name\n"
-         "                  keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace\n"
-         "  --clock T       time of day at start of the headless run (default 00:00:00.00)\n"
-         "  --screen FILE   write the final screen as JSON\n"
-         "  --events FILE   write every timer and speaker port write as JSON lines\n"
-         "  --wav FILE      also write the sound as 48 kHz 16-bit mono WAV\n"
-         "  --tone T        square: the speaker's own tone (default); soft: a sine with soft "
-         "edges\n"
-         "  --volume N      level in percent of full scale (default " +
-         std::to_string(audio::kDefaultVolumePercent) +
-         ")\n"
-         "  --history FILE  keep the learner's history in FILE (default, in terminal runs:\n"
-         "                  $XDG_DATA_HOME/morse-trainers/history.sqlite3, or "
-         "~/.local/share/...);\n"
-         "                  headless runs record only with --history\n"
-         "  --no-history    record nothing\n"
-         "  --report        print the history's report and exit: weakest characters and the\n"
-         "                  trend by day, or minutes by group and speed\n"
-         "  --since DATE    the report covers sessions from DATE (YYYY-MM-DD) on\n"
-         "  --last N        the report covers the last N sessions\n"
-         "  --report-format text (default: a chart and colours on a terminal), csv or json\n"
-         "  --version       print the version\n"
-         "  --help          print this text\n"
+  std::string headless;
+  std::string sound;
+  std::string history;
+  std::string report;
+  for (const Option& o : option_table()) {
+    if (o.place == Place::info) continue;
+    std::string& into = o.place == Place::sound                                     ? sound
+                        : o.place == Place::history                                 ? history
+                        : o.place == Place::report_lead || o.place == Place::report ? report
+                                                                                    : headless;
+    if (!into.empty()) into += ' ';
+    if (o.place == Place::report_lead) {
+      into.append(o.name);
+      continue;
+    }
+    into.append("[").append(o.name);
+    if (!o.value.empty()) into.append(" ").append(o.synopsis.empty() ? o.value : o.synopsis);
+    if (o.place != Place::headless_lead) into += ']';
+  }
+  const std::string indent(7, ' ');
+  std::string text = "usage: " + program + " " + headless + "]\n" + indent + sound + " " + history +
+                     "\n" + indent + program + " " + report +
+                     "\n\nWithout options the program runs on this terminal with sound.\n";
+  constexpr std::size_t kHelpColumn = 18;
+  for (const Option& o : option_table()) {
+    std::string line = "  " + o.name;
+    if (!o.value.empty()) line.append(" ").append(o.value);
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    for (const char c : o.help) {
+      line += c;
+      if (c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text +
          "\n"
          "On the terminal (at least 80 x 25):\n"
          "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "

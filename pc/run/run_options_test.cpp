@@ -40,6 +40,28 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, HistoryRecordedOrReported) {
+  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  EXPECT_FALSE(plain.history_file);
+  EXPECT_FALSE(plain.no_history);
+  EXPECT_FALSE(plain.report);
+  EXPECT_EQ(plain.report_format, "text");
+
+  const auto headless =
+      std::get<RunOptions>(parse_run_options({"--keys", "x", "--history=h.sqlite3"}));
+  EXPECT_EQ(headless.history_file, "h.sqlite3");
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--no-history"})).no_history);
+
+  const auto report =
+      std::get<RunOptions>(parse_run_options({"--report", "--history", "h", "--since", "2026-12-01",
+                                              "--last=3", "--report-format", "json"}));
+  EXPECT_TRUE(report.report);
+  EXPECT_EQ(report.history_file, "h");
+  EXPECT_EQ(report.report_since, "2026-12-01");
+  EXPECT_EQ(report.report_last, 3);
+  EXPECT_EQ(report.report_format, "json");
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -57,12 +79,62 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
-                                                     {"x"}};
+                                                     {"x"},
+                                                     {"--history="},
+                                                     {"--history", "h", "--no-history"},
+                                                     {"--since", "2026-12-01"},
+                                                     {"--last", "2"},
+                                                     {"--report-format", "csv"},
+                                                     {"--report", "--last", "0"},
+                                                     {"--report", "--last", "many"},
+                                                     {"--report", "--report-format", "xml"},
+                                                     {"--report", "--keys", "x"},
+                                                     {"--report", "--no-history"},
+                                                     {"--report", "--wav", "a.wav"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
     ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
     EXPECT_FALSE(std::get<RunOptionsError>(parsed).message.empty());
   }
+}
+
+// The list in the help comes from the same table as the parsing: every option it names is taken,
+// a value after it where it shows one, and the usage line names them all.
+TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
+  const std::string usage = run_options_usage("prog");
+  const std::string synopsis = usage.substr(0, usage.find("\n\n"));
+  std::size_t listed = 0;
+  std::size_t at = 0;
+  while ((at = usage.find("\n  --", at)) != std::string::npos) {
+    const std::size_t start = at + 3;
+    const std::size_t end = usage.find_first_of(" \n", start);
+    const std::string name = usage.substr(start, end - start);
+    const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
+    std::vector<std::string> args = {name};
+    if (takes_value) {
+      args.push_back(name == "--clock"           ? "01:02:03.04"
+                     : name == "--tone"          ? "soft"
+                     : name == "--since"         ? "2026-12-01"
+                     : name == "--report-format" ? "csv"
+                                                 : "7");
+    }
+    if (name == "--clock" || name == "--screen" || name == "--events") {
+      args.insert(args.end(), {"--keys", "x"});
+    }
+    if (name == "--since" || name == "--last" || name == "--report-format") {
+      args.emplace_back("--report");
+    }
+    EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
+    if (name == "--report") {
+      EXPECT_NE(synopsis.find(" prog --report "), std::string::npos);
+    } else if (name != "--help" && name != "--version") {
+      EXPECT_NE(synopsis.find("[" + name + (takes_value ? " " : "]")), std::string::npos) << name;
+    }
+    ++listed;
+    at = end;
+  }
+  EXPECT_EQ(listed, 15u);
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ bool SimMachine::script_used_up() const {
   return inputs_.empty() && now_ >= script_end_;
 }
 
+std::uint64_t SimMachine::break_count() const {
+  std::lock_guard lock(key_mutex());
+  return breaks_locked();
+}
+
 bool SimMachine::any_key_waiting() const {
   std::lock_guard lock(key_mutex());
   return key_waiting_locked();
@@ -95,8 +100,10 @@ void SimMachine::sleep_until(Nanoseconds deadline) {
 bool SimMachine::wait_key_until(Nanoseconds deadline) {
   check_not_locked();
   throw_if_stop_requested();
+  const std::uint64_t breaks = break_count();
   for (;;) {
     if (any_key_waiting()) return true;
+    if (break_count() != breaks) return false;
     // Nothing more can ever arrive: the run is over.
     if (scripted_ ? script_used_up() : (inputs_.empty() && deadline == kForever)) {
       throw RunStopped(RunStopped::Reason::script_used_up);

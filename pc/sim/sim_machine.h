@@ -47,6 +47,7 @@ class SimMachine : public Machine {
   // Runs the earliest event due at or before `limit`, or moves time to `limit` if none is.
   void step(Nanoseconds limit);
   bool any_key_waiting() const;
+  std::uint64_t break_count() const;
 
   Nanoseconds now_ = 0;
   Nanoseconds time_limit_ = kForever;

@@ -16,7 +16,8 @@ void load_channel0(Machine& machine, int divisor) {
 TEST(SimMachine, FastTicksFireAtTheirExactTimes) {
   SimMachine machine;
   std::vector<Nanoseconds> stamps;
-  machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
+  const InstalledHandler stamping =
+      machine.set_timer_handler([&] { stamps.push_back(machine.now()); });
   load_channel0(machine, 2048);
   machine.sleep_until(seconds(1));
 
@@ -36,7 +37,7 @@ TEST(SimMachine, StandardRoutineCountsAndAcknowledgesAndCanBeChained) {
   // A fast handler that hands every 32nd tick to the standard routine keeps the clock's rate.
   const InterruptHandler standard = machine.timer_handler();
   int chain = 0;
-  machine.set_timer_handler([&] {
+  const InstalledHandler fast = machine.set_timer_handler([&] {
     chain = (chain + 1) % 32;
     if (chain == 0) standard();
   });
@@ -50,11 +51,11 @@ TEST(SimMachine, HandlerMayPutTheStandardRoutineBackAndSlowTheTimer) {
   SimMachine machine;
   PortEventLog log;
   machine.add_port_listener(&log);
-  const InterruptHandler standard = machine.timer_handler();
   int fast_ticks = 0;
-  machine.set_timer_handler([&] {
+  InstalledHandler fast;
+  fast = machine.set_timer_handler([&] {
     if (++fast_ticks == 3) {
-      machine.set_timer_handler(standard);
+      fast.restore();
       load_channel0(machine, 0);
     }
   });
@@ -116,7 +117,7 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   SimMachine machine;
   Nanoseconds seen = -1;
   bool locked = false;
-  machine.set_break_handler([&] {
+  const InstalledHandler routine = machine.set_break_handler([&] {
     seen = machine.now();
     locked = machine.interrupt_lock().held_by_this_thread();
   });
@@ -125,6 +126,46 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   EXPECT_EQ(seen, milliseconds(40));
   EXPECT_TRUE(locked);
   EXPECT_FALSE(machine.poll_key());  // Ctrl-Break puts no key in the buffer
+}
+
+TEST(SimMachine, AnInstalledHandlerStaysUntilItsGuardGoesThenTheOneBeforeIsBack) {
+  SimMachine machine;
+  std::vector<int> ran;
+  const auto press = [&] {
+    machine.press_ctrl_break();
+    return ran.empty() ? 0 : std::exchange(ran, {}).back();
+  };
+  {
+    const InstalledHandler outer = machine.set_break_handler([&] { ran.push_back(1); });
+    EXPECT_EQ(press(), 1);
+    InstalledHandler inner = machine.set_break_handler([&] { ran.push_back(2); });
+    EXPECT_EQ(press(), 2);
+    InstalledHandler moved = std::move(inner);
+    EXPECT_FALSE(inner.installed());  // moved from: holds nothing
+    EXPECT_EQ(press(), 2);
+    moved.restore();
+    EXPECT_EQ(press(), 1);
+    moved.restore();  // once only
+    EXPECT_EQ(press(), 1);
+  }
+  EXPECT_EQ(press(), 0) << "none by default";
+}
+
+TEST(SimMachine, ACtrlBreakEndsAWaitForAKeyAtItsTime) {
+  SimMachine machine;
+  machine.schedule_ctrl_break(milliseconds(40));
+  machine.schedule_key(seconds(5), printable_key('k'));
+  EXPECT_FALSE(machine.wait_key_until(kForever));
+  EXPECT_EQ(machine.now(), milliseconds(40));
+  EXPECT_TRUE(machine.wait_key_until(kForever));
+  EXPECT_EQ(machine.now(), seconds(5));
+
+  // Also as the script's last input, when nothing more can come.
+  SimMachine scripted;
+  scripted.load_script(std::get<KeyScript>(parse_key_script("{wait 1s}{Ctrl-Break}")));
+  EXPECT_FALSE(scripted.wait_key_until(kForever));
+  EXPECT_EQ(scripted.now(), seconds(1));
+  EXPECT_THROW(scripted.wait_key_until(kForever), RunStopped);
 }
 
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {

@@ -13,21 +13,6 @@
 #include <utility>
 
 namespace pc::host {
-namespace {
-
-termios raw_settings(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                      IXON | IXOFF);
-  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  // No ISIG: Ctrl-C, Ctrl-\ and Ctrl-Z arrive as bytes, as they do on the PC.
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag |= CS8;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  return t;
-}
-
-}  // namespace
 
 TerminalCapabilities TerminalSession::capabilities_from_environment() {
   TerminalCapabilities caps;
@@ -42,22 +27,11 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
     : machine_(machine),
       options_(options),
       start_(std::chrono::steady_clock::now()),
+      wake_pipe_(Pipe::open()),
+      raw_mode_(options_.input_fd),
       renderer_(options.capabilities, TerminalSize{}) {
-  if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-  }
-  if (tcgetattr(options_.input_fd, &saved_termios_) == 0) {
-    const termios raw = raw_settings(saved_termios_);
-    raw_mode_ = tcsetattr(options_.input_fd, TCSANOW, &raw) == 0;
-  }
-  try {
-    signals_ = std::make_unique<TerminalSignals>(wake_pipe_[1], options_.input_fd, saved_termios_);
-  } catch (...) {
-    if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
-    close(wake_pipe_[0]);
-    close(wake_pipe_[1]);
-    throw;
-  }
+  signals_ = std::make_unique<TerminalSignals>(wake_pipe_.write_end.get(), options_.input_fd,
+                                               raw_mode_.saved());
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
@@ -83,7 +57,7 @@ TerminalSession::~TerminalSession() {
   }
   input_stopping_.store(true);
   const char byte = 'q';
-  [[maybe_unused]] const ssize_t written = write(wake_pipe_[1], &byte, 1);
+  [[maybe_unused]] const ssize_t written = write(wake_pipe_.write_end.get(), &byte, 1);
   input_thread_.join();
   {
     std::lock_guard lock(render_mutex_);
@@ -97,10 +71,7 @@ TerminalSession::~TerminalSession() {
     write_out(renderer_.render(machine_.video().snapshot(), true));
   }
   write_out(ScreenRenderer::restore_sequence(terminal_rows_));
-  if (raw_mode_) tcsetattr(options_.input_fd, TCSANOW, &saved_termios_);
-  signals_.reset();
-  close(wake_pipe_[0]);
-  close(wake_pipe_[1]);
+  // Then, as the members go: raw mode off, the signal handlers back, the pipe closed.
 }
 
 Nanoseconds TerminalSession::elapsed() const {
@@ -200,11 +171,11 @@ void TerminalSession::input_loop() {
       timeout_ms =
           static_cast<int>((wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
     }
-    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {options_.input_fd, POLLIN, 0}};
+    pollfd fds[2] = {{wake_pipe_.read_end.get(), POLLIN, 0}, {options_.input_fd, POLLIN, 0}};
     const int ready = poll(fds, input_open ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR) break;
     if ((fds[0].revents & POLLIN) != 0) {
-      while (read(wake_pipe_[0], buffer, sizeof buffer) > 0) {
+      while (read(wake_pipe_.read_end.get(), buffer, sizeof buffer) > 0) {
       }
       handle_signals();
     }

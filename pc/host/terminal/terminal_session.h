@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "pc/host/terminal/key_decoder.h"
+#include "pc/host/terminal/raw_mode.h"
 #include "pc/host/terminal/screen_renderer.h"
 #include "pc/host/terminal/terminal_signals.h"
+#include "pc/host/terminal/unique_fd.h"
 #include "pc/machine.h"
 
 namespace pc::host {
@@ -69,10 +71,11 @@ class TerminalSession {
   const TerminalSessionOptions options_;
   const std::chrono::steady_clock::time_point start_;
 
-  bool raw_mode_ = false;
-  termios saved_termios_{};
-  int wake_pipe_[2] = {-1, -1};
-  std::unique_ptr<TerminalSignals> signals_;
+  // In this order, so that they are undone in the reverse: the signal handlers keep the pipe's
+  // write end and restore the terminal on a crash until raw mode is off.
+  Pipe wake_pipe_;
+  std::unique_ptr<TerminalSignals> signals_;  // made once raw mode is on
+  RawMode raw_mode_;
 
   // Renderer thread state; the renderer itself is used only by the renderer thread, then by
   // the destructor once that thread has ended.

@@ -81,7 +81,7 @@ TEST(TerminalSession, KeysGoToTheBufferAndCtrlBreakInterrupts) {
   Pty pty;
   HostMachine machine({});
   std::atomic<int> breaks{0};
-  machine.set_break_handler([&] { ++breaks; });
+  const InstalledHandler routine = machine.set_break_handler([&] { ++breaks; });
   {
     TerminalSession session(machine, options_for(pty));
     pty.type("x\x1b[21~\x1c\x03");
