@@ -51,9 +51,9 @@ int GroupTrainerProgram::run() {
 }
 
 void GroupTrainerProgram::log_setting() {
-  log_.setting_is(console_.now(), {wpm_rate_, char_rate_, frequency_, group_, previous_groups_ != 0,
-                                   practice_mode_ != 0 ? history::TrainerMode::practice
-                                                       : history::TrainerMode::learn});
+  log_.setting_is(console_.now(),
+                  {wpm_rate_, char_rate_, frequency_, group_, previous_groups_,
+                   practice_mode_ ? history::TrainerMode::practice : history::TrainerMode::learn});
 }
 
 void GroupTrainerProgram::start_up() {

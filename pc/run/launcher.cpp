@@ -11,7 +11,6 @@
 
 #include "history/history_file.h"
 #include "history/report/print_report.h"
-
 #include "pc/audio/wav_capture.h"
 #include "pc/audio/wav_writer.h"
 #include "pc/host/host_machine.h"
@@ -50,7 +49,7 @@ std::unique_ptr<history::Recorder> start_recording(const std::string& name,
       path, default_place, history::SessionStarted{name, program_version, wall_clock_ms}});
 }
 
-// Once the program is done: waits for the history to be written; says on `err` if it was not.
+// Once the program is done: waits for the history to be written; says so if it was not.
 void finish_recording(const std::string& name, history::Recorder* recorder) {
   if (!recorder) return;
   const std::string line = recorder->finish();
@@ -173,8 +172,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
   const std::filesystem::path recording = history_path(options, true);
-  bool no_place = false;
-  if (recording.empty() && !options.no_history) no_place = true;
+  const bool no_place = recording.empty() && !options.no_history;
   auto recorder =
       start_recording(name, recording, !options.history_file.has_value(), machine.now());
   // Sound starts before the screen and the program, and stops after them; its one message
