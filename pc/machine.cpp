@@ -83,6 +83,14 @@ std::optional<Keystroke> Machine::poll_key() {
   return key;
 }
 
+bool Machine::take_key_if_character(std::uint8_t character) {
+  std::lock_guard lock(key_mutex_);
+  const std::optional<Keystroke> key = type_ahead_.peek();
+  if (!key || key->character != character) return false;
+  type_ahead_.take();
+  return true;
+}
+
 Keystroke Machine::read_key() {
   for (;;) {
     wait_key_until(kForever);
@@ -109,9 +117,18 @@ InstalledHandler Machine::set_break_handler(InterruptHandler handler) {
 
 std::shared_ptr<const InterruptHandler> Machine::exchange_handler(
     InstalledHandler::Vector vector, std::shared_ptr<const InterruptHandler> handler) {
-  std::lock_guard lock(vector_mutex_);
-  auto& slot = vector == InstalledHandler::Vector::timer ? timer_handler_ : break_handler_;
-  return std::exchange(slot, std::move(handler));
+  const bool ctrl_break = vector == InstalledHandler::Vector::ctrl_break;
+  bool deliver = false;
+  std::shared_ptr<const InterruptHandler> previous;
+  {
+    std::lock_guard lock(vector_mutex_);
+    auto& slot = ctrl_break ? break_handler_ : timer_handler_;
+    deliver = ctrl_break && handler && *handler && std::exchange(break_unheard_, false);
+    previous = std::exchange(slot, std::move(handler));
+  }
+  // A break pressed before any routine was there to hear it arrives now.
+  if (deliver) press_ctrl_break();
+  return previous;
 }
 
 void Machine::type_key(Keystroke key) {
@@ -129,6 +146,7 @@ void Machine::press_ctrl_break() {
     {
       std::lock_guard v(vector_mutex_);
       handler = break_handler_;
+      if (!handler || !*handler) break_unheard_ = true;
     }
     if (handler && *handler) (*handler)();
   }

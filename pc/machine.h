@@ -92,6 +92,9 @@ class Machine {
   std::optional<Keystroke> poll_key();
   // Wait for a key and take it.
   Keystroke read_key();
+  // Takes the next key only if its character code is `character` (the system's look at the
+  // keyboard when it writes to the console); never waits, and is not a poll of the program's.
+  bool take_key_if_character(std::uint8_t character);
   // Wait until a key is waiting, a Ctrl-Break was pressed or the deadline passes; true when a
   // key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
@@ -101,7 +104,8 @@ class Machine {
 
   // Ctrl-Break interrupt: the handler runs at interrupt time, holding the interrupt lock, and
   // then every wait for a key wakes. The handler stays until the result goes (by default there
-  // is none).
+  // is none). A break pressed while no handler is installed is kept, and runs the next handler
+  // installed as soon as it is.
   InstalledHandler set_break_handler(InterruptHandler handler);
 
   // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
@@ -138,6 +142,12 @@ class Machine {
 
   // Makes every current and later wait throw RunStopped(stop_requested).
   virtual void request_stop();
+
+  // A front end's pause (its screen cannot be shown, the process is suspended): the machine
+  // stands still as a whole until the matching resume, as if no time passed. Pauses nest. On the
+  // simulator, whose time moves only while the program waits, they change nothing.
+  virtual void pause() {}
+  virtual void resume() {}
   bool stop_requested() const;
 
  protected:
@@ -181,6 +191,7 @@ class Machine {
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;
   std::shared_ptr<const InterruptHandler> break_handler_;
+  bool break_unheard_ = false;  // a Ctrl-Break came while no handler was installed
 
   mutable std::mutex io_mutex_;
   Pit pit_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/graphics_font.h"
+
 namespace pc {
 
 Video::Video(Adapter adapter, int initial_mode) : adapter_(adapter) {
@@ -72,10 +74,26 @@ void Video::set_cursor_shape(int start_line, int end_line) {
   touch();
 }
 
+void Video::draw_glyph(int row, int column, const Cell& cell) {
+  // A character on a graphics screen sets all 64 pixels of its cell: the glyph in the colour
+  // the attribute names, the rest colour 0.
+  const Glyph8x8& glyph = graphics_glyph(cell.character);
+  const auto colour = static_cast<std::uint8_t>(cell.attribute & (mode_ == 6 ? 1 : 3));
+  const int width = pixel_width();
+  for (int y = 0; y < 8; ++y) {
+    const std::uint8_t line = glyph[static_cast<std::size_t>(y)];
+    for (int x = 0; x < 8; ++x) {
+      pixels_[static_cast<std::size_t>((row * 8 + y) * width + column * 8 + x)] =
+          (line & (0x80 >> x)) != 0 ? colour : 0;
+    }
+  }
+}
+
 void Video::write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= kTextRows || column < 0 || column >= columns_) return;
   cell_at(row, column) = Cell{character, attribute};
+  if (!pixels_.empty()) draw_glyph(row, column, cell_at(row, column));
   touch();
 }
 
@@ -83,6 +101,20 @@ void Video::write_character(int row, int column, std::uint8_t character) {
   std::lock_guard lock(mutex_);
   if (row < 0 || row >= kTextRows || column < 0 || column >= columns_) return;
   cell_at(row, column).character = character;
+  if (!pixels_.empty()) draw_glyph(row, column, cell_at(row, column));
+  touch();
+}
+
+void Video::invert_cell_pixels(int row, int column, std::uint8_t colour) {
+  std::lock_guard lock(mutex_);
+  if (pixels_.empty() || row < 0 || row >= kTextRows || column < 0 || column >= columns_) return;
+  const auto bits = static_cast<std::uint8_t>(colour & (mode_ == 6 ? 1 : 3));
+  const int width = pixel_width();
+  for (int y = row * 8; y < row * 8 + 8; ++y) {
+    for (int x = column * 8; x < column * 8 + 8; ++x) {
+      pixels_[static_cast<std::size_t>(y * width + x)] ^= bits;
+    }
+  }
   touch();
 }
 

@@ -78,10 +78,14 @@ class Video {
   void set_cursor_visible(bool visible);
   void set_cursor_shape(int start_line, int end_line);
 
-  // Writes a cell, character and attribute; outside the screen nothing happens.
+  // Writes a cell, character and attribute; outside the screen nothing happens. In the graphics
+  // modes the character also sets the 8 x 8 pixels of its cell (see graphics_glyph).
   void write_cell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   // Writes only the character, keeping the cell's attribute.
   void write_character(int row, int column, std::uint8_t character);
+  // Graphics modes only: flips the given colour bits in the 64 pixels of a cell (twice puts
+  // them back), as a program draws its own cursor there.
+  void invert_cell_pixels(int row, int column, std::uint8_t colour);
   Cell read_cell(int row, int column) const;
 
   // Scrolls the window of rows top..bottom, columns left..right (inclusive) up by `lines`,
@@ -101,7 +105,8 @@ class Video {
   void set_change_observer(std::function<void()> observer);
 
  private:
-  void apply_mode(int mode);  // with mutex_ held
+  void apply_mode(int mode);                               // with mutex_ held
+  void draw_glyph(int row, int column, const Cell& cell);  // with mutex_ held
   void touch() {
     ++generation_;
     if (change_observer_) change_observer_();

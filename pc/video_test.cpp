@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/graphics_font.h"
+
 namespace pc {
 namespace {
 
@@ -80,6 +82,84 @@ TEST(Video, PixelsLiveOnlyInGraphicsModesAndStayOnTheScreen) {
   video.set_mode(6);
   video.plot(639, 0, 3);
   EXPECT_EQ(video.read_pixel(639, 0), 1);
+}
+
+// The 8 x 8 pixels of a cell as colour numbers, row after row.
+std::array<std::uint8_t, 64> cell_pixels(const Video& video, int row, int column) {
+  std::array<std::uint8_t, 64> out{};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      out[static_cast<std::size_t>(y * 8 + x)] = video.read_pixel(column * 8 + x, row * 8 + y);
+    }
+  }
+  return out;
+}
+
+std::array<std::uint8_t, 64> glyph_pixels(std::uint8_t character, std::uint8_t colour) {
+  std::array<std::uint8_t, 64> out{};
+  const Glyph8x8& glyph = graphics_glyph(character);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool set = (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+      out[static_cast<std::size_t>(y * 8 + x)] = set ? colour : 0;
+    }
+  }
+  return out;
+}
+
+TEST(Video, ACharacterOnAGraphicsScreenOwnsAllThePixelsOfItsCell) {
+  const struct {
+    int mode;
+    bool keep_attribute;  // write_character instead of write_cell
+    std::uint8_t character;
+    std::uint8_t attribute;
+    std::uint8_t colour;  // the glyph's colour: the attribute within the mode's colours
+  } cases[] = {
+      {4, false, 'S', 0x03, 3}, {4, false, ' ', 0x03, 3}, {5, false, '#', 0x0E, 2},
+      {6, false, 'W', 0x03, 1}, {4, true, 'P', 0x02, 2},  {6, true, ' ', 0x01, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " '" << c.character << "'");
+    Video video;
+    video.set_mode(c.mode);
+    const int row = 20;
+    const int column = 5;
+    // Dots of another colour under and around the cell, as the title's star field leaves them.
+    for (int y = row * 8 - 1; y <= row * 8 + 8; ++y) {
+      for (int x = column * 8 - 1; x <= column * 8 + 8; ++x) video.plot(x, y, 1);
+    }
+    if (c.keep_attribute) {
+      video.write_cell(row, column, 'x', c.attribute);
+      video.write_character(row, column, c.character);
+    } else {
+      video.write_cell(row, column, c.character, c.attribute);
+    }
+    EXPECT_EQ(cell_pixels(video, row, column), glyph_pixels(c.character, c.colour));
+    // Nothing outside the cell changed.
+    EXPECT_EQ(video.read_pixel(column * 8 - 1, row * 8), 1);
+    EXPECT_EQ(video.read_pixel(column * 8 + 8, row * 8 + 7), 1);
+    EXPECT_EQ(video.read_pixel(column * 8, row * 8 - 1), 1);
+    EXPECT_EQ(video.read_pixel(column * 8 + 7, row * 8 + 8), 1);
+  }
+  // A text mode has no pixels to set.
+  Video text;
+  text.write_cell(0, 0, 'A', 0x07);
+  EXPECT_TRUE(text.snapshot().pixels.empty());
+}
+
+TEST(Video, InvertingACellTwicePutsItsPixelsBack) {
+  Video video;
+  video.set_mode(4);
+  video.write_cell(3, 7, 'K', 0x01);
+  const auto before = cell_pixels(video, 3, 7);
+  video.invert_cell_pixels(3, 7, 3);
+  const auto inverted = cell_pixels(video, 3, 7);
+  for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(inverted[i], before[i] ^ 3) << i;
+  EXPECT_EQ(video.read_cell(3, 7), (Cell{'K', 0x01}));  // the text layer stays
+  video.invert_cell_pixels(3, 7, 3);
+  EXPECT_EQ(cell_pixels(video, 3, 7), before);
+  video.invert_cell_pixels(3, 40, 3);  // outside the 40 columns: nothing
+  EXPECT_EQ(video.read_pixel(319, 24), 0);
 }
 
 TEST(Video, GenerationChangesWithEveryChange) {

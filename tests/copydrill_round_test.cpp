@@ -77,4 +77,31 @@ TEST_F(CopydrillRound, SkippedThenAnsweredRightTheSameCharactersCome) {
   EXPECT_EQ(ended["mode"], 3);
 }
 
+TEST_F(CopydrillRound, TheTitlePromptOwnsItsCellsAndShowsTheCursorAsABlock) {
+  // The first key ends the title; the speed prompt waits on the title's graphics screen.
+  const nlohmann::json screen = drill("x");
+  ASSERT_EQ(screen["mode"], 4);
+  ASSERT_EQ(row(screen, 20), "SPEED IN WPM (5-25)?");
+  const auto& pixels = screen["pixels"];
+  auto pixel = [&](int x, int y) {
+    return pixels[static_cast<std::size_t>(y)].get<std::string>()[static_cast<std::size_t>(x)];
+  };
+  // The prompt's 21 cells, the blank after "?" included, hold only its colour 3 on colour 0:
+  // no star of the field shows through.
+  for (int y = 160; y < 168; ++y) {
+    for (int x = 0; x < 21 * 8; ++x) {
+      EXPECT_TRUE(pixel(x, y) == '0' || pixel(x, y) == '3') << x << "," << y;
+    }
+  }
+  // The cursor: column 21 of the row, a block of colour 3 over the cell (a dot left under it
+  // shows through the inversion).
+  EXPECT_EQ(screen["cursor"]["row"], 20);
+  EXPECT_EQ(screen["cursor"]["column"], 21);
+  int lit = 0;
+  for (int y = 160; y < 168; ++y) {
+    for (int x = 21 * 8; x < 22 * 8; ++x) lit += pixel(x, y) != '0' ? 1 : 0;
+  }
+  EXPECT_GE(lit, 60);
+}
+
 }  // namespace

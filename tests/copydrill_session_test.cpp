@@ -5,6 +5,7 @@
 // Skipped where tmux is missing (and the independent decoding where multimon-ng or sox is).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,23 @@ int column_of(const std::string& line, const std::string& part) {
   return column;
 }
 
+// How many of the eight dots the braille glyph at terminal column `column` of a line of UTF-8
+// has; -1 when it is no braille glyph.
+int braille_dots_at(const std::string& line, int column) {
+  int at = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (at++ != column) continue;
+    // U+2800..U+28FF in UTF-8: E2, A0 to A3, then 80 to BF.
+    if (i + 2 >= line.size() || static_cast<unsigned char>(line[i]) != 0xE2) return -1;
+    const int high = static_cast<unsigned char>(line[i + 1]) - 0xA0;
+    if (high < 0 || high > 3) return -1;
+    const int dots = high << 6 | (static_cast<unsigned char>(line[i + 2]) & 0x3F);
+    return std::popcount(static_cast<unsigned>(dots));
+  }
+  return -1;
+}
+
 // The key that answers a character heard: the drill sends "!" with the comma's pattern.
 char answer_for(char heard) {
   return heard == ',' ? '!' : heard;
@@ -82,6 +100,11 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   ASSERT_TRUE(terminal.wait_for_text("S P E E D")) << terminal.screen();
   EXPECT_EQ(column_of(terminal.row(18), "b y   H O L L I D G E"), 20) << terminal.screen();
   EXPECT_EQ(column_of(terminal.row(20), "S P E E D"), 0) << terminal.screen();
+  // The cursor waits after "? " (column 22, at double width 42 and 43) as a block of braille
+  // (a dot of the title under it may show through).
+  ASSERT_TRUE(terminal.wait_for([&] { return braille_dots_at(terminal.row(20), 42) >= 6; }))
+      << terminal.screen();
+  EXPECT_GE(braille_dots_at(terminal.row(20), 43), 6) << terminal.screen();
   terminal.type("20");
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("N U M B E R")) << terminal.screen();

@@ -67,6 +67,25 @@ TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
   EXPECT_EQ(tmux.exit_status(), 1) << tmux.history();
 }
 
+TEST(TerminalRun, TheNoAudioDeviceLineIsShownAgainBelowTheLastScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 25, "env SDL_AUDIODRIVER=no-such-driver " + kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  tmux.send_keys("q");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  const std::string history = tmux.history();
+  const std::string line = "terminal_probe: no audio device (";
+  // Once as it starts, and once more on the terminal given back, after the program's screen.
+  const std::size_t first = history.find(line);
+  const std::size_t screen = history.find("BYE");
+  const std::size_t again = history.find(line, screen);
+  ASSERT_NE(first, std::string::npos) << history;
+  EXPECT_LT(first, history.find("KEY PROBE")) << history;
+  ASSERT_NE(again, std::string::npos) << history;
+  EXPECT_EQ(history.find(line, again + 1), std::string::npos) << history;
+  EXPECT_NE(tmux.screen().find(line), std::string::npos) << tmux.screen();
+}
+
 struct WayOut {
   const char* name;
   const char* keys;    // typed to end the program, or empty

@@ -172,5 +172,39 @@ TEST_F(LineEditorTest, TheCursorShowsOnlyWhileAKeyIsAwaited) {
   EXPECT_FALSE(machine_.video().cursor().visible);
 }
 
+TEST_F(LineEditorTest, OnAGraphicsScreenTheCursorIsABlockInThePixelsOfItsCell) {
+  ConsoleParts::screen(console_).select_screen(1, 0);
+  ConsoleParts::screen(console_).print_text("N? ");  // the cursor at column 4, colour 3
+  auto cell_pixels = [&](int column) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) pixels.push_back(machine_.video().read_pixel(column * 8 + x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::uint8_t> block(64, 3);
+  const std::vector<std::uint8_t> blank(64, 0);
+  const auto letter_n = cell_pixels(0);
+  machine_.schedule_key(pc::seconds(1), pc::printable_key('7'));
+  machine_.schedule_key(pc::seconds(2), pc::Keystroke{13, pc::scan::kEnter});
+  std::vector<std::vector<std::uint8_t>> third;
+  std::vector<std::vector<std::uint8_t>> fourth;
+  const pc::InstalledHandler probe = machine_.set_timer_handler([&] {
+    third.push_back(cell_pixels(3));
+    fourth.push_back(cell_pixels(4));
+  });
+  EXPECT_EQ(editor_.read_line(), "7");
+  // While the first key is awaited the block stands on column 4, then on column 5.
+  ASSERT_GE(third.size(), 30u);
+  EXPECT_EQ(third.front(), block);
+  EXPECT_EQ(fourth.front(), blank);
+  EXPECT_EQ(fourth.back(), block);
+  EXPECT_NE(third.back(), block);
+  EXPECT_NE(third.back(), blank);  // the 7
+  // Taken out after the last key, and the cells around it kept.
+  EXPECT_EQ(cell_pixels(4), blank);
+  EXPECT_EQ(cell_pixels(0), letter_n);
+}
+
 }  // namespace
 }  // namespace copydrill

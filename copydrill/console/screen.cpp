@@ -160,6 +160,17 @@ void Screen::show_input_cursor(bool shown) {
     } else {
       video_.set_cursor_shape(6, 7);
     }
+    // The video BIOS shows no cursor on a graphics screen: the block is drawn into the cell's
+    // pixels in the text colour, and taken out again the same way.
+    if (shown && !drawn_cursor_) {
+      const pc::CursorState cursor = video_.cursor();
+      drawn_cursor_ = DrawnCursor{cursor.row, cursor.column, text_attribute()};
+      video_.invert_cell_pixels(cursor.row, cursor.column, drawn_cursor_->colour);
+    }
+  }
+  if (!shown && drawn_cursor_) {
+    video_.invert_cell_pixels(drawn_cursor_->row, drawn_cursor_->column, drawn_cursor_->colour);
+    drawn_cursor_.reset();
   }
   show_cursor(shown);
 }

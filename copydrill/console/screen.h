@@ -63,7 +63,8 @@ class Screen {
   // Moves the cursor without checks (clipped to the screen).
   void move_cursor(int row, int column);
   void show_cursor(bool shown);
-  // The cursor of a waiting key read: on a graphics screen a block filling the cell.
+  // The cursor of a waiting key read: on a graphics screen a block filling the cell, drawn into
+  // its pixels.
   void show_input_cursor(bool shown);
   // Scrolls the text window up by one row, blanking row 24.
   void scroll_window();
@@ -80,8 +81,15 @@ class Screen {
   void set_bios_mode(int mode);
   std::uint8_t blank_attribute() const;
 
+  struct DrawnCursor {
+    int row;  // from 0
+    int column;
+    std::uint8_t colour;
+  };
+
   pc::Video& video_;
   ToneOutput& tone_;
+  std::optional<DrawnCursor> drawn_cursor_;  // the block in the pixels of a graphics screen
   int start_mode_ = 3;
   int foreground_ = 7;
   int background_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "grouptrainer/console/number_text.h"
 #include "grouptrainer/console/program_end.h"
 
 namespace grouptrainer {
@@ -96,7 +95,7 @@ void Console::teletype(std::uint8_t c) {
 }
 
 void Console::put_char(std::uint8_t c) {
-  check_break(kBreakMessage);
+  check_output_break();
   if (c == kLineFeed) teletype(kCarriageReturn);
   teletype(c);
 }
@@ -123,6 +122,11 @@ void Console::print_formatted(std::string_view format, std::initializer_list<std
 
 void Console::check_break(const char* message) {
   if (break_pending_.load()) end_by_break(message);
+}
+
+void Console::check_output_break() {
+  check_break(kBreakMessage);
+  if (machine_.take_key_if_character(kCtrlC)) end_by_break(kBreakMessage);
 }
 
 void Console::end_by_break(const char* message) {
@@ -187,6 +191,19 @@ std::int16_t Console::read_key_echo() {
   return code;
 }
 
+// The line editor's own output leaves a Ctrl-C typed ahead to the editor, which says
+// "*Control C*".
+void Console::echo(std::uint8_t c) {
+  check_break(kBreakMessage);
+  teletype(c);
+}
+
+void Console::erase_last() {
+  echo(kBackspace);
+  echo(' ');
+  echo(kBackspace);
+}
+
 std::optional<std::string> Console::read_line(std::size_t capacity) {
   std::string line;
   for (;;) {
@@ -201,13 +218,13 @@ std::optional<std::string> Console::read_line(std::size_t capacity) {
       case kDelete:
         if (!line.empty()) {
           line.pop_back();
-          put_string("\b \b");
+          erase_last();
         }
         break;
       case kCtrlX:
         while (!line.empty()) {
           line.pop_back();
-          put_string("\b \b");
+          erase_last();
         }
         break;
       case kCarriageReturn:
@@ -219,19 +236,21 @@ std::optional<std::string> Console::read_line(std::size_t capacity) {
       case kCtrlC:
         end_by_break(kControlCMessage);
       default:
-        if (code >= ' ' && line.size() < capacity) {
+        if (line.size() < capacity) {
           line += static_cast<char>(code);
-          put_char(code);
+          echo(code);
         }
         break;
     }
   }
 }
 
-void Console::scan_int(std::int16_t& variable, std::size_t capacity) {
+TypedNumber::Kind Console::scan_int(std::int16_t& variable, std::size_t capacity) {
   const std::optional<std::string> line = read_line(capacity);
-  if (!line) return;
-  if (const std::optional<std::int16_t> value = scan_number(*line)) variable = *value;
+  if (!line) return TypedNumber::Kind::none;
+  const TypedNumber number = scan_number(*line);
+  if (number.kind == TypedNumber::Kind::number) variable = number.value;
+  return number.kind;
 }
 
 ClockTime Console::time_of_day() const {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "grouptrainer/console/key_code.h"
+#include "grouptrainer/console/number_text.h"
 #include "grouptrainer/console/speaker.h"
 #include "pc/machine.h"
 
@@ -35,7 +36,9 @@ struct ClockTime {
 //
 // Break handling: Ctrl-Break (and Ctrl-C where the system's console input reads it) ends the
 // program with ProgramEnd at the next console input or output, after "^C" and a newline;
-// `read_line` writes "*Control C*" instead.
+// `read_line` writes "*Control C*" instead. Console output also takes a Ctrl-C that waits first
+// in the type-ahead buffer, as the system does, and ends the program the same way; one that
+// `poll_key` reads first is just a key.
 class Console {
  public:
   Console(pc::Machine& machine, Speaker& speaker);
@@ -75,12 +78,13 @@ class Console {
   std::int16_t read_key_echo();
   // Reads a line with echo. Backspace and Delete erase the last character, Ctrl-X the whole
   // line, Enter or line feed ends it (written as a newline), Ctrl-Z ends the input (nullopt),
-  // Ctrl-C writes "*Control C*" and ends the program. The line holds at most `capacity`
-  // characters: further keys, and control keys and keys without a character code, are neither
-  // stored nor echoed, so the echo never leaves its row.
+  // Ctrl-C writes "*Control C*" and ends the program; any other code, control codes included,
+  // is stored and echoed with `put_char`. Keys without a character code type nothing. The line
+  // holds at most `capacity` characters: further keys are neither stored nor echoed.
   std::optional<std::string> read_line(std::size_t capacity);
-  // Reads a line and stores its number in `variable`; no number or end of input leave it.
-  void scan_int(std::int16_t& variable, std::size_t capacity);
+  // Reads a line and stores its number in `variable`; no number, a number out of range or end
+  // of input leave it. Says which it was (end of input counts as no number).
+  TypedNumber::Kind scan_int(std::int16_t& variable, std::size_t capacity);
 
   // --- Clock ---
   ClockTime time_of_day() const;
@@ -94,6 +98,11 @@ class Console {
   void line_down(CursorPosition& cursor);
   // Ends the program if a Ctrl-Break is pending.
   void check_break(const char* message);
+  // Console output: as check_break, and a Ctrl-C first in the type-ahead buffer is a break too.
+  void check_output_break();
+  // The echo of `read_line`.
+  void echo(std::uint8_t c);
+  void erase_last();
   [[noreturn]] void end_by_break(const char* message);
   // The system's console input: a character code, or 0 and then the scan code at the next call.
   std::uint8_t next_console_code(const char* break_message, bool& is_scan_code);

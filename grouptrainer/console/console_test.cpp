@@ -154,6 +154,10 @@ TEST_F(ConsoleTest, ScanIntStoresTheNumberOrKeepsTheValue) {
       {"99{Ctrl-X}3{Enter}", 3},
       {"4{Del}6{Enter}", 46},      // the Delete key has no character code
       {"{F1}{Alt-C}8{Enter}", 8},  // keys without a character type nothing
+      {"1{Tab}5{Enter}", 1},       // the Tab is stored: the digits stop there
+      {"65541{Enter}", 7},         // out of the 16 bits: kept
+      {"-32769{Enter}", 7},
+      {"-32768{Enter}", -32768},
   };
   for (const auto& c : cases) {
     std::int16_t value = 7;
@@ -161,6 +165,29 @@ TEST_F(ConsoleTest, ScanIntStoresTheNumberOrKeepsTheValue) {
     console_.scan_int(value, kCapacity);
     EXPECT_EQ(value, c.expected) << c.script;
   }
+  std::int16_t value = 7;
+  machine_.type("65541{Enter}");
+  EXPECT_EQ(console_.scan_int(value, kCapacity), TypedNumber::Kind::out_of_range);
+  machine_.type("x{Enter}");
+  EXPECT_EQ(console_.scan_int(value, kCapacity), TypedNumber::Kind::none);
+  machine_.type("9{Enter}");
+  EXPECT_EQ(console_.scan_int(value, kCapacity), TypedNumber::Kind::number);
+}
+
+TEST_F(ConsoleTest, ReadLineStoresAndEchoesControlCodes) {
+  pc::PortEventLog log;
+  machine_.add_port_listener(&log);
+  console_.set_cursor(6, 0);
+  machine_.type("1{Tab}5{Ctrl-G}{Esc}{Ctrl-A}{F2}{Alt-X}2{Enter}");
+  EXPECT_EQ(console_.read_line(kCapacity),
+            "1\t5\a\x1b\x01"
+            "2");
+  // Each shows as its glyph but the bell, which sounds and takes no column.
+  EXPECT_EQ(machine_.row_text(6),
+            "1\t5\x1b\x01"
+            "2");
+  EXPECT_EQ(tones_of(log.events()).size(), 1u);
+  machine_.remove_port_listener(&log);
 }
 
 TEST_F(ConsoleTest, ReadLineEchoesAndErasesAndEndsWithANewline) {
@@ -219,6 +246,37 @@ TEST_F(ConsoleTest, CtrlBreakEndsTheProgramAtTheNextConsoleCall) {
   machine_.advance_to(pc::seconds(2));
   EXPECT_EQ(console_.poll_key(), kNoKey);  // the keyboard's own mark of the break
   EXPECT_THROW(console_.put_char('x'), ProgramEnd);
+}
+
+TEST_F(ConsoleTest, ACtrlCFirstInTheBufferEndsTheProgramAtConsoleOutput) {
+  const struct {
+    const char* keys;
+    bool polled_first;  // the program's own key poll reads one key before the output
+    bool ends;
+    const char* row;
+  } cases[] = {
+      {"{Ctrl-C}", false, true, "ab^C"},
+      {"{Ctrl-C}x", false, true, "ab^C"},
+      {"x{Ctrl-C}", false, false, "abc"},  // behind another key: the system does not see it
+      {"{Ctrl-C}", true, false, "abc"},    // read by the poll: just a key
+  };
+  for (const auto& c : cases) {
+    console_.clear_screen();
+    console_.set_cursor(0, 0);
+    console_.put_string("ab");
+    machine_.type(c.keys);
+    if (c.polled_first) {
+      EXPECT_EQ(console_.poll_key(), 3) << c.keys;
+    }
+    if (c.ends) {
+      EXPECT_THROW(console_.put_char('c'), ProgramEnd) << c.keys;
+    } else {
+      console_.put_char('c');
+    }
+    EXPECT_EQ(machine_.row_text(0), c.row) << c.keys;
+    while (machine_.take_key_if_character('x') || machine_.take_key_if_character(3)) {
+    }
+  }
 }
 
 TEST_F(ConsoleTest, KeysTypedBeforeABreakAreReadFirstThenItReadsAsNoKey) {

@@ -6,13 +6,23 @@
 
 namespace grouptrainer {
 
+// A decimal number as typed: none, one within the 16 bits of the program's integers, or one
+// outside -32768..32767, which the program refuses rather than keep its low 16 bits.
+struct TypedNumber {
+  enum class Kind { none, number, out_of_range };
+  Kind kind = Kind::none;
+  std::int16_t value = 0;  // for Kind::number
+
+  friend bool operator==(const TypedNumber&, const TypedNumber&) = default;
+};
+
 // The decimal integer at the start of a terminated text: spaces and tabs skipped, a minus sign
 // taken (a plus sign is not), then digits up to the first other character; no digits give 0.
-// Formed in 32 bits, of which the program keeps the low 16.
-std::int16_t to_int(std::string_view text);
+// None when the number lies outside -32768..32767.
+std::optional<std::int16_t> to_int(std::string_view text);
 
 // The number of a typed line: blanks (space, tab, CR, LF) skipped, a minus sign taken, then
-// digits in 16-bit arithmetic. No digit: no number.
-std::optional<std::int16_t> scan_number(std::string_view line);
+// digits. No digit: Kind::none.
+TypedNumber scan_number(std::string_view line);
 
 }  // namespace grouptrainer

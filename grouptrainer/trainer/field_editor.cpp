@@ -26,9 +26,8 @@ std::string read_field(Console& console) {
       }
       continue;
     }
-    // A control key would move the cursor off the field or ring; the echo of a printable key
-    // past the buffer would stay on the screen.
-    if (code < ' ' || reply.size() >= kReplyCapacity) continue;
+    // The echo of a key past the buffer would stay on the screen.
+    if (reply.size() >= kReplyCapacity) continue;
     reply += static_cast<char>(code);
     console.put_char(code);
   }

@@ -10,9 +10,9 @@ namespace grouptrainer {
 // The reply buffer of a row-24 prompt holds this many characters (and its terminator).
 inline constexpr std::size_t kReplyCapacity = 9;
 
-// Reads a reply at the cursor until Enter: printable keys are stored and shown, Backspace
-// erases the last one and never leaves the field. Keys beyond kReplyCapacity, control keys and
-// keys without a character code are neither stored nor shown, so the field stays on its row.
+// Reads a reply at the cursor until Enter: every other code, control codes included, is stored
+// and echoed with `put_char`; Backspace erases the last one and never leaves the field. Keys
+// beyond kReplyCapacity and keys without a character code are neither stored nor shown.
 // Leaves the cursor at the start of the field.
 std::string read_field(Console& console);
 

@@ -68,7 +68,7 @@ void GroupTrainerProgram::start_up() {
   console_.put_string(kBannerText);
   ask_wpm_rate();
   ask_char_rate();
-  ask_number(console_, kFrequencyQuestion, frequency_);
+  ask_frequency();
 
   compute_timing();
   show_help(console_);
@@ -87,16 +87,24 @@ void GroupTrainerProgram::ask_wpm_rate() {
 }
 
 // A character rate below the words-per-minute rate (none given included) is raised to it; one
-// above the highest rate asks again.
+// above the highest rate, or out of the 16-bit range, asks again.
 void GroupTrainerProgram::ask_char_rate() {
   const CursorPosition before = console_.get_cursor();
   for (;;) {
     char_rate_ = 0;
-    ask_number(console_, kCharRateQuestion, char_rate_);
-    if (char_rate_ <= kHighestRate) break;
+    const TypedNumber::Kind reply = ask_number(console_, kCharRateQuestion, char_rate_);
+    if (reply != TypedNumber::Kind::out_of_range && char_rate_ <= kHighestRate) break;
     take_back_question(console_, before);
   }
   if (wpm_rate_ > char_rate_) char_rate_ = wpm_rate_;
+}
+
+// Any frequency is taken as typed, but one out of the 16-bit range asks again.
+void GroupTrainerProgram::ask_frequency() {
+  const CursorPosition before = console_.get_cursor();
+  while (ask_number(console_, kFrequencyQuestion, frequency_) == TypedNumber::Kind::out_of_range) {
+    take_back_question(console_, before);
+  }
 }
 
 void GroupTrainerProgram::run_loop() {
@@ -123,7 +131,7 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
   } else if (key == kAltC) {
     change_char_rate();
   } else if (key == kAltF) {
-    frequency_ = ask_setting(kFrequencyPrompt, frequency_);
+    frequency_ = ask_setting(kFrequencyPrompt, frequency_).value_or(frequency_);
   } else if (key == kAltH) {
     show_help(console_);
   } else if (key == kAltW) {
@@ -173,25 +181,26 @@ void GroupTrainerProgram::make_room() {
   }
 }
 
-std::int16_t GroupTrainerProgram::ask_setting(std::string_view prompt, std::int16_t value) {
+std::optional<std::int16_t> GroupTrainerProgram::ask_setting(std::string_view prompt,
+                                                             std::int16_t value) {
   const CursorPosition saved = console_.get_cursor();
-  const std::int16_t reply = to_int(change_setting(console_, prompt, value));
+  const std::optional<std::int16_t> reply = to_int(change_setting(console_, prompt, value));
   console_.set_cursor(saved);
   return reply;
 }
 
-// A rate reply outside 1 to 120 keeps the rate the setting had.
+// A rate reply outside 1 to 120 (or out of the 16-bit range) keeps the rate the setting had.
 void GroupTrainerProgram::change_char_rate() {
-  const std::int16_t reply = ask_setting(kCharRatePrompt, char_rate_);
-  if (!is_valid_rate(reply)) return;
-  char_rate_ = reply;
+  const std::optional<std::int16_t> reply = ask_setting(kCharRatePrompt, char_rate_);
+  if (!reply || !is_valid_rate(*reply)) return;
+  char_rate_ = *reply;
   compute_timing();
 }
 
 void GroupTrainerProgram::change_wpm_rate() {
-  const std::int16_t reply = ask_setting(kWpmRatePrompt, wpm_rate_);
-  if (!is_valid_rate(reply)) return;
-  wpm_rate_ = reply;
+  const std::optional<std::int16_t> reply = ask_setting(kWpmRatePrompt, wpm_rate_);
+  if (!reply || !is_valid_rate(*reply)) return;
+  wpm_rate_ = *reply;
   compute_spacing_only();
 }
 

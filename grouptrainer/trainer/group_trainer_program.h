@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "grouptrainer/console/console.h"
@@ -28,6 +29,7 @@ class GroupTrainerProgram {
   void start_up();
   void ask_wpm_rate();
   void ask_char_rate();
+  void ask_frequency();
   void run_loop();
   // One key: the key table, the rate rule, the status line and, in learn mode, the character.
   void handle_key(KeyCode key);
@@ -36,7 +38,8 @@ class GroupTrainerProgram {
   // Before a character on the text area: from row 24 the text area scrolls up one row.
   void make_room();
   // A row-24 prompt; gives the reply's value.
-  std::int16_t ask_setting(std::string_view prompt, std::int16_t value);
+  // A row-24 prompt's reply; none when it is out of range.
+  std::optional<std::int16_t> ask_setting(std::string_view prompt, std::int16_t value);
   void change_char_rate();
   void change_wpm_rate();
   void compute_timing();

@@ -310,12 +310,20 @@ TEST_F(ProgramTest, ARateReplyWithNoSoundMeaningKeepsTheSetting) {
     const char* keys;
     const char* values;
   } cases[] = {
-      {"{Alt-C}{Enter}", "w13 c18 10"},     {"{Alt-C}0{Enter}", "w13 c18 10"},
-      {"{Alt-C}121{Enter}", "w13 c18 10"},  {"{Alt-C}-5{Enter}", "w13 c18 10"},
-      {"{Alt-W}{Enter}", "w13 c18 10"},     {"{Alt-W}0{Enter}", "w13 c18 10"},
-      {"{Alt-W}200{Enter}", "w13 c18 10"},  {"{Alt-C}abc{Enter}", "w13 c18 10"},
-      {"{Alt-C}120{Enter}", "w13 c120 10"}, {"{Alt-W}20{Enter}", "w20 c20 10"},
+      {"{Alt-C}{Enter}", "w13 c18 10"},
+      {"{Alt-C}0{Enter}", "w13 c18 10"},
+      {"{Alt-C}121{Enter}", "w13 c18 10"},
+      {"{Alt-C}-5{Enter}", "w13 c18 10"},
+      {"{Alt-W}{Enter}", "w13 c18 10"},
+      {"{Alt-W}0{Enter}", "w13 c18 10"},
+      {"{Alt-W}200{Enter}", "w13 c18 10"},
+      {"{Alt-C}abc{Enter}", "w13 c18 10"},
+      {"{Alt-C}120{Enter}", "w13 c120 10"},
+      {"{Alt-W}20{Enter}", "w20 c20 10"},
       {"{Alt-C}7{Enter}", "w13 c13 10"},
+      // Out of the 16 bits (whose low bits would give 5 and 120): the old value stays.
+      {"{Alt-W}65541{Enter}", "w13 c18 10"},
+      {"{Alt-C}65656{Enter}", "w13 c18 10"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run(std::string("13{Enter}18{Enter}700{Enter}{Enter}") + c.keys), std::nullopt);
@@ -347,6 +355,28 @@ TEST_F(ProgramTest, AltFSetsTheFrequencyOfTheTones) {
   EXPECT_EQ(run(std::string(kStart) + "{Alt-F}1000{Enter}e"), std::nullopt);
   ASSERT_EQ(tones().size(), 1u);
   EXPECT_EQ(tones()[0].divider, 1331u);
+  // A reply out of the 16 bits keeps the frequency (its low bits would be 4464 Hz).
+  EXPECT_EQ(run(std::string(kStart) + "{Alt-F}70000{Enter}e"), std::nullopt);
+  EXPECT_EQ(tones().back().divider, 1901u);  // still 700 Hz
+}
+
+TEST_F(ProgramTest, ANumberOutOf16BitsAsksThatQuestionAgainInPlace) {
+  std::vector<std::string> rows;
+  machine_.before_key_wait = [this, &rows] {
+    if (!machine_.row_text(24).empty()) return;  // the last look is before the help screen
+    rows.clear();
+    for (int row = 0; row < 12; ++row) rows.push_back(machine_.row_text(row));
+  };
+  EXPECT_EQ(run("65541{Enter}13{Enter}65656{Enter}18{Enter}70000{Enter}700{Enter}{Enter}e"),
+            std::nullopt);
+  EXPECT_EQ(status_line(), status("w13 c18 10"));
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[4], "Input words per minute rate - 13");
+  EXPECT_EQ(rows[7], "Input character rate (wpm) - 18");
+  EXPECT_EQ(rows[10], "Input audio frequency - 700");
+  for (const int row : {5, 6, 8, 9, 11}) EXPECT_EQ(rows[static_cast<std::size_t>(row)], "") << row;
+  ASSERT_EQ(tones().size(), 1u);
+  EXPECT_EQ(tones()[0].divider, 1901u);
 }
 
 TEST_F(ProgramTest, AltHShowsTheHelpAndLeavesABlankScreenButTheStatusLine) {
@@ -401,6 +431,31 @@ TEST_F(ProgramTest, PracticeKeepsItsPaceForAnHour) {
 TEST_F(ProgramTest, CtrlBreakEndsTheProgram) {
   EXPECT_EQ(run(std::string(kStart) + "e{wait 1s}{Ctrl-Break}"), 1);
   EXPECT_EQ(machine_.row_text(0), "E^C");
+}
+
+TEST_F(ProgramTest, ACtrlCTypedDuringPracticeEndsTheProgramWhenTheNextCharacterIsWritten) {
+  // Typed while a character sounds, it waits in the buffer until that character is written.
+  EXPECT_EQ(run(std::string(kStart) + "{F10}{wait 1s}{Ctrl-C}{wait 1s}E"), 1);
+  const std::string text = machine_.row_text(0);
+  ASSERT_TRUE(text.ends_with("^C")) << text;
+  EXPECT_GE(text.size(), 3u) << text;  // the characters of the first second first
+  // Nothing sounds after the character during which it was typed.
+  const std::vector<Tone> sent = tones();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_LT(sent.back().start, pc::seconds(2));
+}
+
+TEST_F(ProgramTest, ACtrlCThatTheProgramsPollReadsFirstIsJustAKey) {
+  // In learn mode the poll reads it first: a key, though not a character of the set.
+  EXPECT_EQ(run(std::string(kStart) + "e{wait 1s}{Ctrl-C}{wait 1s}e"), std::nullopt);
+  EXPECT_EQ(machine_.row_text(0), "EE");
+}
+
+TEST_F(ProgramTest, ACtrlBreakAtTheVeryStartIsNotLost) {
+  // Typed before the program has installed its break routine, it ends the program at its first
+  // output.
+  EXPECT_EQ(run("{Ctrl-Break}12"), 1);
+  EXPECT_EQ(machine_.row_text(0), "^C");
 }
 
 TEST_F(ProgramTest, CtrlBreakAsTheLastKeyEndsPracticeToo) {

@@ -29,9 +29,9 @@ void show_help(Console& console) {
   console.set_cursor(0, 0);
 }
 
-void ask_number(Console& console, std::string_view question, std::int16_t& value) {
+TypedNumber::Kind ask_number(Console& console, std::string_view question, std::int16_t& value) {
   console.put_string(question);
-  console.scan_int(value, kLineCapacity);
+  return console.scan_int(value, kLineCapacity);
 }
 
 void take_back_question(Console& console, CursorPosition before) {

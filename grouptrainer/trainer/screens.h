@@ -29,8 +29,9 @@ void show_status(Console& console, const StatusValues& values);
 void show_help(Console& console);
 
 // A start-up question: writes `question` (which begins with its own two newlines) at the cursor
-// and reads a number into `value` (kept when the line holds none).
-void ask_number(Console& console, std::string_view question, std::int16_t& value);
+// and reads a number into `value` (kept when the line holds none or one out of range); says
+// which it was.
+TypedNumber::Kind ask_number(Console& console, std::string_view question, std::int16_t& value);
 
 // Takes a start-up question back: the cursor returns to `before`, where the question was
 // written, and the row the question stood on is blanked.

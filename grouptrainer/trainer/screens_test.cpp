@@ -56,7 +56,14 @@ TEST_F(ScreensTest, TheFieldEditorEditsWithinItsField) {
       {"{Enter}", "", ""},
       {"{Backspace}{Backspace}7{Enter}", "7", "7"},
       {"1234567890123{Enter}", "123456789", "123456789"},
-      {"12{F1}{Alt-C}{Ctrl-J}{Ctrl-G}{Esc}3{Enter}", "123", "123"},
+      {"12{F1}{Alt-C}3{Enter}", "123", "123"},  // keys without a character code: nothing
+      // Control codes are stored and echoed; the bell sounds and takes no column.
+      {"1{Tab}5{Enter}", "1\t5", "1\t5"},
+      {"{Esc}{Ctrl-G}{Ctrl-A}7{Enter}",
+       "\x1b\a\x01"
+       "7",
+       "\x1b\x01"
+       "7"},
       {"ab{Backspace}{Backspace}{Backspace}c{Enter}", "c", "c"},
   };
   for (const auto& c : cases) {

@@ -29,13 +29,76 @@ TimeOfDay HostMachine::local_time_of_day() {
 }
 
 Nanoseconds HostMachine::real_now() const {
+  std::lock_guard lock(clock_mutex_);
+  if (pause_depth_ > 0) return paused_at_;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                               start_)
-      .count();
+             .count() -
+         paused_total_;
 }
 
-std::chrono::steady_clock::time_point HostMachine::to_steady(Nanoseconds t) const {
-  return start_ + std::chrono::nanoseconds(t);
+std::optional<std::chrono::steady_clock::time_point> HostMachine::to_steady(Nanoseconds t) const {
+  std::lock_guard lock(clock_mutex_);
+  if (pause_depth_ > 0) return std::nullopt;
+  return start_ + std::chrono::nanoseconds(paused_total_) + std::chrono::nanoseconds(t);
+}
+
+void HostMachine::pause() {
+  {
+    std::lock_guard lock(clock_mutex_);
+    if (pause_depth_++ > 0) return;
+    paused_at_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now() - start_)
+                     .count() -
+                 paused_total_;
+    paused_.store(true);
+    clock_changes_.fetch_add(1);
+  }
+  wake_all_waits();
+}
+
+void HostMachine::resume() {
+  {
+    std::lock_guard lock(clock_mutex_);
+    if (pause_depth_ == 0 || --pause_depth_ > 0) return;
+    // The clock goes on from paused_at_: the time stood still is left out from now on.
+    paused_total_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count() -
+                    paused_at_;
+    paused_.store(false);
+    clock_changes_.fetch_add(1);
+  }
+  wake_all_waits();
+}
+
+void HostMachine::wake_all_waits() {
+  { std::lock_guard lock(sleep_mutex_); }
+  sleep_wake_.notify_all();
+  { std::lock_guard lock(key_mutex()); }
+  key_signal().notify_all();
+  { std::lock_guard lock(interrupt_wait_mutex_); }
+  interrupt_done_.notify_all();
+  { std::lock_guard lock(timer_mutex_); }
+  timer_wake_.notify_all();
+}
+
+template <typename Done>
+bool HostMachine::wait_until_machine_time(std::condition_variable& signal,
+                                          std::unique_lock<std::mutex>& lock, Nanoseconds deadline,
+                                          Done done) {
+  for (;;) {
+    if (done()) return true;
+    const std::uint64_t changes = clock_changes_.load();
+    const auto wake = deadline == kForever ? std::nullopt : to_steady(deadline);
+    if (wake && real_now() >= deadline) return false;
+    auto look_again = [&] { return done() || clock_changes_.load() != changes; };
+    if (wake) {
+      signal.wait_until(lock, *wake, look_again);
+    } else {
+      signal.wait(lock, look_again);  // for ever, or until the pause ends
+    }
+  }
 }
 
 Nanoseconds HostMachine::now() const {
@@ -54,7 +117,7 @@ void HostMachine::sleep_until(Nanoseconds deadline) {
   throw_if_stop_requested();
   {
     std::unique_lock lock(sleep_mutex_);
-    sleep_wake_.wait_until(lock, to_steady(deadline), [this] { return stop_requested(); });
+    wait_until_machine_time(sleep_wake_, lock, deadline, [this] { return stop_requested(); });
   }
   throw_if_stop_requested();
   if (std::this_thread::get_id() == main_thread_) main_deadline_.store(deadline);
@@ -68,14 +131,9 @@ bool HostMachine::wait_key_until(Nanoseconds deadline) {
   {
     std::unique_lock lock(key_mutex());
     const std::uint64_t breaks = breaks_locked();
-    auto ready = [&] {
+    wait_until_machine_time(key_signal(), lock, deadline, [&] {
       return key_waiting_locked() || breaks_locked() != breaks || stop_requested();
-    };
-    if (deadline == kForever) {
-      key_signal().wait(lock, ready);
-    } else {
-      key_signal().wait_until(lock, to_steady(deadline), ready);
-    }
+    });
     waiting = key_waiting_locked();
     broken = breaks_locked() != breaks;
   }
@@ -97,10 +155,7 @@ void HostMachine::wait_for_timer_interrupt() {
 
 void HostMachine::request_stop() {
   Machine::request_stop();
-  { std::lock_guard lock(sleep_mutex_); }
-  sleep_wake_.notify_all();
-  { std::lock_guard lock(interrupt_wait_mutex_); }
-  interrupt_done_.notify_all();
+  wake_all_waits();
 }
 
 void HostMachine::on_timer_reprogrammed() {
@@ -116,12 +171,20 @@ void HostMachine::timer_loop() {
   std::unique_lock lock(timer_mutex_);
   while (!timer_stopping_) {
     const std::uint64_t programming = timer_reprogrammings_;
+    const std::uint64_t changes = clock_changes_.load();
     const Nanoseconds due = next_timer_tick();
-    if (real_now() < due) {
-      // Woken early by a new divisor, a stop, or the time: look again either way.
-      timer_wake_.wait_until(lock, to_steady(due), [&] {
-        return timer_stopping_ || timer_reprogrammings_ != programming;
-      });
+    const auto wake = to_steady(due);
+    if (!wake || real_now() < due) {
+      // Woken early by a new divisor, a stop, a pause or its end, or the time: look again.
+      auto look_again = [&] {
+        return timer_stopping_ || timer_reprogrammings_ != programming ||
+               clock_changes_.load() != changes;
+      };
+      if (wake) {
+        timer_wake_.wait_until(lock, *wake, look_again);
+      } else {
+        timer_wake_.wait(lock, look_again);
+      }
       continue;
     }
     lock.unlock();

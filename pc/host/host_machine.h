@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "pc/machine.h"
@@ -29,8 +30,13 @@ class HostMachine : public Machine {
   bool wait_key_until(Nanoseconds deadline) override;
   void wait_for_timer_interrupt() override;
   void request_stop() override;
+  // While paused, machine time stands still: no wait ends by its deadline and no timer
+  // interrupt runs; afterwards the clock goes on from where it stopped.
+  void pause() override;
+  void resume() override;
+  bool paused() const { return paused_.load(); }
 
-  // Wall-clock reading of machine time, whatever flow asks.
+  // The clock's reading of machine time, whatever flow asks (standing still while paused).
   Nanoseconds real_now() const;
   // Ticks the timer thread skipped because it fell too far behind.
   std::uint64_t skipped_ticks() const { return skipped_ticks_.load(); }
@@ -42,11 +48,26 @@ class HostMachine : public Machine {
   void on_timer_reprogrammed() override;
 
  private:
-  std::chrono::steady_clock::time_point to_steady(Nanoseconds t) const;
+  // When machine time `t` comes by the steady clock; none while paused (it never does then).
+  std::optional<std::chrono::steady_clock::time_point> to_steady(Nanoseconds t) const;
+  // Waits on `signal` (whose mutex `lock` holds) until `done` holds or machine time reaches
+  // `deadline`, looking again at every pause and resume. True when `done` held.
+  template <typename Done>
+  bool wait_until_machine_time(std::condition_variable& signal, std::unique_lock<std::mutex>& lock,
+                               Nanoseconds deadline, Done done);
+  // Wakes every wait so that it looks at the clock and the stop flag again.
+  void wake_all_waits();
   void timer_loop();
 
   const std::chrono::steady_clock::time_point start_;
   const std::thread::id main_thread_;
+
+  mutable std::mutex clock_mutex_;
+  int pause_depth_ = 0;
+  Nanoseconds paused_at_ = 0;     // machine time when the pause began
+  Nanoseconds paused_total_ = 0;  // steady time the machine has stood still
+  std::atomic<bool> paused_{false};
+  std::atomic<std::uint64_t> clock_changes_{0};  // pauses and resumes so far
 
   std::atomic<Nanoseconds> main_deadline_{-kDeadlineGrace};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "pc/ports.h"
@@ -81,6 +82,54 @@ TEST(HostMachine, AStopRequestEndsEveryWait) {
   EXPECT_THROW(machine.read_key(), RunStopped);
   stopper.join();
   EXPECT_THROW(machine.sleep_until(machine.now() + seconds(60)), RunStopped);
+}
+
+TEST(HostMachine, WhilePausedTheMachineStandsStillAndAfterwardsGoesOnWhereItStopped) {
+  HostMachine machine({});
+  load_channel0(machine, 2048);
+  while (machine.timer_interrupt_count() < 3) machine.wait_for_timer_interrupt();
+  std::atomic<bool> slept{false};
+  std::atomic<bool> key_wait_ended{false};
+  machine.pause();
+  machine.pause();  // pauses nest
+  const Nanoseconds stopped_at = machine.real_now();
+  const std::uint64_t interrupts = machine.timer_interrupt_count();
+  std::thread sleeper([&] {
+    machine.sleep_until(stopped_at + milliseconds(1));
+    slept.store(true);
+  });
+  std::thread key_waiter([&] {
+    EXPECT_FALSE(machine.wait_key_until(stopped_at + milliseconds(1)));
+    key_wait_ended.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  machine.resume();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // 80 ms went by; the clock did not move, no interrupt ran and no wait ended by its deadline.
+  EXPECT_EQ(machine.real_now(), stopped_at);
+  EXPECT_EQ(machine.now(), stopped_at);
+  EXPECT_EQ(machine.timer_interrupt_count(), interrupts);
+  EXPECT_FALSE(slept.load());
+  EXPECT_FALSE(key_wait_ended.load());
+  EXPECT_TRUE(machine.paused());
+
+  machine.resume();
+  EXPECT_FALSE(machine.paused());
+  sleeper.join();
+  key_waiter.join();
+  EXPECT_TRUE(slept.load());
+  EXPECT_GE(machine.real_now(), stopped_at + milliseconds(1));
+  while (machine.timer_interrupt_count() < interrupts + 3) machine.wait_for_timer_interrupt();
+  machine.resume();  // one resume too many changes nothing
+  EXPECT_FALSE(machine.paused());
+}
+
+TEST(HostMachine, AStopRequestEndsAWaitThatAPauseHolds) {
+  HostMachine machine({});
+  machine.pause();
+  std::thread stopper([&] { machine.request_stop(); });
+  EXPECT_THROW(machine.sleep_until(machine.now() + milliseconds(1)), RunStopped);
+  stopper.join();
 }
 
 }  // namespace

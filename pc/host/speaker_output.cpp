@@ -155,6 +155,12 @@ void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) 
 }
 
 void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
+  if (machine_.paused()) {
+    // The machine stands still, and so does its sound: silence, with what was rendered kept to
+    // go on with, at the same latency, once it runs again.
+    std::fill(out, out + count, std::int16_t{0});
+    return;
+  }
   const Nanoseconds now = machine_.real_now();
   // Where this block should start, to be heard configured_latency_ after its time once the
   // device's buffer ahead of it has played.

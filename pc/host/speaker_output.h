@@ -27,6 +27,10 @@ namespace pc::host {
 //
 // The rendered samples also go to the WAV file, if one is given: exactly what was rendered,
 // on the machine's time axis, whatever the device did.
+//
+// While the machine is paused its clock stands still, so nothing more is rendered, and the
+// device plays silence without taking the rendered samples: a tone cut by the pause goes on
+// for exactly the rest of its length afterwards.
 class SpeakerOutput {
  public:
   struct Options {

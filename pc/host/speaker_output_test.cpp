@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
@@ -103,6 +104,48 @@ TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
   if (run.stats.late_changes == 0) {
     EXPECT_EQ(run.wav, run.from_stamps);
   }
+}
+
+TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOnAfterwards) {
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  std::uint64_t underruns_before = 0;
+  std::uint64_t underruns_after = 0;
+  {
+    audio::WavWriter wav(path);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, &wav, "dummy"}, notices, "trainer");
+      ASSERT_TRUE(output.has_device());
+      // A 200 ms tone, paused 50 ms into it for a while.
+      machine.out(port::kTimerControl, 0xB6);
+      machine.out(port::kTimerChannel2, 0x33);
+      machine.out(port::kTimerChannel2, 0x04);
+      const Nanoseconds start = machine.now();
+      machine.out(port::kSpeakerControl, 0x03);
+      machine.sleep_until(start + milliseconds(50));
+      underruns_before = output.stats().underruns;
+      machine.pause();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      underruns_after = output.stats().underruns;
+      machine.resume();
+      machine.sleep_until(start + milliseconds(200));
+      machine.out(port::kSpeakerControl, 0x00);
+      machine.sleep_until(start + milliseconds(260));
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  // The device played silence without running dry: the stream waited with the machine.
+  EXPECT_EQ(underruns_after, underruns_before);
+  // On the machine's time axis (the WAV) the tone is whole: 200 ms.
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  const auto loud = [](std::int16_t s) { return s > 1000 || s < -1000; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+  ASSERT_NE(first, samples.end());
+  const auto span = std::distance(first, last.base());
+  EXPECT_NEAR(static_cast<double>(span), 0.2 * audio::kSampleRate, 48.0);
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "history/history_file.h"
 #include "history/report/print_report.h"
@@ -175,11 +176,14 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   const bool no_place = recording.empty() && !options.no_history;
   auto recorder =
       start_recording(name, recording, !options.history_file.has_value(), machine.now());
-  // Sound starts before the screen and the program, and stops after them; its one message
-  // (no audio device) is shown before the screen takes over.
+  // Sound starts before the screen and the program, and stops after them. Its one message (no
+  // audio device) is shown before the screen takes over, and again on the terminal given back,
+  // where it is read.
   std::optional<host::SpeakerOutput> sound;
+  std::ostringstream sound_notices;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
-                std::cerr, name);
+                sound_notices, name);
+  std::cerr << sound_notices.str() << std::flush;
   int status = 1;
   std::string failure;
   host::TerminalSession::StopCause cause{};
@@ -204,6 +208,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   }
   sound.reset();
   // The terminal is back to normal here: messages go below the program's last screen.
+  std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
   finish_recording(name, recorder.get());
   if (no_place) {

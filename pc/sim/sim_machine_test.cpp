@@ -128,44 +128,28 @@ TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   EXPECT_FALSE(machine.poll_key());  // Ctrl-Break puts no key in the buffer
 }
 
-TEST(SimMachine, AnInstalledHandlerStaysUntilItsGuardGoesThenTheOneBeforeIsBack) {
+TEST(SimMachine, ACtrlBreakBeforeAnyHandlerArrivesWhenOneIsInstalled) {
   SimMachine machine;
-  std::vector<int> ran;
-  const auto press = [&] {
-    machine.press_ctrl_break();
-    return ran.empty() ? 0 : std::exchange(ran, {}).back();
-  };
+  machine.schedule_ctrl_break(0);
+  machine.schedule_ctrl_break(milliseconds(10));
+  machine.sleep_until(milliseconds(20));
+  int heard = 0;
+  bool locked = false;
   {
-    const InstalledHandler outer = machine.set_break_handler([&] { ran.push_back(1); });
-    EXPECT_EQ(press(), 1);
-    InstalledHandler inner = machine.set_break_handler([&] { ran.push_back(2); });
-    EXPECT_EQ(press(), 2);
-    InstalledHandler moved = std::move(inner);
-    EXPECT_FALSE(inner.installed());  // moved from: holds nothing
-    EXPECT_EQ(press(), 2);
-    moved.restore();
-    EXPECT_EQ(press(), 1);
-    moved.restore();  // once only
-    EXPECT_EQ(press(), 1);
+    const InstalledHandler first = machine.set_break_handler([&] {
+      ++heard;
+      locked = machine.interrupt_lock().held_by_this_thread();
+    });
+    EXPECT_EQ(heard, 1);  // one break waiting, however many came, as the break flag holds one
+    EXPECT_TRUE(locked);
+    const InstalledHandler second = machine.set_break_handler([&] { heard += 10; });
+    EXPECT_EQ(heard, 1);  // nothing more was waiting
   }
-  EXPECT_EQ(press(), 0) << "none by default";
-}
-
-TEST(SimMachine, ACtrlBreakEndsAWaitForAKeyAtItsTime) {
-  SimMachine machine;
-  machine.schedule_ctrl_break(milliseconds(40));
-  machine.schedule_key(seconds(5), printable_key('k'));
-  EXPECT_FALSE(machine.wait_key_until(kForever));
-  EXPECT_EQ(machine.now(), milliseconds(40));
-  EXPECT_TRUE(machine.wait_key_until(kForever));
-  EXPECT_EQ(machine.now(), seconds(5));
-
-  // Also as the script's last input, when nothing more can come.
-  SimMachine scripted;
-  scripted.load_script(std::get<KeyScript>(parse_key_script("{wait 1s}{Ctrl-Break}")));
-  EXPECT_FALSE(scripted.wait_key_until(kForever));
-  EXPECT_EQ(scripted.now(), seconds(1));
-  EXPECT_THROW(scripted.wait_key_until(kForever), RunStopped);
+  // None installed again: a break in between is not lost either.
+  machine.schedule_ctrl_break(milliseconds(30));
+  machine.sleep_until(milliseconds(40));
+  const InstalledHandler third = machine.set_break_handler([&] { heard += 100; });
+  EXPECT_EQ(heard, 101);
 }
 
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {

@@ -28,4 +28,14 @@ RawMode::~RawMode() {
   if (active_) tcsetattr(fd_, TCSANOW, &saved_);
 }
 
+void RawMode::give_back() {
+  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void RawMode::take_again() {
+  if (!active_) return;
+  const termios raw = raw_settings(saved_);
+  tcsetattr(fd_, TCSANOW, &raw);
+}
+
 }  // namespace pc::host

@@ -13,6 +13,11 @@ class RawMode {
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
+  // For a suspension: the settings as found for a while, then raw mode again (as it was set at
+  // the start, whatever was changed meanwhile).
+  void give_back();
+  void take_again();
+
   // The settings as found (all zero when they could not be read).
   const termios& saved() const { return saved_; }
   bool active() const { return active_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pc/cp437.h"
 #include "pc/host/terminal/sixel_image.h"
@@ -50,13 +51,53 @@ void ScreenRenderer::invalidate() {
   size_message_shown_ = false;
 }
 
+namespace {
+
+// The words of `paragraphs` in lines of at most `width` characters, each paragraph on a line of
+// its own; none when a word is longer than a line.
+std::optional<std::vector<std::string>> wrapped(const std::vector<std::string>& paragraphs,
+                                                int width) {
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      const std::size_t end = std::min(paragraph.find(' ', at), paragraph.size());
+      const std::string word = paragraph.substr(at, end - at);
+      at = end + 1;
+      if (static_cast<int>(word.size()) > width) return std::nullopt;
+      if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> ScreenRenderer::size_message(TerminalSize size) {
-  return {
-      "This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".",
-      "Please make it at least " + std::to_string(kTerminalColumns) + " x " +
-          std::to_string(kTerminalRows) + " (columns x rows).",
-      "The program goes on as soon as it is.",
+  const std::string needed =
+      std::to_string(kTerminalColumns) + " x " + std::to_string(kTerminalRows);
+  // The whole message where it fits, else shorter ones; the shortest is cut to fit.
+  const std::vector<std::vector<std::string>> forms = {
+      {"This terminal is " + std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".",
+       "Please make it at least " + needed + " (columns x rows).",
+       "The program goes on as soon as it is."},
+      {"Please make this terminal at least " + needed + "."},
+      {"Needs " + needed},
+      {"80x25"},
   };
+  const int width = std::max(size.columns, 1);
+  const int height = std::max(size.rows, 1);
+  for (const auto& form : forms) {
+    const auto lines = wrapped(form, width);
+    if (lines && static_cast<int>(lines->size()) <= height) return *lines;
+  }
+  return {forms.back().front().substr(0, static_cast<std::size_t>(width))};
 }
 
 std::string ScreenRenderer::restore_sequence(int rows) {
@@ -241,9 +282,9 @@ std::string ScreenRenderer::render_size_message() {
          std::to_string(std::max(size_.columns, kTerminalColumns)) + "t";
   out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   const auto lines = size_message(size_);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < size_.rows; ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     out += "\x1b[" + std::to_string(i + 1) + ";1H";
-    out += lines[i].substr(0, static_cast<std::size_t>(std::max(size_.columns, 0)));
+    out += lines[i];
   }
   size_message_shown_ = true;
   valid_ = false;

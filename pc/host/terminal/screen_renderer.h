@@ -55,7 +55,8 @@ class ScreenRenderer {
   // there stays above the shell's prompt. `rows` is the terminal's height.
   static std::string restore_sequence(int rows);
 
-  // The text shown while the terminal is smaller than the screen.
+  // The text shown while the terminal is smaller than the screen, in lines that fit it: the
+  // words wrapped, or a shorter form where the whole does not fit.
   static std::vector<std::string> size_message(TerminalSize size);
 
  private:

@@ -205,6 +205,44 @@ TEST(ScreenRenderer, TooSmallAsksForMoreAndSaysSo) {
   EXPECT_EQ(bigger.glyph(0, 0), U's');
 }
 
+TEST(ScreenRenderer, TheSizeMessageFitsTheTerminalItIsShownOn) {
+  const struct {
+    int columns;
+    int rows;
+    const char* must_say;  // a phrase that one of its lines holds
+  } cases[] = {
+      {79, 25, "Please make it at least 80 x 25 (columns x rows)."},
+      {80, 24, "The program goes on as soon as it is."},
+      {40, 10, "This terminal is 40 x 10."},
+      {20, 5, "make this terminal"},  // the whole message needs more than five rows of 20
+      {12, 2, "Needs 80 x"},
+      {5, 1, "80x25"},
+      {3, 1, "80x"},
+      {1, 1, "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    const std::vector<std::string> lines = ScreenRenderer::size_message({c.rows, c.columns, 0, 0});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(static_cast<int>(lines.size()), c.rows);
+    std::string all;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), c.columns) << line;
+      all += line + " ";
+    }
+    EXPECT_NE(all.find(c.must_say), std::string::npos) << all;
+
+    // On a terminal of that size nothing wraps or scrolls: every line is where it was put.
+    Video video;
+    ScreenRenderer renderer(kTrueColour, {c.rows, c.columns, 0, 0});
+    TestTerminal terminal(c.rows, c.columns);
+    terminal.write(renderer.render(video.snapshot(), true));
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      EXPECT_EQ(terminal.glyph(static_cast<int>(row), 0), static_cast<char32_t>(lines[row][0]));
+    }
+  }
+}
+
 TEST(ScreenRenderer, SixelDrawsExactPixels) {
   Video video(Adapter::colour, 4);
   for (int x = 0; x < 320; ++x) video.plot(x, x % 200, static_cast<std::uint8_t>(1 + x % 3));

@@ -36,6 +36,7 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
   signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+  pause_while_too_small(!renderer_.fits());
 
   if (options_.ask_device_attributes) write_out("\x1b[c");
   machine_.video().set_change_observer([this] {
@@ -65,6 +66,7 @@ TerminalSession::~TerminalSession() {
   }
   render_wake_.notify_one();
   render_thread_.join();
+  pause_while_too_small(false);
 
   // The last screen, fully visible, then the terminal as it was.
   if (renderer_.fits()) {
@@ -120,16 +122,60 @@ void TerminalSession::handle_signals() {
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     if ((pending & (1u << s)) != 0) stop_from_outside(StopCause::signal, s);
   }
+  if ((pending & (1u << SIGTSTP)) != 0) suspend();
+  // Continued after a stop this session did not see coming (SIGSTOP), or after its own.
+  if ((pending & (1u << SIGCONT)) != 0) take_terminal_again();
+}
+
+void TerminalSession::suspend() {
+  machine_.pause();
+  keys_unread_.store(true);
+  {
+    std::lock_guard lock(output_mutex_);
+    suspended_ = true;
+    write_out(ScreenRenderer::restore_sequence(terminal_rows_));
+    raw_mode_.give_back();
+  }
+  TerminalSignals::stop_process();
+  take_terminal_again();
+  keys_unread_.store(too_small_.load());
+  machine_.resume();
+}
+
+void TerminalSession::take_terminal_again() {
+  {
+    std::lock_guard lock(output_mutex_);
+    tcflush(options_.input_fd, TCIFLUSH);  // typed while stopped: never read
+    raw_mode_.take_again();
+    suspended_ = false;
+  }
+  {
+    std::lock_guard lock(render_mutex_);
+    resize_pending_ = true;  // the size may have changed meanwhile; all is drawn again anyway
+  }
+  render_wake_.notify_one();
+}
+
+void TerminalSession::pause_while_too_small(bool too_small) {
+  if (too_small_.exchange(too_small) == too_small) return;
+  if (too_small) {
+    keys_unread_.store(true);
+    machine_.pause();
+  } else {
+    machine_.resume();
+    std::lock_guard lock(output_mutex_);
+    keys_unread_.store(suspended_);
+  }
 }
 
 void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
   for (const TerminalInput& input : inputs) {
     switch (input.kind) {
       case TerminalInput::Kind::key:
-        machine_.type_key(input.key);
+        if (!keys_unread_.load()) machine_.type_key(input.key);
         break;
       case TerminalInput::Kind::ctrl_break:
-        machine_.press_ctrl_break();
+        if (!keys_unread_.load()) machine_.press_ctrl_break();
         break;
       case TerminalInput::Kind::emergency_exit:
         if (stop_cause_.load() == StopCause::emergency_exit) {
@@ -234,13 +280,24 @@ void TerminalSession::render_loop() {
       renderer_.set_size(size);
       terminal_rows_ = size.rows;
       signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+      // Paused from the moment the screen cannot be shown...
+      if (!renderer_.fits()) pause_while_too_small(true);
     }
     if (sixel) {
       TerminalCapabilities caps = renderer_.capabilities();
       caps.sixel = true;
       renderer_.set_capabilities(caps);
     }
-    draw_frame();
+    bool drawn = false;
+    {
+      std::lock_guard output(output_mutex_);
+      if (!suspended_) {
+        draw_frame();
+        drawn = true;
+      }
+    }
+    // ...until it is shown whole again.
+    if (drawn && renderer_.fits()) pause_while_too_small(false);
     last_frame = elapsed();
     lock.lock();
   }

@@ -33,6 +33,11 @@ struct TerminalSessionOptions {
 // run), and signal handling. A termination signal or the emergency exit stops the machine, so
 // that the program's next wait throws RunStopped. Destruction draws the last screen and gives
 // the terminal back as it was, with the PC's screen left above the shell's prompt.
+//
+// While the terminal is smaller than the screen, and while the process is suspended (SIGTSTP:
+// the terminal is given back first), the machine is paused and keys typed meanwhile are dropped
+// unread; the emergency exit and the signals still work. On SIGCONT (after SIGTSTP or SIGSTOP)
+// the terminal is taken again and the screen drawn afresh.
 class TerminalSession {
  public:
   static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
@@ -61,6 +66,12 @@ class TerminalSession {
   void render_loop();
   void handle_inputs(std::vector<TerminalInput>& inputs);
   void handle_signals();
+  // SIGTSTP: pause, give the terminal back, stop; once continued, take it again and go on.
+  void suspend();
+  // Raw mode again, keys typed meanwhile dropped, and the whole screen at the next frame.
+  void take_terminal_again();
+  // Pauses the machine while the renderer can only show the size message.
+  void pause_while_too_small(bool too_small);
   void stop_from_outside(StopCause cause, int signal_number);
   void draw_frame();
   void write_out(std::string_view bytes);
@@ -86,7 +97,13 @@ class TerminalSession {
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;
-  int terminal_rows_ = kTerminalRows;  // for the restore
+  std::atomic<int> terminal_rows_{kTerminalRows};  // for the restores
+
+  // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
+  std::mutex output_mutex_;
+  bool suspended_ = false;  // under output_mutex_
+  std::atomic<bool> too_small_{false};
+  std::atomic<bool> keys_unread_{false};  // paused: keys are dropped
 
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};

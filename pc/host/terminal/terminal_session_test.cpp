@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +46,12 @@ class Pty {
     close(slave_);
   }
   int slave() const { return slave_; }
+  void resize(int columns, int rows) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
   void type(std::string_view bytes) const {
     [[maybe_unused]] const ssize_t n = write(master_, bytes.data(), bytes.size());
   }
@@ -137,6 +145,44 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
   EXPECT_EQ(terminal.bells(), 0);
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.cursor().row, 24);  // below the screen, which scrolled up by one
+}
+
+TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
+  Pty pty;
+  pty.resize(79, 25);
+  HostMachine machine({});
+  {
+    TerminalSession session(machine, options_for(pty));
+    // Paused from the start; the keys typed meanwhile are never read, the emergency exit is.
+    EXPECT_TRUE(machine.paused());
+    ASSERT_TRUE(pty.wait_for_output("Please make it at least 80 x 25"));
+    pty.type("ab\x1c");
+    const Nanoseconds stopped_at = machine.real_now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(machine.real_now(), stopped_at);
+
+    // The terminal grows (the system's SIGWINCH, as the pseudo-terminal's owner would get it).
+    pty.resize(80, 25);
+    raise(SIGWINCH);
+    for (int i = 0; i < 500 && machine.paused(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(machine.paused());
+    pty.type("c");
+    ASSERT_TRUE(machine.wait_key_until(machine.now() + seconds(10)));
+    EXPECT_EQ(machine.read_key(), printable_key('c'));  // a and b were dropped
+
+    pty.resize(40, 10);
+    raise(SIGWINCH);
+    for (int i = 0; i < 500 && !machine.paused(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(machine.paused());
+    pty.type("\x1d");  // the emergency exit still ends the run
+    EXPECT_THROW(machine.read_key(), RunStopped);
+    EXPECT_EQ(session.stop_cause(), TerminalSession::StopCause::emergency_exit);
+  }
+  EXPECT_FALSE(machine.paused());  // the session's pause ends with it
 }
 
 TEST(TerminalSession, EmergencyExitStopsTheRun) {

@@ -14,6 +14,7 @@ namespace pc::host {
 namespace {
 
 constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kNoticedSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // What a signal handler may touch. Written only while no handler is installed, or (the restore
@@ -42,7 +43,8 @@ void on_stop_or_resize(int signal_number) {
   const int saved_errno = errno;
   const unsigned bit = 1u << signal_number;
   g_pending.fetch_or(bit);
-  const bool stop_signal = signal_number != SIGWINCH;
+  const bool stop_signal =
+      std::find(kStopSignals.begin(), kStopSignals.end(), signal_number) != kStopSignals.end();
   if (stop_signal && (g_seen.fetch_or(bit) & bit) != 0) {
     // Asked twice: the program did not end. Give the terminal back and end as the signal says.
     TerminalSignals::emergency_restore();
@@ -89,13 +91,13 @@ TerminalSignals::TerminalSignals(int wake_fd, int tty_fd, const termios& saved) 
   g_current_restore.store(nullptr);
   g_wake_fd.store(wake_fd);
   for (int s : kStopSignals) install(s, on_stop_or_resize, SA_RESTART);
-  install(SIGWINCH, on_stop_or_resize, SA_RESTART);
+  for (int s : kNoticedSignals) install(s, on_stop_or_resize, SA_RESTART);
   for (int s : kFaultSignals) install(s, on_fault, SA_NODEFER);
 }
 
 TerminalSignals::~TerminalSignals() {
   for (int s : kStopSignals) put_back(s);
-  put_back(SIGWINCH);
+  for (int s : kNoticedSignals) put_back(s);
   for (int s : kFaultSignals) put_back(s);
   g_wake_fd.store(-1);
   g_current_restore.store(nullptr);
@@ -109,6 +111,16 @@ void TerminalSignals::set_restore_bytes(std::string_view bytes) {
   next->size = std::min(bytes.size(), kMaxRestoreBytes);
   std::memcpy(next->bytes, bytes.data(), next->size);
   g_current_restore.store(next);
+}
+
+void TerminalSignals::stop_process() {
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);  // returns once the process is continued
+  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 unsigned TerminalSignals::take_pending() {

@@ -11,10 +11,10 @@ namespace pc::host {
 // the session's input thread, the signals that arrived, and the bytes and terminal settings of
 // the emergency restore. One session at a time.
 //
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGWINCH only note their arrival and wake the input
-// thread, which acts on them; a second SIGINT, SIGTERM, SIGHUP or SIGQUIT before the program
-// has ended restores the terminal at once and ends the process. SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL and SIGABRT restore the terminal (with async-signal-safe calls only) and then take
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP and SIGCONT only note their arrival and
+// wake the input thread, which acts on them; a second SIGINT, SIGTERM, SIGHUP or SIGQUIT before
+// the program has ended restores the terminal at once and ends the process. SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL and SIGABRT restore the terminal (with async-signal-safe calls only) and then take
 // the action they had before (the default, or a sanitizer's report).
 class TerminalSignals {
  public:
@@ -30,6 +30,10 @@ class TerminalSignals {
 
   // Signals that arrived since the last call, as a mask of 1 << signal number.
   static unsigned take_pending();
+
+  // Stops the process as SIGTSTP does when nobody catches it; returns once it is continued (at
+  // once where the system discards the stop, in a process group no shell controls).
+  static void stop_process();
 
   // Writes the restore bytes and puts the terminal settings back; async-signal-safe.
   static void emergency_restore();
