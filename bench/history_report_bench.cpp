@@ -26,50 +26,57 @@ constexpr std::int64_t kDayMs = 86'400'000;
 constexpr std::int64_t kMs = 1'000'000;
 constexpr const char* kCharacters = "ETIANMSURWDKGOHVFLPJBXCYZQ0123456789.,?-";
 
+void add(std::vector<history::StampedEvent>& events, std::int64_t wall_clock_ms,
+         history::Event event) {
+  events.push_back(history::StampedEvent{wall_clock_ms, std::move(event)});
+}
+
 void fill(history::sql::Connection& connection) {
   std::mt19937 random(17);
   std::uniform_int_distribution<int> pick(0, 39);
   std::uniform_int_distribution<int> reaction(25, 400);
   std::uniform_real_distribution<double> chance(0, 1);
   for (int s = 0; s < kSessions; ++s) {
-    history::HistoryWriter writer(connection,
-                                  {"copydrill", "0.1.0", kFirstDayMs + (s / 2) * kDayMs});
+    const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs;
+    history::HistoryWriter writer(connection, {"copydrill", "0.1.0", start_ms});
     for (int r = 0; r < kRoundsPerSession; ++r) {
-      std::vector<history::Event> round;
-      round.emplace_back(history::RoundStarted{r * 60'000 * kMs, 15.0 + s % 10, 135, 50});
+      const std::int64_t round_ms = start_ms + r * 60'000;
+      std::vector<history::StampedEvent> round;
+      add(round, round_ms, history::RoundStarted{r * 60'000 * kMs, 15.0 + s % 10, 135, 50});
       for (int n = 1; n <= kCharactersPerRound; ++n) {
         const int index = pick(random);
-        round.emplace_back(history::CharacterStarted{n, kCharacters[index]});
+        add(round, round_ms, history::CharacterStarted{n, kCharacters[index]});
         // Later characters of the set are missed more often.
         int pass = reaction(random);
         if (chance(random) < 0.3 + index / 80.0) {
-          round.emplace_back(history::KeyJudged{'#', pass / 2, history::Judgement::wrong});
+          add(round, round_ms, history::KeyJudged{'#', pass / 2, history::Judgement::wrong});
         }
         if (chance(random) < 0.05) {
-          round.emplace_back(history::KeyJudged{256 + 68, pass, history::Judgement::skip});
+          add(round, round_ms, history::KeyJudged{256 + 68, pass, history::Judgement::skip});
         } else {
-          round.emplace_back(
+          add(round, round_ms,
               history::KeyJudged{kCharacters[index], pass, history::Judgement::good});
         }
       }
-      round.emplace_back(history::RoundEnded{50, 10, 150, "VERY GOOD!"});
+      add(round, round_ms, history::RoundEnded{50, 10, 150, "VERY GOOD!"});
       writer.write(round);
     }
   }
   for (int s = 0; s < kSessions; ++s) {
-    history::HistoryWriter writer(connection,
-                                  {"grouptrainer", "0.1.0", kFirstDayMs + (s / 2) * kDayMs});
-    std::vector<history::Event> events;
+    const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs + 3'600'000;
+    history::HistoryWriter writer(connection, {"grouptrainer", "0.1.0", start_ms});
+    std::vector<history::StampedEvent> events;
     for (int g = 0; g < 8; ++g) {
-      events.emplace_back(history::SettingChanged{
-          g * 120'000 * kMs,
-          "group",
-          {13, 18, 700, static_cast<std::int16_t>(g), false, history::TrainerMode::practice}});
+      const history::TrainerSetting setting{
+          13, 18, 700, static_cast<std::int16_t>(g), false, history::TrainerMode::practice};
+      add(events, start_ms + g * 120'000,
+          history::SettingChanged{g * 120'000 * kMs, "group", setting});
       for (int c = 0; c < 100; ++c) {
-        events.emplace_back(history::TrainerCharacter{(g * 120'000 + c * 1000) * kMs, true, 'E'});
+        add(events, start_ms + g * 120'000 + c * 1000,
+            history::TrainerCharacter{(g * 120'000 + c * 1000) * kMs, true, 'E'});
       }
     }
-    events.emplace_back(history::SessionEnded{960'000 * kMs});
+    add(events, start_ms + 960'000, history::SessionEnded{960'000 * kMs});
     writer.write(events);
   }
 }

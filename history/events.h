@@ -78,4 +78,11 @@ struct SessionEnded {
 using Event = std::variant<RoundStarted, CharacterStarted, KeyJudged, RoundEnded, SettingChanged,
                            TrainerCharacter, SessionEnded>;
 
+// An event with the wall clock when it happened: machine time stands still while the program is
+// paused (suspended, or its terminal too small), the day does not.
+struct StampedEvent {
+  std::int64_t wall_clock_ms = 0;  // Unix time
+  Event event;
+};
+
 }  // namespace history

@@ -45,7 +45,6 @@ std::string utc_text(std::int64_t unix_ms) {
 
 HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& session)
     : connection_(connection),
-      wall_clock_ms_(session.wall_clock_ms),
       insert_round_(connection.prepare(
           "INSERT INTO rounds (session_id, number, started_at, started_ms, speed, tempo, "
           "character_count) VALUES (?, ?, ?, ?, ?, ?, ?)")),
@@ -75,7 +74,7 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
                              "VALUES (?, ?, ?, ?)")),
       session_(session) {}
 
-void HistoryWriter::write(std::span<const Event> events) {
+void HistoryWriter::write(std::span<const StampedEvent> events) {
   if (events.empty()) return;
   connection_.execute("BEGIN IMMEDIATE");
   try {
@@ -85,7 +84,10 @@ void HistoryWriter::write(std::span<const Event> events) {
           .run(session_.program, session_.version, utc_text(session_.wall_clock_ms));
       session_id_ = connection_.last_insert_id();
     }
-    for (const Event& event : events) apply(event);
+    for (const StampedEvent& stamped : events) {
+      wall_clock_ms_ = stamped.wall_clock_ms;
+      apply(stamped.event);
+    }
     connection_.execute("COMMIT");
   } catch (...) {
     sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -99,8 +101,8 @@ void HistoryWriter::apply(const Event& event) {
 
 void HistoryWriter::apply(const RoundStarted& event) {
   const std::int64_t at_ms = milliseconds_of(event.at_ns);
-  insert_round_.run(session_id_, ++round_number_, utc_text(wall_clock_ms_ + at_ms), at_ms,
-                    event.speed, event.tempo, event.character_count);
+  insert_round_.run(session_id_, ++round_number_, utc_text(wall_clock_ms_), at_ms, event.speed,
+                    event.tempo, event.character_count);
   round_id_ = connection_.last_insert_id();
   character_id_.reset();
 }
@@ -135,7 +137,7 @@ void HistoryWriter::apply(const SettingChanged& event) {
   end_setting(event.at_ns);
   const std::int64_t at_ms = milliseconds_of(event.at_ns);
   const TrainerSetting& s = event.setting;
-  insert_setting_.run(session_id_, event.change, utc_text(wall_clock_ms_ + at_ms), at_ms, at_ms,
+  insert_setting_.run(session_id_, event.change, utc_text(wall_clock_ms_), at_ms, at_ms,
                       mode_name(s.mode), int{s.wpm_rate}, int{s.char_rate}, int{s.frequency},
                       s.group + 1, s.previous_groups ? 1 : 0);
   setting_id_ = connection_.last_insert_id();

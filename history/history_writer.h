@@ -16,7 +16,7 @@ class HistoryWriter {
  public:
   HistoryWriter(sql::Connection& connection, const SessionStarted& session);
 
-  void write(std::span<const Event> events);
+  void write(std::span<const StampedEvent> events);
 
   // 0 until the first event is written.
   std::int64_t session_id() const { return session_id_; }
@@ -33,7 +33,7 @@ class HistoryWriter {
   void end_setting(std::int64_t at_ns);
 
   sql::Connection& connection_;
-  std::int64_t wall_clock_ms_;
+  std::int64_t wall_clock_ms_ = 0;  // of the event being written
   std::int64_t session_id_ = 0;
   int round_number_ = 0;
   std::optional<std::int64_t> round_id_;

@@ -1,5 +1,6 @@
 #include "history/recorder.h"
 
+#include <chrono>
 #include <optional>
 #include <variant>
 
@@ -8,8 +9,15 @@
 
 namespace history {
 
+std::int64_t Recorder::system_clock_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 Recorder::Recorder(Settings settings)
-    : thread_([this, settings = std::move(settings)] { run(settings); }) {}
+    : wall_clock_(settings.wall_clock),
+      thread_([this, settings = std::move(settings)] { run(settings); }) {}
 
 Recorder::~Recorder() {
   finish();
@@ -17,10 +25,11 @@ Recorder::~Recorder() {
 
 void Recorder::record(Event event) {
   if (stopped_.load(std::memory_order_relaxed)) return;
+  const std::int64_t now = wall_clock_();
   {
     std::lock_guard lock(mutex_);
     if (finishing_) return;
-    queue_.push_back(std::move(event));
+    queue_.push_back({now, std::move(event)});
   }
   wake_.notify_one();
 }
@@ -63,7 +72,7 @@ void Recorder::run(const Settings& settings) {
     }
   }
 
-  std::vector<Event> batch;
+  std::vector<StampedEvent> batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);

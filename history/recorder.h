@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,11 @@ class Recorder {
     std::filesystem::path path;
     bool create_directories = false;  // for the default place, whose directory may be new
     SessionStarted session;
+    // Unix time in milliseconds, read as each event is recorded.
+    std::function<std::int64_t()> wall_clock = system_clock_ms;
   };
+
+  static std::int64_t system_clock_ms();
 
   explicit Recorder(Settings settings);
   ~Recorder();
@@ -44,7 +49,8 @@ class Recorder {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
-  std::vector<Event> queue_;
+  std::function<std::int64_t()> wall_clock_;
+  std::vector<StampedEvent> queue_;
   bool writing_ = false;
   bool finishing_ = false;
   std::atomic<bool> stopped_{false};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -21,8 +22,12 @@ constexpr std::int64_t kMs = 1'000'000;
 // 2026-12-20 09:00:00 UTC.
 constexpr std::int64_t kWallClockMs = 1'797'757'200'000;
 
+// The wall clock of the tests: where they set it.
+std::atomic<std::int64_t> wall_clock_ms{kWallClockMs};
+
 Recorder::Settings settings_for(const std::filesystem::path& path, const std::string& program) {
-  return {path, false, {program, "0.1.0", kWallClockMs}};
+  wall_clock_ms = kWallClockMs;
+  return {path, false, {program, "0.1.0", kWallClockMs}, [] { return wall_clock_ms.load(); }};
 }
 
 // The rows of a query, one line each, columns separated by '|'.
@@ -41,6 +46,7 @@ std::string rows(const std::filesystem::path& path, const std::string& query) {
 }
 
 void record_a_round(DrillLog& log) {
+  wall_clock_ms = kWallClockMs + 5000;
   log.round_started(5000 * kMs, 15, 135, 2);
   log.character_started(1, 'Q');
   log.key_judged('x', 12, Judgement::wrong);
@@ -87,14 +93,18 @@ TEST(Recorder, GrouptrainerStretchesOfTimeAndCharacters) {
   Recorder recorder(settings_for(path, "grouptrainer"));
   TrainerLog log(&recorder);
   TrainerSetting setting{13, 18, 700, 0, false, TrainerMode::learn};
+  wall_clock_ms = kWallClockMs + 1000;
   log.setting_is(1000 * kMs, setting);
   log.character_typed(3000 * kMs, 'E');
   log.setting_is(4000 * kMs, setting);  // unchanged: no new stretch
   setting.mode = TrainerMode::practice;
+  wall_clock_ms = kWallClockMs + 5000;
   log.setting_is(5000 * kMs, setting);
   log.character_sent(6500 * kMs, 'J');
   setting.group = 2;
   setting.previous_groups = true;
+  // Paused for an hour before this change: machine time went on from where it stopped.
+  wall_clock_ms = kWallClockMs + 3'600'000 + 9000;
   log.setting_is(9000 * kMs, setting);
   log.character_sent(9800 * kMs, 'R');
   log.ended(12'000 * kMs);
@@ -105,7 +115,7 @@ TEST(Recorder, GrouptrainerStretchesOfTimeAndCharacters) {
                  "frequency, group_number, previous_groups FROM trainer_settings ORDER BY id"),
             "start|2026-12-20 09:00:01.000|1000|5000|learn|13|18|700|1|0\n"
             "mode|2026-12-20 09:00:05.000|5000|9000|practice|13|18|700|1|0\n"
-            "group|2026-12-20 09:00:09.000|9000|12000|practice|13|18|700|3|1\n");
+            "group|2026-12-20 10:00:09.000|9000|12000|practice|13|18|700|3|1\n");
   EXPECT_EQ(rows(path,
                  "SELECT setting_id, at_ms, kind, character FROM trainer_characters "
                  "ORDER BY at_ms"),

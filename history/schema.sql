@@ -4,8 +4,9 @@
 -- runs every section above the file's PRAGMA user_version, each in the same transaction as the
 -- new user_version. Sections are never edited once released: a change is a new section.
 --
--- Times: *_at columns are UTC as 'YYYY-MM-DD HH:MM:SS.SSS'; *_ms columns are machine time in
--- milliseconds since the session began (virtual time in headless runs).
+-- Times: *_at columns are the wall clock when it happened, UTC as 'YYYY-MM-DD HH:MM:SS.SSS';
+-- *_ms columns are machine time in milliseconds since the session began (virtual time in
+-- headless runs; it stands still while a program is paused).
 
 -- version 1
 -- One run of a program.

@@ -42,10 +42,8 @@ std::unique_ptr<history::Recorder> start_recording(const std::string& name,
                                                    const std::filesystem::path& path,
                                                    bool default_place, Nanoseconds machine_time) {
   if (path.empty()) return nullptr;
-  const auto wall_clock_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count() -
-                             machine_time / 1'000'000;
+  const std::int64_t wall_clock_ms =
+      history::Recorder::system_clock_ms() - machine_time / 1'000'000;
   return std::make_unique<history::Recorder>(history::Recorder::Settings{
       path, default_place, history::SessionStarted{name, program_version, wall_clock_ms}});
 }
