@@ -1,5 +1,15 @@
 # Writes OUTPUT, a C++ source holding the bytes of the gzip-compressed font INPUT as
-# pc::kEmbeddedFont. Run with cmake -P.
+# NAMESPACE::NAME and NAME##Size, declared in HEADER (by default pc::kEmbeddedFont in
+# pc/embedded_font.h). Run with cmake -P.
+if(NOT DEFINED NAME)
+  set(NAME kEmbeddedFont)
+endif()
+if(NOT DEFINED HEADER)
+  set(HEADER pc/embedded_font.h)
+endif()
+if(NOT DEFINED NAMESPACE)
+  set(NAMESPACE pc)
+endif()
 execute_process(COMMAND gzip -dc "${INPUT}" OUTPUT_FILE "${OUTPUT}.psf" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot read ${INPUT}")
@@ -10,8 +20,8 @@ string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
 file(WRITE "${OUTPUT}"
   "// Made by pc/embed_font.cmake from ${INPUT}.\n"
-  "#include \"pc/embedded_font.h\"\n"
-  "namespace pc {\n"
-  "const std::uint8_t kEmbeddedFont[] = {${bytes}};\n"
-  "const std::size_t kEmbeddedFontSize = ${size};\n"
-  "}  // namespace pc\n")
+  "#include \"${HEADER}\"\n"
+  "namespace ${NAMESPACE} {\n"
+  "const std::uint8_t ${NAME}[] = {${bytes}};\n"
+  "const std::size_t ${NAME}Size = ${size};\n"
+  "}  // namespace ${NAMESPACE}\n")

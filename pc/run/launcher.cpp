@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <signal.h>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
+#include "pc/host/window/window_session.h"
 #include "pc/run/port_event_writer.h"
 #include "pc/run/run_options.h"
 #include "pc/run/screen_json.h"
@@ -220,6 +222,79 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   return status;
 }
 
+int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (!host::WindowSession::window_system_available()) {
+    std::cerr << name
+              << ": --window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set\n";
+    return 2;
+  }
+  std::optional<audio::WavWriter> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file);
+    if (!wav->ok()) {
+      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+      return 2;
+    }
+  }
+  MachineConfig config;
+  config.clock_at_start = host::HostMachine::local_time_of_day();
+  host::HostMachine machine(config);
+  const std::filesystem::path recording = history_path(options, true);
+  const bool no_place = recording.empty() && !options.no_history;
+  auto recorder =
+      start_recording(name, recording, !options.history_file.has_value(), machine.now());
+  std::optional<host::SpeakerOutput> sound;
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+                std::cerr, name);
+  int status = 1;
+  std::string failure;
+  host::WindowSession::StopCause cause{};
+  int stop_signal = 0;
+  {
+    host::WindowOptions window_options;
+    window_options.title = name;
+    window_options.aspect = options.aspect_4_3 ? host::PictureAspect::four_by_three
+                                               : host::PictureAspect::square_pixels;
+    window_options.full_screen = options.full_screen;
+    std::optional<host::WindowSession> window;
+    try {
+      window.emplace(machine, window_options);
+    } catch (const std::exception& error) {
+      std::cerr << name << ": " << error.what() << "\n";
+      return 2;
+    }
+    try {
+      status = program(machine, recorder.get());
+    } catch (const RunStopped&) {
+      status = 1;
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      sound.reset();
+      if (wav) wav->finish();
+      throw;
+    }
+    cause = window->stop_cause();
+    stop_signal = window->stop_signal();
+  }
+  sound.reset();
+  if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  finish_recording(name, recorder.get());
+  if (no_place) {
+    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
+              << "(name a file with --history FILE)\n";
+  }
+  if (wav && !wav->finish()) {
+    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
+    return 2;
+  }
+  // Closing the window is the hangup of a terminal.
+  if (cause == host::WindowSession::StopCause::window_closed) return 128 + SIGHUP;
+  if (cause == host::WindowSession::StopCause::signal) return 128 + stop_signal;
+  return status;
+}
+
 }  // namespace
 
 int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
@@ -240,6 +315,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   }
   if (options.report) return run_report(program_name, options);
   if (options.keys) return run_headless(program_name, options, program);
+  if (options.window) return run_in_window(program_name, options, program);
   return run_on_host(program_name, options, program);
 }
 

@@ -32,6 +32,7 @@ std::optional<int> parse_count(const std::string& text) {
 struct Parsed {
   RunOptions options;
   bool clock_given = false;
+  bool aspect_given = false;
   bool format_given = false;
 };
 
@@ -39,6 +40,8 @@ struct Parsed {
 enum class Place {
   headless_lead,  // opens the bracket of the headless options
   headless,       // inside it
+  window_lead,    // opens the bracket of the window's options
+  window,         // inside it
   sound,          // the line of the sound options
   history,        // the line of the history's options
   report_lead,    // begins the report's usage line
@@ -59,6 +62,27 @@ struct Option {
 
 const std::vector<Option>& option_table() {
   static const std::vector<Option> table = {
+      {"--window", "", "", Place::window_lead,
+       "run in a window of its own, showing the PC's screen exactly; it scales by\n"
+       "whole multiples as it is resized, Alt-Enter switches full screen, Pause and\n"
+       "Ctrl-\\ are Ctrl-Break; closing it ends the program",
+       [](Parsed& p, const std::string&) {
+         p.options.window = true;
+         return std::string();
+       }},
+      {"--aspect", "A", "4:3|square", Place::window,
+       "in the window: 4:3 as the PC's monitor showed it, or square pixels (default)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
+         p.options.aspect_4_3 = v == "4:3";
+         p.aspect_given = true;
+         return std::string();
+       }},
+      {"--full-screen", "", "", Place::window, "start the window full screen",
+       [](Parsed& p, const std::string&) {
+         p.options.full_screen = true;
+         return std::string();
+       }},
       {"--keys", "SCRIPT", "", Place::headless_lead,
        "run headless on the simulated machine, typing SCRIPT: plain characters\n"
        "type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... name\n"
@@ -114,7 +138,7 @@ const std::vector<Option>& option_table() {
          return std::string();
        }},
       {"--history", "FILE", "", Place::history,
-       "keep the learner's history in FILE (default, in terminal runs:\n"
+       "keep the learner's history in FILE (default, in terminal and window runs:\n"
        "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
        "headless runs record only with --history",
        [](Parsed& p, const std::string& v) {
@@ -206,13 +230,20 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
   if (!options.keys && (parsed.clock_given || options.screen_file || options.events_file)) {
     return RunOptionsError{"--clock, --screen and --events go with --keys"};
   }
+  if (options.keys && options.window) {
+    return RunOptionsError{"--window and --keys exclude each other"};
+  }
+  if (!options.window && (parsed.aspect_given || options.full_screen)) {
+    return RunOptionsError{"--aspect and --full-screen go with --window"};
+  }
   if (options.history_file && options.no_history) {
     return RunOptionsError{"--history and --no-history exclude each other"};
   }
   if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
     return RunOptionsError{"--since, --last and --report-format go with --report"};
   }
-  if (options.report && (options.keys || options.no_history || options.wav_file)) {
+  if (options.report &&
+      (options.keys || options.window || options.no_history || options.wav_file)) {
     return RunOptionsError{
         "--report prints the history and runs nothing: it goes with --history, --since, --last "
         "and --report-format only"};
@@ -222,28 +253,33 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 
 std::string run_options_usage(const std::string& program) {
   std::string headless;
+  std::string window;
   std::string sound;
   std::string history;
   std::string report;
   for (const Option& o : option_table()) {
     if (o.place == Place::info) continue;
-    std::string& into = o.place == Place::sound                                     ? sound
-                        : o.place == Place::history                                 ? history
-                        : o.place == Place::report_lead || o.place == Place::report ? report
-                                                                                    : headless;
+    const bool in_window = o.place == Place::window_lead || o.place == Place::window;
+    const bool in_report = o.place == Place::report_lead || o.place == Place::report;
+    std::string& into = o.place == Place::sound     ? sound
+                        : o.place == Place::history ? history
+                        : in_window                 ? window
+                        : in_report                 ? report
+                                                    : headless;
     if (!into.empty()) into += ' ';
     if (o.place == Place::report_lead) {
       into.append(o.name);
       continue;
     }
     into.append("[").append(o.name);
-    if (!o.value.empty()) into.append(" ").append(o.synopsis.empty() ? o.value : o.synopsis);
-    if (o.place != Place::headless_lead) into += ']';
+    const std::string& shown = o.synopsis.empty() ? o.value : o.synopsis;
+    if (!shown.empty()) into.append(" ").append(shown);
+    if (o.place != Place::headless_lead && o.place != Place::window_lead) into += ']';
   }
   const std::string indent(7, ' ');
-  std::string text = "usage: " + program + " " + headless + "]\n" + indent + sound + " " + history +
-                     "\n" + indent + program + " " + report +
-                     "\n\nWithout options the program runs on this terminal with sound.\n";
+  std::string text = "usage: " + program + " " + headless + "]\n" + indent + window + "]\n" +
+                     indent + sound + "\n" + indent + history + "\n" + indent + program + " " +
+                     report + "\n\nWithout options the program runs on this terminal with sound.\n";
   constexpr std::size_t kHelpColumn = 18;
   for (const Option& o : option_table()) {
     std::string line = "  " + o.name;

@@ -18,6 +18,9 @@ struct RunOptions {
   std::optional<std::string> events_file;
   std::optional<std::string> wav_file;  // write the speaker's sound as WAV (any run)
   audio::SoundSettings sound;
+  bool window = false;       // run in a window of its own instead of the terminal
+  bool aspect_4_3 = false;   // the window's picture at the PC monitor's 4:3
+  bool full_screen = false;  // the window starts full screen
   // The learner's history: recorded in `history_file` (or the default place, in terminal runs)
   // unless `no_history`; `report` prints it instead of running.
   std::optional<std::string> history_file;

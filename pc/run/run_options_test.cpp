@@ -62,6 +62,18 @@ TEST(RunOptions, HistoryRecordedOrReported) {
   EXPECT_EQ(report.report_format, "json");
 }
 
+TEST(RunOptions, WindowOptions) {
+  const auto window =
+      std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
+  EXPECT_TRUE(window.window);
+  EXPECT_TRUE(window.aspect_4_3);
+  EXPECT_TRUE(window.full_screen);
+  const auto square = std::get<RunOptions>(parse_run_options({"--window", "--aspect", "square"}));
+  EXPECT_FALSE(square.aspect_4_3);
+  EXPECT_FALSE(square.full_screen);
+  EXPECT_FALSE(std::get<RunOptions>(parse_run_options({})).window);
+}
+
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
@@ -79,6 +91,10 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
+                                                     {"--window", "--keys", "x"},
+                                                     {"--aspect", "4:3"},
+                                                     {"--full-screen"},
+                                                     {"--window", "--aspect", "16:9"},
                                                      {"x"},
                                                      {"--history="},
                                                      {"--history", "h", "--no-history"},
@@ -89,6 +105,7 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--report", "--last", "many"},
                                                      {"--report", "--report-format", "xml"},
                                                      {"--report", "--keys", "x"},
+                                                     {"--report", "--window"},
                                                      {"--report", "--no-history"},
                                                      {"--report", "--wav", "a.wav"}};
   for (const auto& args : bad) {
@@ -114,6 +131,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (takes_value) {
       args.push_back(name == "--clock"           ? "01:02:03.04"
                      : name == "--tone"          ? "soft"
+                     : name == "--aspect"        ? "4:3"
                      : name == "--since"         ? "2026-12-01"
                      : name == "--report-format" ? "csv"
                                                  : "7");
@@ -121,6 +139,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (name == "--clock" || name == "--screen" || name == "--events") {
       args.insert(args.end(), {"--keys", "x"});
     }
+    if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
     if (name == "--since" || name == "--last" || name == "--report-format") {
       args.emplace_back("--report");
     }
@@ -128,12 +147,14 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (name == "--report") {
       EXPECT_NE(synopsis.find(" prog --report "), std::string::npos);
     } else if (name != "--help" && name != "--version") {
-      EXPECT_NE(synopsis.find("[" + name + (takes_value ? " " : "]")), std::string::npos) << name;
+      const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
+                         synopsis.find("[" + name + "]") != std::string::npos;
+      EXPECT_TRUE(shown) << name;
     }
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 15u);
+  EXPECT_EQ(listed, 18u);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 

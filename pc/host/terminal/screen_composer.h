@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/host/pc_palette.h"
 #include "pc/video.h"
 
 namespace pc::host {
@@ -30,13 +31,6 @@ inline TerminalCell& cell_at(TerminalGrid& grid, int row, int column) {
 inline const TerminalCell& cell_at(const TerminalGrid& grid, int row, int column) {
   return grid[static_cast<std::size_t>(row * kTerminalColumns + column)];
 }
-
-// 24-bit colour of a CGA colour number.
-std::uint32_t cga_rgb(std::uint8_t colour);
-
-// The CGA colour of each pixel colour number of a graphics mode (4: cyan, magenta, white;
-// 5: cyan, red, white; 6: white).
-std::array<std::uint8_t, 4> graphics_palette(int mode);
 
 struct ComposeOptions {
   bool blink_visible = true;      // blinking characters are in their visible half

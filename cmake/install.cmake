@@ -1,0 +1,62 @@
+# Installing: the two programs, their man pages, desktop entries for the window and the user
+# parts of the README; a Debian package of the same through CPack. Tests and benchmarks are
+# not installed.
+include(GNUInstallDirs)
+# The documents go where the Debian package's name says (the project's name has an underscore).
+set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/morse-trainers")
+
+set(install_files)
+foreach(page copydrill.1 grouptrainer.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/doc/${page}
+            -DOUTPUT=${CMAKE_BINARY_DIR}/doc/${page}.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+    VERBATIM)
+  list(APPEND install_files ${CMAKE_BINARY_DIR}/doc/${page}.gz)
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/README.md
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md
+          -DOUTPUT=${CMAKE_BINARY_DIR}/doc/README.md -P ${CMAKE_SOURCE_DIR}/cmake/user_readme.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/user_readme.cmake
+  VERBATIM)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/packaging/changelog
+          -DOUTPUT=${CMAKE_BINARY_DIR}/doc/changelog.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+  VERBATIM)
+list(APPEND install_files ${CMAKE_BINARY_DIR}/doc/README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_target(install_documents ALL DEPENDS ${install_files})
+
+install(TARGETS copydrill grouptrainer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/doc/copydrill.1.gz ${CMAKE_BINARY_DIR}/doc/grouptrainer.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/copydrill.desktop
+              ${CMAKE_SOURCE_DIR}/desktop/grouptrainer.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/doc/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morse-trainers)
+set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_CONTACT "Morse trainers maintainers <maintainers@morse-trainers.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Morse-code copying drill and group trainer")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two Morse-code trainers written for the PC with a built-in speaker and run
+here faithfully, with exact timing and band-limited sound: copydrill sends
+random characters one at a time for you to type, with a reaction factor and
+a rating; grouptrainer teaches 40 characters in eight groups of five, with a
+learn mode and a practice mode with Farnsworth spacing.
+
+Both run on the terminal, headless on a simulated machine from a key script,
+or in a window of their own that shows the PC's screen pixel for pixel.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)

@@ -1,0 +1,82 @@
+#include "pc/host/window/sdl_key_input.h"
+
+namespace pc::host {
+namespace {
+
+// Decodes UTF-8 text into characters, skipping malformed bytes.
+std::vector<char32_t> characters_of(const char* text) {
+  std::vector<char32_t> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const unsigned char lead = *p++;
+    int extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      c = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      c = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      c = lead & 0x07u;
+    } else {
+      continue;
+    }
+    bool good = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
+      c = (c << 6) | (*p++ & 0x3Fu);
+    }
+    if (good) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+KeyModifiers SdlKeyInput::modifiers_of(Uint16 m) {
+  KeyModifiers modifiers;
+  modifiers.shift = (m & KMOD_SHIFT) != 0;
+  modifiers.ctrl = (m & KMOD_CTRL) != 0;
+  modifiers.alt = (m & KMOD_ALT) != 0;
+  modifiers.alt_graph = (m & KMOD_MODE) != 0;
+  modifiers.num_lock = (m & KMOD_NUM) != 0;
+  return modifiers;
+}
+
+void SdlKeyInput::handle(const SDL_Event& event, std::vector<KeyAction>& out) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      // Keycodes of character keys are the character itself.
+      const char32_t layout_character =
+          (keysym.sym & SDLK_SCANCODE_MASK) == 0 ? static_cast<char32_t>(keysym.sym) : 0;
+      const KeyAction action = mapper_.key_down(static_cast<PhysicalKey>(keysym.scancode),
+                                                modifiers_of(keysym.mod), layout_character);
+      if (action.kind != KeyAction::Kind::none && action.kind != KeyAction::Kind::text_follows) {
+        out.push_back(action);
+      }
+      break;
+    }
+    case SDL_KEYUP: {
+      const KeyAction action = mapper_.key_up(static_cast<PhysicalKey>(event.key.keysym.scancode));
+      if (action.kind != KeyAction::Kind::none) out.push_back(action);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const char32_t c : characters_of(event.text.text)) {
+        if (const auto key = mapper_.text(c)) out.push_back({KeyAction::Kind::key, *key});
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc::host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "pc/host/physical_key_mapper.h"
+
+namespace pc::host {
+
+// SDL's keyboard events as the PC's keys: SDL scancodes are the physical places the mapper
+// knows, SDL keycodes the characters of the user's layout, text input the typed characters.
+class SdlKeyInput {
+ public:
+  // Appends what one event means (nothing for events that are not keys).
+  void handle(const SDL_Event& event, std::vector<KeyAction>& out);
+
+  static KeyModifiers modifiers_of(Uint16 sdl_modifiers);
+
+ private:
+  PhysicalKeyMapper mapper_;
+};
+
+}  // namespace pc::host

@@ -1,0 +1,50 @@
+#include "pc/host/window/sdl_key_input.h"
+
+#include <gtest/gtest.h>
+
+namespace pc::host {
+namespace {
+
+// SDL's modifier bits as the mapper's modifiers (left and right alike; AltGr is typing).
+TEST(SdlKeyInput, ModifierBits) {
+  const struct {
+    Uint16 sdl;
+    KeyModifiers want;
+  } cases[] = {
+      {KMOD_NONE, {}},
+      {KMOD_RSHIFT, {.shift = true}},
+      {KMOD_LCTRL, {.ctrl = true}},
+      {KMOD_RALT, {.alt = true}},
+      {KMOD_MODE, {.alt_graph = true}},
+      {static_cast<Uint16>(KMOD_NUM | KMOD_LSHIFT), {.shift = true, .num_lock = true}},
+  };
+  for (const auto& c : cases) {
+    const KeyModifiers got = SdlKeyInput::modifiers_of(c.sdl);
+    EXPECT_EQ(got.shift, c.want.shift) << c.sdl;
+    EXPECT_EQ(got.ctrl, c.want.ctrl) << c.sdl;
+    EXPECT_EQ(got.alt, c.want.alt) << c.sdl;
+    EXPECT_EQ(got.alt_graph, c.want.alt_graph) << c.sdl;
+    EXPECT_EQ(got.num_lock, c.want.num_lock) << c.sdl;
+  }
+}
+
+TEST(SdlKeyInput, MalformedTextIsSkippedNotTyped) {
+  SdlKeyInput input;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  key.key.keysym.sym = SDLK_a;
+  std::vector<KeyAction> out;
+  input.handle(key, out);
+  EXPECT_TRUE(out.empty());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  SDL_strlcpy(text.text.text, "\xC3z\xE2\x82\xAC\xC3\xA9", sizeof text.text.text);  // bad, z, €, é
+  input.handle(text, out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].key, (Keystroke{'z', 0x1E}));
+  EXPECT_EQ(out[1].key, (Keystroke{0x82, 0x1E}));
+}
+
+}  // namespace
+}  // namespace pc::host

@@ -1,0 +1,300 @@
+// Both programs in a real window on a private X server: screenshots read back from SDL match
+// the machine's screen rendered here independently, and SDL key events drive the programs.
+// The real binaries get real X key events (xdotool) and end as they should.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "copydrill/drill/copydrill_program.h"
+#include "grouptrainer/trainer/group_trainer_program.h"
+#include "pc/cp437.h"
+#include "pc/host/cp437_font.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/window/window_session.h"
+#include "tests/support/process.h"
+#include "tests/support/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pc::host::Cp437Font;
+using pc::host::text_mode_font;
+using pc::host::WindowSession;
+using test_support::XvfbServer;
+
+constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+bool glyph_bit(const pc::host::Cp437Font& font, int code, int x, int y) {
+  return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
+}
+
+// Display pixel (x, y) of 640 x 400 as the PC shows the snapshot (the cursor in its default
+// shape, the only one these programs use).
+std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const Cp437Font& font,
+                             pc::host::BlinkPhase phase, int x, int y) {
+  if (s.graphics()) {
+    const std::uint8_t palettes[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
+    const auto& palette = palettes[s.mode - 4];
+    const int px = x * s.pixel_width / 640;
+    const int py = y / 2;
+    return kColours[palette[s.pixel(px, py)]];
+  }
+  const int cell_width = 640 / s.columns;
+  const int row = y / 16;
+  const int column = x / cell_width;
+  const int gy = y % 16;
+  const pc::Cell& cell = s.cell(row, column);
+  const std::uint32_t fg = kColours[cell.attribute & 15];
+  const std::uint32_t bg = kColours[(cell.attribute >> 4) & 7];
+  if (s.cursor.visible && phase.cursor_visible && s.cursor.row == row &&
+      s.cursor.column == column && (gy == 13 || gy == 14)) {
+    return fg;
+  }
+  const bool hidden = (cell.attribute & 0x80) != 0 && !phase.characters_visible;
+  return !hidden && glyph_bit(font, cell.character, (x % cell_width) * 8 / cell_width, gy) ? fg
+                                                                                           : bg;
+}
+
+int differing_pixels(const WindowSession::Screenshot& shot, const Cp437Font& font) {
+  int differing = 0;
+  const auto& r = shot.picture;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      std::uint32_t want = 0;
+      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+        want = expected_pixel(shot.snapshot, font, shot.phase, (x - r.x) * 640 / r.width,
+                              (y - r.y) * 400 / r.height);
+      }
+      if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != want) ++differing;
+    }
+  }
+  return differing;
+}
+
+std::string row_text(const pc::VideoSnapshot& s, int row) {
+  std::string text;
+  for (int column = 0; column < s.columns; ++column) {
+    pc::append_utf8(text, pc::cp437_to_unicode(s.cell(row, column).character));
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A program on the host machine in a window, its main flow on a thread of its own.
+class WindowedProgram {
+ public:
+  explicit WindowedProgram(std::function<int(pc::Machine&)> program) {
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    thread_ = std::thread([this, program, &ready] {
+      pc::host::HostMachine machine(pc::MachineConfig{});
+      WindowSession window(machine, pc::host::WindowOptions{"program test", {}, false, 1});
+      machine_ = &machine;
+      window_ = &window;
+      ready.set_value();
+      try {
+        status_ = program(machine);
+      } catch (const pc::RunStopped&) {
+        status_ = -1;
+      }
+      std::unique_lock lock(mutex_);
+      ended_ = true;
+      ended_signal_.notify_all();
+      ended_signal_.wait(lock, [this] { return released_; });
+    });
+    started.wait();
+  }
+  ~WindowedProgram() {
+    machine_->request_stop();
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    ended_signal_.notify_all();
+    thread_.join();
+  }
+  WindowSession& window() { return *window_; }
+  pc::Machine& machine() { return *machine_; }
+
+  // Waits until the screen shows `text` on some row; the screenshot of that moment.
+  std::optional<WindowSession::Screenshot> wait_for_text(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto shot = window_->screenshot(10s);
+      if (!shot) return std::nullopt;
+      for (int row = 0; row < 25; ++row) {
+        if (row_text(shot->snapshot, row).find(text) != std::string::npos) return shot;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  std::optional<int> wait_for_end() {
+    std::unique_lock lock(mutex_);
+    if (!ended_signal_.wait_for(lock, 20s, [this] { return ended_; })) return std::nullopt;
+    return status_;
+  }
+
+ private:
+  pc::Machine* machine_ = nullptr;
+  WindowSession* window_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable ended_signal_;
+  bool ended_ = false;
+  bool released_ = false;
+  int status_ = 0;
+  std::thread thread_;
+};
+
+void push(SDL_EventType type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.keysym = SDL_Keysym{scancode, sym, mod, 0};
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+// Types text as a US keyboard and SDL's text input deliver it.
+void type(const std::string& text) {
+  for (const char c : text) {
+    SDL_Scancode scancode = SDL_SCANCODE_SPACE;
+    if (c >= 'a' && c <= 'z') scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'));
+    if (c >= '1' && c <= '9') scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1'));
+    if (c == '0') scancode = SDL_SCANCODE_0;
+    push(SDL_KEYDOWN, scancode, c);
+    SDL_Event text_event{};
+    text_event.type = SDL_TEXTINPUT;
+    text_event.text.text[0] = c;
+    ASSERT_EQ(SDL_PushEvent(&text_event), 1);
+    push(SDL_KEYUP, scancode, c);
+  }
+}
+void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  push(SDL_KEYDOWN, scancode, sym, mod);
+  push(SDL_KEYUP, scancode, sym, mod);
+}
+
+class WindowProgramTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (XvfbServer::available()) server_ = new XvfbServer();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps)";
+    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  static XvfbServer* server_;
+};
+
+XvfbServer* WindowProgramTest::server_ = nullptr;
+
+TEST_F(WindowProgramTest, CopyDrillTitleAndPromptsPixelForPixel) {
+  WindowedProgram run(
+      [](pc::Machine& machine) { return copydrill::CopyDrillProgram(machine).run(); });
+  // The title: the graphics screen with its text layer.
+  std::optional<WindowSession::Screenshot> shot;
+  for (int i = 0; i < 200 && !(shot && shot->snapshot.graphics()); ++i) {
+    shot = run.window().screenshot(10s);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(shot && shot->snapshot.graphics());
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
+
+  type("x");  // any key ends the title
+  shot = run.wait_for_text("SPEED IN WPM (5-25)?");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(shot->snapshot.graphics());  // the first prompt is under the title's picture
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
+  type("20");
+  press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+  shot = run.wait_for_text("NUMBER OF CHARACTERS TO SEND?");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
+}
+
+TEST_F(WindowProgramTest, GroupTrainerQuestionsAndAltX) {
+  WindowedProgram run(
+      [](pc::Machine& machine) { return grouptrainer::GroupTrainerProgram(machine).run(); });
+  auto shot = run.wait_for_text("Input words per minute rate -");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
+  type("13");
+  press(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
+  ASSERT_TRUE(run.wait_for_text("Input character rate (wpm) -"));
+  type("18");
+  press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+  ASSERT_TRUE(run.wait_for_text("Input audio frequency -"));
+  type("700");
+  press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+  press(SDL_SCANCODE_RETURN, SDLK_RETURN);  // past the help screen
+  shot = run.wait_for_text("w13 c18");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
+  press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
+  EXPECT_EQ(run.wait_for_end(), 0);
+}
+
+// The real binaries: X key events typed into their windows by xdotool.
+class WindowBinaryTest : public WindowProgramTest {
+ protected:
+  void SetUp() override {
+    WindowProgramTest::SetUp();
+    if (IsSkipped()) return;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "xdotool is not installed (scripts/deps)";
+    }
+  }
+  // Starts `binary --window`, waits for its window, runs the xdotool steps, and gives the
+  // exit code.
+  int run_with_keys(const std::string& binary, const std::string& name,
+                    const std::vector<std::string>& steps) {
+    // No history: a test run must not record into the tester's own.
+    std::string script =
+        "SDL_AUDIODRIVER=dummy timeout 60 " + binary + " --window --no-history & pid=$!; " +
+        "w=$(xdotool search --sync --onlyvisible --name '^" + name + "$' | " + "head -n 1); ";
+    for (const std::string& step : steps) script += step + "; ";
+    script += "wait $pid";
+    return test_support::run_command(script).exit_code;
+  }
+};
+
+TEST_F(WindowBinaryTest, CopyDrillRunsARoundFromRealKeys) {
+  // The title, 20 wpm and one character, skipped with F10; N leaves.
+  EXPECT_EQ(run_with_keys(COPYDRILL_BINARY, "copydrill",
+                          {"xdotool key --window $w x", "sleep 0.3", "xdotool type --window $w 20",
+                           "xdotool key --window $w Return", "xdotool type --window $w 1",
+                           "xdotool key --window $w Return", "sleep 0.5",
+                           "xdotool key --window $w F10", "sleep 1", "xdotool key --window $w n"}),
+            0);
+}
+
+TEST_F(WindowBinaryTest, ClosingTheWindowEndsAsAHangupDoes) {
+  EXPECT_EQ(run_with_keys(GROUPTRAINER_BINARY, "grouptrainer",
+                          {std::string(X_CLOSE_WINDOW_BINARY) + " $w"}),
+            128 + SIGHUP);
+}
+
+TEST(WindowBinary, NoWindowSystemIsOneLineAndExitTwo) {
+  for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    const auto result = test_support::run_command(
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + binary + " --window 2>&1");
+    EXPECT_EQ(result.exit_code, 2) << binary;
+    EXPECT_NE(result.output.find("--window needs a window system"), std::string::npos);
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  }
+}
+
+}  // namespace
