@@ -1,6 +1,7 @@
 // Terminal figures: bytes the renderer writes for a full-screen change and for a one-cell
-// change, the time to render a frame, and the time from a key's bytes arriving on the terminal
-// to the keystroke being in the type-ahead buffer.
+// change, the time to render a frame, what copydrill's whole title costs in bytes as braille and
+// as sixel, and the time from a key's bytes arriving on the terminal to the keystroke being in
+// the type-ahead buffer.
 //   terminal_bench [key presses]   (default 300)
 #include <poll.h>
 #include <pty.h>
@@ -12,10 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "copydrill/testing/title_model_check.h"
+#include "copydrill/testing/video_graphics.h"
+#include "copydrill/title/title_animation.h"
+#include "copydrill/title/title_model.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/terminal/screen_renderer.h"
 #include "pc/host/terminal/terminal_session.h"
@@ -90,6 +96,59 @@ void graphics_figures() {
   }
 }
 
+// copydrill's title as the terminal gets it: the star field and every frame of the turning
+// model, one render a frame (frames come every 40 ms, renders at most every 16.7 ms).
+void title_figures() {
+  struct Terminal {
+    const char* name;
+    pc::host::TerminalCapabilities caps;
+    pc::host::TerminalSize size;
+  };
+  const Terminal terminals[] = {
+      {"braille", {true, false}, {25, 80, 0, 0}},
+      // Without the cell size (a pseudo-terminal tells none) every frame is the whole image;
+      // with it, only the band of cell rows that changed.
+      {"sixel x2, cells unknown", {true, true}, {25, 80, 0, 0}},
+      {"sixel x2, 10 x 20 cells", {true, true}, {25, 80, 800, 500}},
+      {"sixel x1, 6 x 13 cells", {true, true}, {25, 80, 480, 325}},  // xterm's fixed font
+  };
+
+  for (const Terminal& terminal : terminals) {
+    pc::Video video(pc::Adapter::colour, 4);
+    copydrill::VideoGraphics graphics(video);
+    pc::host::ScreenRenderer renderer(terminal.caps, terminal.size);
+    copydrill::TitleAnimation title;
+    title.set_up();
+    std::vector<copydrill::TitleVertex> vertices;
+    std::vector<std::string> problems;
+    vertices = copydrill::parse_title_vertex_records(copydrill::title_vertex_records(), problems);
+    std::size_t item = 0;
+    title.load_vertices([&] {
+      const copydrill::TitleVertex& v = vertices[item / 3];
+      const int value = item % 3 == 0 ? v.x : item % 3 == 1 ? v.y : v.z;
+      ++item;
+      return static_cast<float>(value);
+    });
+    std::mt19937 random(30);
+    copydrill::draw_star_field(
+        graphics, [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); });
+    const std::size_t first = renderer.render(video.snapshot(), true).size();
+    std::size_t total = first, largest = 0;
+    int frames = 0;
+    while (title.frame_pass(graphics, [] { return false; }) == copydrill::PassOutcome::drawn) {
+      const std::size_t bytes = renderer.render(video.snapshot(), true).size();
+      total += bytes;
+      largest = std::max(largest, bytes);
+      ++frames;
+    }
+    std::printf(
+        "title %-23s %7zu bytes in all: star field %6zu, then %d frames of %6zu on average "
+        "(largest %6zu)\n",
+        terminal.name, total, first, frames,
+        frames > 0 ? (total - first) / static_cast<std::size_t>(frames) : 0, largest);
+  }
+}
+
 struct Percentiles {
   double median, p99, max;
 };
@@ -161,6 +220,7 @@ int main(int argc, char** argv) {
   render_figures({true, false}, "true colour");
   render_figures({false, false}, "16 colours");
   graphics_figures();
+  title_figures();
   key_latency(presses);
   std::printf("lone Esc waits for the %lld ms Alt-prefix timeout by design\n",
               static_cast<long long>(pc::host::KeyDecoder::kEscapeTimeout / 1'000'000));

@@ -51,6 +51,23 @@ TEST(TerminalRun, KeysReachTheProgramAndItsScreenStays) {
   EXPECT_NE(after.find("BYE"), std::string::npos) << after;
 }
 
+// Strings and reports a terminal sends are dropped whole: the first key the program sees is
+// the one typed after them.
+TEST(TerminalRun, TerminalStringsAndMouseReportsAreNoKeys) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 25, kProbe);
+  ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  for (const char* bytes : {"\x1b]0;title\x07", "\x1b]11;rgb:0000/0000/0000\x1b\\",
+                            "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\", "\x1b[M !!"}) {
+    tmux.type(bytes);
+  }
+  tmux.type("z");
+  ASSERT_TRUE(tmux.wait_for_text("7A:2C")) << tmux.screen();
+  EXPECT_EQ(tmux.row(2), "7A:2C") << tmux.screen();
+  tmux.send_keys("q");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+}
+
 TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(80, 24, kProbe);

@@ -14,6 +14,16 @@ bool is_parameter_or_intermediate(std::uint8_t b) {
 bool is_final(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
+// What follows Esc to start OSC, DCS, APC, PM and SOS.
+bool is_control_string_introducer(std::uint8_t b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+constexpr std::uint8_t kBell = 0x07;
+// The format effectors (Backspace to Carriage Return) may be part of a control string; other
+// control bytes may not.
+bool may_be_in_control_string(std::uint8_t b) {
+  return b >= 0x20 || (b >= 0x08 && b <= 0x0D);
+}
 
 // The keys a single byte stands for, outside any sequence.
 Keystroke key_for_byte(std::uint8_t b) {
@@ -64,6 +74,25 @@ std::optional<std::vector<int>> device_attributes(std::string_view sequence) {
   return values;
 }
 
+// DECRQM's answer "[?1036;2$y": the mode and its state, or nothing for another sequence.
+std::optional<std::pair<int, ModeState>> mode_report(std::string_view sequence) {
+  if (sequence.size() < 7 || sequence.substr(0, 2) != "[?" || !sequence.ends_with("$y")) {
+    return std::nullopt;
+  }
+  const std::string_view body = sequence.substr(2, sequence.size() - 4);
+  const std::size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0 || semicolon > 5 ||
+      body.size() != semicolon + 2 || body[semicolon + 1] < '0' || body[semicolon + 1] > '4') {
+    return std::nullopt;
+  }
+  int mode = 0;
+  for (char c : body.substr(0, semicolon)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    mode = mode * 10 + (c - '0');
+  }
+  return std::pair{mode, static_cast<ModeState>(body[semicolon + 1] - '0')};
+}
+
 std::size_t utf8_continuations(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 1;
   if (lead >= 0xE0 && lead <= 0xEF) return 2;
@@ -100,6 +129,8 @@ void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
   utf8_needed_ = 0;
+  string_length_ = 0;
+  mouse_needed_ = 0;
 }
 
 void KeyDecoder::emit_key(Keystroke key, std::vector<TerminalInput>& out) {
@@ -111,8 +142,15 @@ void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
   // Nothing more came: what is pending is complete as it stands, or is nothing.
   if (state_ == State::escape) {
     emit_key(Keystroke{27, scan::kEscape}, out);
+  } else if (state_ == State::utf8) {
+    emit_eight_bit_meta(pending_, out);  // an unfinished character is no UTF-8
   } else if (state_ == State::sequence && pending_ == "\x1bO") {
     emit_alt('O', out);  // Alt-O, not the start of an SS3 key
+  } else if (state_ == State::control_string || state_ == State::control_string_escape) {
+    const bool then_esc = state_ == State::control_string_escape && string_length_ == 0;
+    end_control_string(out);
+    if (then_esc) emit_key(Keystroke{27, scan::kEscape}, out);
+    return;
   }
   reset();
 }
@@ -143,13 +181,24 @@ void KeyDecoder::emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out) {
   // Alt with any other character has no code on the PC: dropped.
 }
 
+void KeyDecoder::emit_eight_bit_meta(std::string_view bytes, std::vector<TerminalInput>& out) {
+  for (char c : bytes) {
+    const auto seven_bits = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) & 0x7F);
+    // Meta with a control byte or Delete has no code on the PC.
+    if (seven_bits >= 0x20 && seven_bits <= 0x7E) emit_alt(seven_bits, out);
+  }
+}
+
 void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
   if (b == kEsc) {
     state_ = State::escape;
     pending_.assign(1, static_cast<char>(b));
   } else if (b >= 0x80) {
     utf8_needed_ = utf8_continuations(b);
-    if (utf8_needed_ == 0) return;  // malformed: dropped
+    if (utf8_needed_ == 0) {
+      emit_eight_bit_meta(std::string(1, static_cast<char>(b)), out);
+      return;
+    }
     state_ = State::utf8;
     pending_.assign(1, static_cast<char>(b));
   } else if (b == static_cast<std::uint8_t>(kCtrlBreakByte)) {
@@ -161,11 +210,37 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
   }
 }
 
+void KeyDecoder::end_control_string(std::vector<TerminalInput>& out) {
+  // Nothing after the introducer: the keys Alt-P, Alt-X ... typed, no string at all.
+  const bool empty = string_length_ == 0;
+  const auto introducer = static_cast<std::uint8_t>(pending_[1]);
+  reset();
+  if (empty) emit_alt(introducer, out);
+}
+
+void KeyDecoder::take_control_string(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == kBell) {
+    reset();
+  } else if (b == kEsc) {
+    state_ = State::control_string_escape;
+  } else if (!may_be_in_control_string(b)) {
+    // The terminator was lost; the byte is read afresh (Ctrl-Break and the emergency exit
+    // must act).
+    end_control_string(out);
+    take_ground(b, out);
+  } else if (++string_length_ == kMaxString) {
+    reset();
+  }
+}
+
 void KeyDecoder::finish_sequence(std::vector<TerminalInput>& out) {
   const std::string_view sequence = std::string_view(pending_).substr(1);
   if (auto attributes = device_attributes(sequence)) {
     out.push_back(
         TerminalInput{TerminalInput::Kind::device_attributes, {}, std::move(*attributes)});
+  } else if (const auto report = mode_report(sequence)) {
+    out.push_back(
+        TerminalInput{TerminalInput::Kind::mode_report, {}, {}, report->first, report->second});
   } else if (const auto key = key_for_sequence(sequence)) {
     emit_key(*key, out);
   }
@@ -182,6 +257,9 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (b == '[' || b == 'O') {
         state_ = State::sequence;
         pending_ += static_cast<char>(b);
+      } else if (is_control_string_introducer(b)) {
+        state_ = State::control_string;
+        pending_ += static_cast<char>(b);
       } else if (b >= 0x20 && b <= 0x7E) {
         reset();
         emit_alt(b, out);
@@ -197,6 +275,9 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (pending_ == "\x1b[" && b == '[') {
         state_ = State::linux_function_key;
         pending_ += static_cast<char>(b);
+      } else if (pending_ == "\x1b[" && b == 'M') {
+        state_ = State::mouse_report;
+        mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
       } else if (is_parameter_or_intermediate(b)) {
         pending_ += static_cast<char>(b);
         if (pending_.size() > kMaxSequence) {
@@ -232,18 +313,50 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       if (!is_final(b)) take_ground(b, out);
       return;
 
+    case State::control_string:
+      take_control_string(b, out);
+      return;
+
+    case State::control_string_escape:
+      if (b == '\\') {
+        reset();  // ST: the string is complete
+      } else {
+        // No ST: the string ended without its terminator, and this Esc starts something new.
+        end_control_string(out);
+        state_ = State::escape;
+        pending_.assign(1, static_cast<char>(kEsc));
+        take(b, out);
+      }
+      return;
+
+    case State::mouse_report:
+      if (b >= 0x20) {
+        if (--mouse_needed_ == 0) reset();
+      } else {
+        reset();
+        take_ground(b, out);
+      }
+      return;
+
     case State::utf8:
       if (b >= 0x80 && b <= 0xBF) {
         pending_ += static_cast<char>(b);
         if (--utf8_needed_ > 0) return;
-        const auto c = decode_utf8(pending_);
+        const std::string bytes = pending_;
         reset();
+        const auto c = decode_utf8(bytes);
+        if (!c) {
+          emit_eight_bit_meta(bytes, out);
+          return;
+        }
         // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
         // would deliver it: the code with scan code 0.
-        const int code = c ? unicode_to_cp437(*c) : -1;
+        const int code = unicode_to_cp437(*c);
         if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
       } else {
+        const std::string bytes = pending_;
         reset();
+        emit_eight_bit_meta(bytes, out);
         take_ground(b, out);
       }
       return;

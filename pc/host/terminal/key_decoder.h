@@ -12,6 +12,15 @@
 
 namespace pc::host {
 
+// A private mode as the terminal reports it (DECRQM's answer).
+enum class ModeState {
+  not_recognised = 0,
+  set = 1,
+  reset = 2,
+  permanently_set = 3,
+  permanently_reset = 4,
+};
+
 // What a run of terminal input bytes means to the machine.
 struct TerminalInput {
   enum class Kind {
@@ -19,10 +28,13 @@ struct TerminalInput {
     ctrl_break,         // the Ctrl-Break interrupt
     emergency_exit,     // end the program and give the terminal back
     device_attributes,  // the terminal's answer to "who are you" (primary device attributes)
+    mode_report,        // the terminal's answer to "is this private mode set"
   };
   Kind kind = Kind::key;
   Keystroke key;                // Kind::key
   std::vector<int> attributes;  // Kind::device_attributes: the answer's parameters
+  int mode = 0;                 // Kind::mode_report: the private mode
+  ModeState mode_state = ModeState::not_recognised;  // and what it is
 
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };
@@ -42,11 +54,27 @@ struct KeyDecoderOptions {
 // A lone Esc and an Alt prefix look alike (Alt-x is Esc then x): an Esc that is followed by
 // nothing within kEscapeTimeout is the Esc key. Unknown or malformed sequences are dropped
 // whole; a byte that cannot continue a sequence ends it and is read afresh.
+//
+// Characters arrive in UTF-8: one that the PC has in its upper half is that character, typed
+// on purpose (é is 82h), never Alt. A high byte that is not UTF-8 comes from a terminal that
+// sends Meta as the eighth bit in an eight-bit locale: it is Alt with the lower seven bits
+// (F8h is Alt-X).
+//
+// Terminals also send strings that are no keys: answers to queries and reports such as OSC
+// (Esc ]), DCS (Esc P), APC (Esc _), PM (Esc ^) and SOS (Esc X), each ended by ST (Esc \) or
+// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole. A string
+// whose terminator was lost ends when nothing arrives for kEscapeTimeout, after kMaxString
+// bytes, or at a control byte that cannot be in it (which is read afresh, so Ctrl-Break and
+// the emergency exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
-  // Longer sequences than this are no key: they are read to their end and dropped.
-  static constexpr std::size_t kMaxSequence = 24;
+  // Longer sequences than this are neither key nor answer: they are read to their end and
+  // dropped. Keys are short, but device-attribute answers run to 40 bytes and more.
+  static constexpr std::size_t kMaxSequence = 256;
+  // A control string is dropped byte by byte; past this many bytes its terminator counts as
+  // lost and what follows is read as keys again.
+  static constexpr std::size_t kMaxString = 4096;
 
   // Ctrl-\ raises Ctrl-Break; Ctrl-] is the emergency exit. Both are sent by every terminal
   // and mean nothing to either program.
@@ -64,12 +92,25 @@ class KeyDecoder {
   std::optional<Nanoseconds> deadline() const;
 
  private:
-  enum class State { ground, escape, sequence, linux_function_key, overlong, utf8 };
+  enum class State {
+    ground,
+    escape,
+    sequence,
+    linux_function_key,
+    overlong,
+    utf8,
+    control_string,         // inside OSC, DCS, APC, PM or SOS
+    control_string_escape,  // Esc inside a control string: ST if a backslash follows
+    mouse_report,           // the three bytes after Esc [ M
+  };
 
   void take(std::uint8_t byte, std::vector<TerminalInput>& out);
   void take_ground(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_control_string(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void end_control_string(std::vector<TerminalInput>& out);
   void finish_sequence(std::vector<TerminalInput>& out);
   void emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void emit_eight_bit_meta(std::string_view bytes, std::vector<TerminalInput>& out);
   void emit_key(Keystroke key, std::vector<TerminalInput>& out);
   void reset();
 
@@ -77,6 +118,8 @@ class KeyDecoder {
   State state_ = State::ground;
   std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
   std::size_t utf8_needed_ = 0;
+  std::size_t string_length_ = 0;  // bytes of the control string so far
+  std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
 };
 

@@ -30,6 +30,10 @@ struct Case {
   std::vector<TerminalInput> expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 Keystroke ext(int scan_code) {
   return extended_key(static_cast<std::uint8_t>(scan_code));
 }
@@ -101,22 +105,135 @@ const Case kCases[] = {
      "\xe2\x82\xac"
      "a",
      keys({{'a', 0x1E}})},
-    {"malformed utf-8",
+    {"malformed utf-8 is eight-bit meta",
      "\xc3"
      "a\xff\x80"
      "b",
-     keys({{'a', 0x1E}, {'b', 0x30}})},
+     keys({ext(0x2E), {'a', 0x1E}, {'b', 0x30}})},
+    {"eight-bit meta alt-x", "\xf8", keys({ext(0x2D)})},
+    {"eight-bit meta alt-a before a key",
+     "\xe1"
+     "b",
+     keys({ext(0x1E), {'b', 0x30}})},
+    {"eight-bit meta alt-h at the timeout", "\xe8", keys({ext(0x23)})},
+    {"eight-bit meta alt-1 is F1 and alt-0 F10", "\xb1\xb0", keys({ext(59), ext(68)})},
+    {"eight-bit meta with a control byte is nothing", "\x83\x9b\xff", {}},
+    {"mode report of xterm",
+     "\x1b[?1036;2$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1036, ModeState::reset}}},
+    {"mode report of rxvt-unicode",
+     "\x1b[?1039;0$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1039, ModeState::not_recognised}}},
+    {"mode report set",
+     "\x1b[?1036;1$y",
+     {TerminalInput{Kind::mode_report, {}, {}, 1036, ModeState::set}}},
+    {"malformed mode reports", "\x1b[?1036;5$y\x1b[?;1$y\x1b[?1036$y\x1b[?1036;12$y", {}},
     {"unknown csi dropped whole", "a\x1b[99;1xb", keys({{'a', 0x1E}, {'b', 0x30}})},
     {"unknown tilde key", "\x1b[99~\x1b[1;9A\x1b[2A", {}},
     {"ctrl-alt has no code", "\x1b[1;7A", {}},
-    {"overlong sequence dropped", "\x1b[" + std::string(40, '1') + "~x", keys({{'x', 0x2D}})},
+    {"overlong sequence dropped", "\x1b[?" + std::string(KeyDecoder::kMaxSequence, '1') + "cx",
+     keys({{'x', 0x2D}})},
     {"control byte ends a sequence", "\x1b[1\x1c", {TerminalInput{Kind::ctrl_break, {}, {}}}},
     {"esc then ctrl-c", "\x1b\x03", keys({{27, 0x01}, {3, 0x2E}})},
+    // Strings and reports from the terminal, never keys.
+    {"osc title ended by bel",
+     "a\x1b]0;TITLE\x07"
+     "b",
+     keys({{'a', 0x1E}, {'b', 0x30}})},
+    {"osc colour answer ended by st", "\x1b]11;rgb:0000/0000/0000\x1b\\x", keys({{'x', 0x2D}})},
+    {"osc with a utf-8 title",
+     "\x1b]2;caf\xc3\xa9 \xe2\x96\x91\x07"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"dcs answer", "\x1bP1$r0;1m\x1b\\x", keys({{'x', 0x2D}})},
+    {"apc answer", "\x1b_Gi=31;OK\x1b\\x", keys({{'x', 0x2D}})},
+    {"pm and sos", "\x1b^note\x1b\\\x1bXtext\x1b\\x", keys({{'x', 0x2D}})},
+    {"format effectors inside a string", "\x1bPa\r\n\tb\x08\x1b\\x", keys({{'x', 0x2D}})},
+    {"lost terminator at the timeout", "\x1b]0;TITLE", {}},
+    {"ctrl-break ends a string early",
+     "\x1b]0;TI\x1c"
+     "x",
+     {TerminalInput{Kind::ctrl_break, {}, {}}, key_input({'x', 0x2D})}},
+    {"emergency exit ends a string early",
+     "\x1bPq\x1d",
+     {TerminalInput{Kind::emergency_exit, {}, {}}}},
+    {"ctrl-c ends a string early", "\x1b_ab\x03", keys({{3, 0x2E}})},
+    {"esc without backslash ends a string early", "\x1b]0;T\x1b[A", keys({ext(0x48)})},
+    {"esc at the end of a string at the timeout", "\x1b]0;T\x1b", {}},
+    {"string at its length cap", "\x1b]" + std::string(KeyDecoder::kMaxString - 1, '1') + "x\x07",
+     keys({{7, 0x22}})},
+    {"past the cap is typed again", "\x1b]" + std::string(KeyDecoder::kMaxString, '1') + "x",
+     keys({{'x', 0x2D}})},
+    {"alt-shift-p alone",
+     "\x1b"
+     "P",
+     keys({ext(0x19)})},
+    {"alt-shift-x alone", "\x1bX", keys({ext(0x2D)})},
+    {"alt-shift-x then ctrl-break",
+     "\x1bX\x1c",
+     {key_input(ext(0x2D)), TerminalInput{Kind::ctrl_break, {}, {}}}},
+    {"alt-shift-x then esc", "\x1bX\x1b", keys({ext(0x2D), {27, 0x01}})},
+    {"alt-shift-x then alt-x", "\x1bX\x1bx", keys({ext(0x2D), ext(0x2D)})},
+    {"x10 mouse press and release", "\x1b[M !!\x1b[M#!!q", keys({{'q', 0x10}})},
+    {"x10 mouse report with high bytes", "\x1b[M \xff\xc3x", keys({{'x', 0x2D}})},
+    {"x10 mouse report cut by ctrl-break",
+     "\x1b[M \x1c",
+     {TerminalInput{Kind::ctrl_break, {}, {}}}},
+    {"x10 mouse report at the timeout", "\x1b[M ", {}},
+    {"sgr mouse report", "\x1b[<0;10;5M\x1b[<0;10;5mx", keys({{'x', 0x2D}})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param_info) {
                            std::string name = param_info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+// Primary device attributes as real terminals answer "Esc [ c", recorded from each.
+struct RecordedAnswer {
+  const char* terminal;
+  std::string answer;
+  std::vector<int> attributes;  // 4: the terminal draws sixel images
+};
+
+void PrintTo(const RecordedAnswer& a, std::ostream* os) {
+  *os << a.terminal;
+}
+
+class DeviceAttributesOfRealTerminals : public testing::TestWithParam<RecordedAnswer> {};
+
+TEST_P(DeviceAttributesOfRealTerminals, AreReadWhole) {
+  const RecordedAnswer& a = GetParam();
+  EXPECT_EQ(decode(a.answer),
+            (std::vector{TerminalInput{Kind::device_attributes, {}, a.attributes}}))
+      << a.terminal;
+}
+
+const RecordedAnswer kRecordedAnswers[] = {
+    {"xterm 379 as VT340 (-ti vt340)",
+     "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+     {63, 1, 2, 4, 6, 9, 15, 16, 22, 28}},
+    {"xterm 379 as VT420 (its default)",
+     "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+     {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}},
+    {"xterm 379 as VT525 (-ti vt525)",
+     "\x1b[?65;1;2;6;9;15;16;17;18;21;22;28c",
+     {65, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}},
+    {"xterm 379 as VT220 (-ti vt220)",
+     "\x1b[?62;1;2;6;9;15;16;22;28c",
+     {62, 1, 2, 6, 9, 15, 16, 22, 28}},
+    {"xterm 379 as VT100 (-ti vt100)", "\x1b[?1;2c", {1, 2}},
+    {"rxvt-unicode 9.30", "\x1b[?1;2c", {1, 2}},
+    {"tmux 3.3a", "\x1b[?1;2c", {1, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recorded, DeviceAttributesOfRealTerminals,
+                         testing::ValuesIn(kRecordedAnswers),
+                         [](const testing::TestParamInfo<RecordedAnswer>& param_info) {
+                           std::string name = param_info.param.terminal;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
@@ -161,6 +278,27 @@ TEST(KeyDecoder, LateRestOfASequenceIsNoKey) {
   EXPECT_EQ(out, keys({{27, 0x01}, {'x', 0x2D}}));
 }
 
+TEST(KeyDecoder, ControlStringSplitAcrossReadsWithinTheTimeout) {
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.feed("\x1b]11;rgb:", 0, out);
+  decoder.feed("ffff/ffff/ffff\x1b", milliseconds(40), out);
+  decoder.feed("\\q", milliseconds(80), out);
+  EXPECT_EQ(out, keys({{'q', 0x10}}));
+}
+
+TEST(KeyDecoder, ControlStringWithALostTerminatorEndsAtTheTimeout) {
+  // A string that stops short swallows only what arrives at once after it.
+  KeyDecoder decoder;
+  std::vector<TerminalInput> out;
+  decoder.feed("\x1bP1$r", milliseconds(100), out);
+  EXPECT_EQ(decoder.deadline(), milliseconds(150));
+  decoder.feed("ab", milliseconds(149), out);
+  EXPECT_EQ(decoder.deadline(), milliseconds(199));
+  decoder.feed("cd", milliseconds(199), out);
+  EXPECT_EQ(out, keys({{'c', 0x2E}, {'d', 0x20}}));
+}
+
 TEST(KeyDecoder, IncompleteSequenceAtTheTimeoutIsDropped) {
   EXPECT_TRUE(decode("\x1b[1;5").empty());
   EXPECT_TRUE(decode("\x1b[[").empty());
@@ -184,16 +322,31 @@ TEST(KeyDecoder, UnknownSequencesNeverYieldKeys) {
   auto random = [&] { return static_cast<unsigned>(engine()); };
   const std::string parameter_bytes = "0123456789;:<=>?";
   const std::string finals = "@EGIJKLMNTUVWXYz{|}`abcdefghijklmnopqrstuvwxy";
+  // Letters, digits and format effectors: what could pass for keys inside a string.
+  const std::string string_bytes = "aZ09;:/ \t\r\n[A\x7f\xc3\xa9";
+  const std::string introducers = "]P_^X";
+  const std::string terminators[] = {"\x07", "\x1b\\"};
   for (int round = 0; round < 500; ++round) {
     std::string stream;
     std::vector<TerminalInput> expected;
     for (int t = 0; t < 20; ++t) {
-      if (random() % 3 == 0) {
+      const unsigned kind = random() % 6;
+      if (kind == 0) {
         // An unknown CSI: parameters that no key uses, and a final byte no row has.
         std::string s = "\x1b[9";
         for (unsigned n = random() % 6; n > 0; --n) s += parameter_bytes[random() % 16];
         s += finals[random() % finals.size()];
         stream += s;
+      } else if (kind == 1) {
+        // A control string, ended by BEL or ST.
+        std::string s = std::string("\x1b") + introducers[random() % introducers.size()];
+        for (unsigned n = random() % 12; n > 0; --n)
+          s += string_bytes[random() % string_bytes.size()];
+        stream += s + terminators[random() % 2];
+      } else if (kind == 2) {
+        // An X10 mouse report: button, column and row.
+        stream += "\x1b[M";
+        for (int n = 0; n < 3; ++n) stream += static_cast<char>(0x20 + random() % 0xE0);
       } else {
         const Token& token = known[random() % known.size()];
         stream += token.bytes;

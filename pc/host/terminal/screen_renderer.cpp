@@ -265,12 +265,46 @@ bool ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot,
     height *= 2;
     scale = std::max(1, scale / 2);
   }
-  move_to(out, 0, 0);
-  out += encode_sixel(pixels, width, height, rgb, scale);
+  // Where the terminal tells its cell size, only the band of rows that changed is sent: it
+  // starts at the top of a cell row and spans whole sixel rows of six pixels (or reaches the
+  // image's end), so that it paints nothing outside itself.
+  int top = 0, bottom = height;  // rows of `pixels` to send
+  int first_cell_row = 0;
+  const int cell_height = size_.rows > 0 ? size_.pixel_height / size_.rows : 0;
+  if (valid_ && !uncovered && cell_height > 0 && shown_pixels_.size() == snapshot.pixels.size()) {
+    const int rows_per_row = height / snapshot.pixel_height;  // 2 where rows are doubled
+    const auto row_changed = [&](int y) {
+      const auto begin = static_cast<std::ptrdiff_t>(y) * snapshot.pixel_width;
+      return !std::equal(snapshot.pixels.begin() + begin,
+                         snapshot.pixels.begin() + begin + snapshot.pixel_width,
+                         shown_pixels_.begin() + begin);
+    };
+    int first = 0, last = snapshot.pixel_height - 1;
+    while (!row_changed(first)) ++first;  // some row changed: the pixels differ
+    while (!row_changed(last)) --last;
+    first_cell_row = first * rows_per_row * scale / cell_height;
+    while (first_cell_row > 0 && first_cell_row * cell_height % scale != 0) --first_cell_row;
+    top = first_cell_row * cell_height / scale;
+    bottom = (last + 1) * rows_per_row;
+    while (bottom < height && (bottom - top) * scale % 6 != 0) ++bottom;
+  }
+  move_to(out, first_cell_row, 0);
+  const std::vector<std::uint8_t> band(
+      pixels.begin() + static_cast<std::ptrdiff_t>(top) * width,
+      pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
+  out += encode_sixel(band, width, bottom - top, rgb, scale);
   cursor_row_ = cursor_column_ = -1;  // where the image leaves it depends on the terminal
   shown_pixels_ = snapshot.pixels;
-  // The text layer goes over the fresh image again.
-  for (TerminalCell& cell : shown_) cell = TerminalCell{U'\0', 0, 0, false, true};
+  // The text layer goes over the fresh image again: all of it, or the cell rows of the band.
+  const bool whole = top == 0 && bottom == height;
+  const int last_cell_row =
+      whole ? kTerminalRows - 1
+            : std::min((bottom * scale + cell_height - 1) / cell_height - 1, kTerminalRows - 1);
+  for (int row = whole ? 0 : first_cell_row; row <= last_cell_row; ++row) {
+    for (int column = 0; column < kTerminalColumns; ++column) {
+      cell_at(shown_, row, column) = TerminalCell{U'\0', 0, 0, false, true};
+    }
+  }
   return true;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "pc/cp437.h"
 #include "pc/testing/test_terminal.h"
@@ -293,6 +296,129 @@ TEST(ScreenRenderer, SixelDrawsExactPixels) {
   EXPECT_NE(bytes.find('T', end), std::string::npos);
   EXPECT_EQ(renderer.render(video.snapshot(), true), "");
 }
+
+// What a sixel terminal shows: each image painted at the top left of the cell the cursor is
+// in, over what was there.
+class SixelCanvas {
+ public:
+  SixelCanvas(int width, int height, int cell_height)
+      : width_(width),
+        height_(height),
+        cell_height_(cell_height),
+        rgb_(static_cast<std::size_t>(width * height), 0) {}
+
+  // Paints every image in `bytes`; how many it painted, and the tallest, in pixels.
+  std::pair<int, int> paint(const std::string& bytes) {
+    int images = 0, tallest = 0;
+    for (std::size_t start = bytes.find("\x1bP"); start != std::string::npos;
+         start = bytes.find("\x1bP", start + 1)) {
+      // The cursor: the last "Esc [ row ; 1 H" before the image.
+      const std::size_t cup = bytes.rfind("\x1b[", start);
+      const int row = std::atoi(bytes.c_str() + cup + 2) - 1;
+      const std::size_t end = bytes.find("\x1b\\", start);
+      std::string sixel = bytes.substr(start, end + 2 - start);
+      unsigned char* pixels = nullptr;
+      unsigned char* palette = nullptr;
+      int width = 0, height = 0, colours = 0;
+      if (sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                           static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                           &colours, nullptr) != SIXEL_OK) {
+        return {-1, 0};
+      }
+      for (int y = 0; y < height && row * cell_height_ + y < height_; ++y) {
+        for (int x = 0; x < width && x < width_; ++x) {
+          const unsigned char* p = palette + 3 * pixels[y * width + x];
+          rgb_[static_cast<std::size_t>((row * cell_height_ + y) * width_ + x)] =
+              (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        }
+      }
+      std::free(pixels);
+      std::free(palette);
+      ++images;
+      tallest = std::max(tallest, height);
+    }
+    return {images, tallest};
+  }
+
+  // Pixels that are not the PC's colour at `scale` (sixel colours are percentages: each
+  // channel within rounding of its 8-bit value).
+  int wrong_pixels(const VideoSnapshot& snap, int scale) const {
+    int wrong = 0;
+    for (int y = 0; y < snap.pixel_height * scale; ++y) {
+      for (int x = 0; x < snap.pixel_width * scale; ++x) {
+        const std::uint32_t want = cga_rgb(graphics_palette(4)[snap.pixel(x / scale, y / scale)]);
+        const std::uint32_t got = rgb_[static_cast<std::size_t>(y * width_ + x)];
+        for (int shift : {0, 8, 16}) {
+          if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
+                       static_cast<int>((want >> shift) & 0xFF)) > 3) {
+            ++wrong;
+            break;
+          }
+        }
+      }
+    }
+    return wrong;
+  }
+
+ private:
+  int width_, height_, cell_height_;
+  std::vector<std::uint32_t> rgb_;
+};
+
+struct CellSize {
+  const char* name;
+  TerminalSize size;
+  int scale;
+};
+
+void PrintTo(const CellSize& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SixelBands : public testing::TestWithParam<CellSize> {};
+
+// Where the terminal tells its cell size, a change sends only a band of whole cell rows and
+// whole sixel rows; painted where the terminal paints it, the screen is the PC's, pixel for
+// pixel. Text over the band is drawn again.
+TEST_P(SixelBands, ChangesSendOnlyTheirRowsAndTheScreenStaysExact) {
+  const CellSize& c = GetParam();
+  const int cell_height = c.size.pixel_height / c.size.rows;
+  Video video(Adapter::colour, 4);
+  for (int i = 0; i < 500; ++i) {
+    video.plot((i * 97) % 320, (i * 31) % 200, static_cast<std::uint8_t>(1 + i % 3));
+  }
+  const int text_row = 51 * c.scale / cell_height;  // the terminal row over the middle line
+  write_text(video, text_row, 3, "T", 0x03);
+  ScreenRenderer renderer({true, true}, c.size);
+  SixelCanvas canvas(c.size.pixel_width, c.size.pixel_height, cell_height);
+  const auto [first_images, first_height] = canvas.paint(renderer.render(video.snapshot(), true));
+  EXPECT_EQ(first_images, 1);
+  EXPECT_EQ(first_height, 200 * c.scale);
+
+  // Lines in the middle rows, then at the top and at the bottom edge.
+  for (const auto& [y0, y1] : {std::pair{49, 53}, std::pair{0, 3}, std::pair{190, 199}}) {
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = 20; x < 300; ++x) video.plot(x, y, static_cast<std::uint8_t>(1 + y % 3));
+    }
+    const std::string bytes = renderer.render(video.snapshot(), true);
+    const auto [images, height] = canvas.paint(bytes);
+    EXPECT_EQ(images, 1) << y0;
+    EXPECT_LT(height, 100 * c.scale) << y0;
+    EXPECT_EQ(canvas.wrong_pixels(video.snapshot(), c.scale), 0) << y0;
+    EXPECT_EQ(bytes.find('T') != std::string::npos, y0 == 49) << y0;
+  }
+}
+
+const CellSize kCellSizes[] = {
+    {"ten_by_twenty", {25, 80, 800, 500}, 2},
+    {"six_by_thirteen", {25, 80, 480, 325}, 1},
+    {"nine_by_seventeen", {25, 80, 720, 425}, 2},  // odd cell rows start between image rows
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, SixelBands, testing::ValuesIn(kCellSizes),
+                         [](const testing::TestParamInfo<CellSize>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(ScreenRenderer, RestoreLeavesTheScreenAbove) {
   const std::string tall = ScreenRenderer::restore_sequence(40);

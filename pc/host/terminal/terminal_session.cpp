@@ -35,9 +35,14 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
-  signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+  update_restore_bytes();
   pause_while_too_small(!renderer_.fits());
 
+  // The modes' answers come before the attributes' one, which the end waits for.
+  if (options_.meta_sends_escape) {
+    write_out(options_.ask_device_attributes ? MetaKeyModes::start_sequence()
+                                             : MetaKeyModes::set_sequence());
+  }
   if (options_.ask_device_attributes) write_out("\x1b[c");
   machine_.video().set_change_observer([this] {
     if (!video_changed_.exchange(true)) {
@@ -72,7 +77,7 @@ TerminalSession::~TerminalSession() {
   if (renderer_.fits()) {
     write_out(renderer_.render(machine_.video().snapshot(), true));
   }
-  write_out(ScreenRenderer::restore_sequence(terminal_rows_));
+  write_out(restore_sequence());
   // Then, as the members go: raw mode off, the signal handlers back, the pipe closed.
 }
 
@@ -104,6 +109,22 @@ void TerminalSession::write_out(std::string_view bytes) {
   }
 }
 
+std::string TerminalSession::restore_sequence() {
+  std::lock_guard lock(restore_mutex_);
+  return restore_sequence_locked();
+}
+
+std::string TerminalSession::restore_sequence_locked() const {
+  const std::string modes = options_.meta_sends_escape ? meta_modes_.restore_sequence() : "";
+  return modes + ScreenRenderer::restore_sequence(terminal_rows_);
+}
+
+void TerminalSession::update_restore_bytes() {
+  // The input and the renderer thread both update it: one at a time, the newest last.
+  std::lock_guard lock(restore_mutex_);
+  signals_->set_restore_bytes(restore_sequence_locked());
+}
+
 void TerminalSession::stop_from_outside(StopCause cause, int signal_number) {
   StopCause expected = StopCause::none;
   if (stop_cause_.compare_exchange_strong(expected, cause)) stop_signal_.store(signal_number);
@@ -133,7 +154,7 @@ void TerminalSession::suspend() {
   {
     std::lock_guard lock(output_mutex_);
     suspended_ = true;
-    write_out(ScreenRenderer::restore_sequence(terminal_rows_));
+    write_out(restore_sequence());  // the Meta and Alt modes too, for the shell
     raw_mode_.give_back();
   }
   TerminalSignals::stop_process();
@@ -147,6 +168,7 @@ void TerminalSession::take_terminal_again() {
     std::lock_guard lock(output_mutex_);
     tcflush(options_.input_fd, TCIFLUSH);  // typed while stopped: never read
     raw_mode_.take_again();
+    if (options_.meta_sends_escape) write_out(MetaKeyModes::set_sequence());
     suspended_ = false;
   }
   {
@@ -199,6 +221,12 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
           }
           render_wake_.notify_one();
         }
+        break;
+      case TerminalInput::Kind::mode_report: {
+        std::lock_guard lock(restore_mutex_);
+        meta_modes_.report(input.mode, input.mode_state);
+      }
+        update_restore_bytes();
         break;
     }
   }
@@ -279,7 +307,7 @@ void TerminalSession::render_loop() {
       const TerminalSize size = query_size();
       renderer_.set_size(size);
       terminal_rows_ = size.rows;
-      signals_->set_restore_bytes(ScreenRenderer::restore_sequence(size.rows));
+      update_restore_bytes();
       // Paused from the moment the screen cannot be shown...
       if (!renderer_.fits()) pause_while_too_small(true);
     }

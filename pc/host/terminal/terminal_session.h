@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "pc/host/terminal/key_decoder.h"
+#include "pc/host/terminal/meta_key_modes.h"
 #include "pc/host/terminal/raw_mode.h"
 #include "pc/host/terminal/screen_renderer.h"
 #include "pc/host/terminal/terminal_signals.h"
@@ -24,6 +25,8 @@ struct TerminalSessionOptions {
   KeyDecoderOptions keys;
   TerminalCapabilities capabilities;  // sixel is also switched on when the terminal says so
   bool ask_device_attributes = true;
+  // Meta and Alt send Esc before the key (xterm's modes 1036 and 1039), put back at the end.
+  bool meta_sends_escape = true;
 };
 
 // The terminal as the machine's screen and keyboard, for as long as the object lives: raw
@@ -75,6 +78,10 @@ class TerminalSession {
   void stop_from_outside(StopCause cause, int signal_number);
   void draw_frame();
   void write_out(std::string_view bytes);
+  // What puts the terminal back, for the emergency restore: the rows and the modes may change.
+  std::string restore_sequence();
+  std::string restore_sequence_locked() const;  // restore_mutex_ held
+  void update_restore_bytes();
   TerminalSize query_size() const;
   Nanoseconds elapsed() const;
 
@@ -98,6 +105,8 @@ class TerminalSession {
   bool sixel_reported_ = false;
   bool stopping_ = false;
   std::atomic<int> terminal_rows_{kTerminalRows};  // for the restores
+  std::mutex restore_mutex_;  // one writer of the restore bytes at a time, and for:
+  MetaKeyModes meta_modes_;   // the Meta and Alt modes as they were
 
   // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
   std::mutex output_mutex_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <mutex>
@@ -18,6 +19,15 @@
 
 namespace pc::host {
 namespace {
+
+int occurrences(std::string_view text, std::string_view part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
 
 // A pseudo-terminal of 80 x 25 whose output is collected as it comes.
 class Pty {
@@ -59,10 +69,10 @@ class Pty {
     std::lock_guard lock(mutex_);
     return output_;
   }
-  // Waits, generously, until the output holds `text`.
-  bool wait_for_output(std::string_view text) const {
+  // Waits, generously, until the output holds `text` (`times` times).
+  bool wait_for_output(std::string_view text, int times = 1) const {
     for (int i = 0; i < 500; ++i) {
-      if (output().find(text) != std::string::npos) return true;
+      if (occurrences(output(), text) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -133,9 +143,12 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 
   const std::string output = pty.output();
-  const std::size_t query = output.find("\x1b[c");
-  ASSERT_EQ(query, 0u);
-  EXPECT_EQ(testing_terminal::stray_control(output.substr(3, output.rfind("\r\n") - 3)), "");
+  // First the questions: what the Meta and Alt modes are (then setting them), who it is.
+  const std::string questions = MetaKeyModes::start_sequence() + "\x1b[c";
+  ASSERT_EQ(output.find(questions), 0u);
+  const std::size_t start = questions.size();
+  EXPECT_EQ(testing_terminal::stray_control(output.substr(start, output.rfind("\r\n") - start)),
+            "");
   testing_terminal::TestTerminal terminal(25, 80);
   terminal.write(output);
   EXPECT_EQ(terminal.glyph(2, 0), U'R');
@@ -195,16 +208,78 @@ TEST(TerminalSession, EmergencyExitStopsTheRun) {
 }
 
 TEST(TerminalSession, SixelWhenTheTerminalSaysSo) {
-  Pty pty;
-  HostMachine machine({});
-  machine.video().set_mode(4);
-  machine.video().plot(10, 10, 3);
-  TerminalSession session(machine, options_for(pty));
-  ASSERT_TRUE(pty.wait_for_output("\x1b[c"));
-  EXPECT_EQ(pty.output().find("\x1bP"), std::string::npos);
-  pty.type("\x1b[?62;4;22c");  // the terminal's answer: sixel among its attributes
-  EXPECT_TRUE(pty.wait_for_output("\x1bP"));
+  // The terminal's answers with sixel (4) among the attributes: a short one, and xterm's as a
+  // VT340, longer than any key.
+  for (const char* answer : {"\x1b[?62;4;22c", "\x1b[?63;1;2;4;6;9;15;16;22;28c"}) {
+    Pty pty;
+    HostMachine machine({});
+    machine.video().set_mode(4);
+    machine.video().plot(10, 10, 3);
+    TerminalSession session(machine, options_for(pty));
+    ASSERT_TRUE(pty.wait_for_output("\x1b[c"));
+    EXPECT_EQ(pty.output().find("\x1bP"), std::string::npos);
+    pty.type(answer);
+    EXPECT_TRUE(pty.wait_for_output("\x1bP")) << testing::PrintToString(answer);
+  }
 }
+
+// Meta and Alt are set to send Esc, and put back as the terminal said they were before: at the
+// end, and in the emergency restore of a crash.
+struct ModeCase {
+  const char* name;
+  const char* answers;  // the terminal's mode reports, if any
+  bool meta_reset;      // 1036 is reset at the end
+  bool alt_reset;       // 1039 is reset at the end
+};
+
+class TerminalSessionModes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(TerminalSessionModes, ArePutBackAsTheyWere) {
+  const ModeCase& c = GetParam();
+  for (const bool crash : {false, true}) {
+    Pty pty;
+    HostMachine machine({});
+    machine.video().set_mode(4);
+    {
+      TerminalSession session(machine, options_for(pty));
+      const std::string set = MetaKeyModes::set_sequence();
+      ASSERT_TRUE(pty.wait_for_output(set + "\x1b[c"));
+      // The attributes come last and turn sixel on: once it shows, all answers are read.
+      pty.type(std::string(c.answers) + "\x1b[?62;4c");
+      ASSERT_TRUE(pty.wait_for_output("\x1bP"));
+      if (crash) TerminalSignals::emergency_restore();
+    }
+    // Once in the emergency restore (when it ran) and once at the end.
+    const int restores = crash ? 2 : 1;
+    // (After the emergency restore the line discipline writes the end's "\n" as "\r\n".)
+    ASSERT_TRUE(pty.wait_for_output("\x1b[25;1H\r", restores));
+    const std::string output = pty.output();
+    const std::string set = MetaKeyModes::set_sequence();
+    const std::string after = output.substr(output.find(set) + set.size());
+    auto count = [&](std::string_view text) { return occurrences(after, text); };
+    EXPECT_EQ(count("\x1b[?1036l"), c.meta_reset ? restores : 0) << c.name << " crash " << crash;
+    EXPECT_EQ(count("\x1b[?1039l"), c.alt_reset ? restores : 0) << c.name << " crash " << crash;
+    EXPECT_EQ(after.find("\x1b[?1036h"), std::string::npos);
+  }
+}
+
+const ModeCase kModeCases[] = {
+    {"xterm by default: both reset", "\x1b[?1036;2$y\x1b[?1039;2$y", true, true},
+    {"xterm with Meta sending Esc", "\x1b[?1036;1$y\x1b[?1039;2$y", false, true},
+    {"rxvt-unicode: neither known", "\x1b[?1036;0$y\x1b[?1039;0$y", false, false},
+    {"no answer: reset as by default", "", true, true},
+    {"permanently set or reset", "\x1b[?1036;3$y\x1b[?1039;4$y", false, false},
+    {"only the first report counts", "\x1b[?1036;2$y\x1b[?1036;1$y\x1b[?1039;1$y", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, TerminalSessionModes, testing::ValuesIn(kModeCases),
+                         [](const testing::TestParamInfo<ModeCase>& param_info) {
+                           std::string name = param_info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace pc::host

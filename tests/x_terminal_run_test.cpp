@@ -1,0 +1,298 @@
+// Runs the real binaries in real terminal emulators (Debian's xterm and rxvt-unicode) on an X
+// server of the test's own, with keys pressed as X key events. Skipped where Xvfb, xdotool,
+// xwd, ImageMagick or the emulator is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/x_terminal.h"
+
+namespace {
+
+using test_support::RgbImage;
+using test_support::XServer;
+using test_support::XTerminal;
+
+const std::string kProbe = TERMINAL_PROBE_BINARY;
+
+// Xterm with a font that has the braille patterns, and rxvt-unicode with the same.
+const std::string kXterm = "xterm -fa 'DejaVu Sans Mono' -fs 12";
+const std::string kRxvt = "urxvt -fn 'xft:DejaVu Sans Mono:pixelsize=15'";
+
+// Why the test cannot run here, or empty.
+std::string missing_for(const std::string& emulator) {
+  std::string missing = XServer::missing_tools();
+  const std::string program = emulator.substr(0, emulator.find(' '));
+  if (test_support::run_command("command -v " + program).exit_code != 0) {
+    missing += (missing.empty() ? "" : ", ") + program;
+  }
+  return missing;
+}
+
+// The probe's log: "ready", then a line a key or Ctrl-Break.
+std::vector<std::string> log_lines(const XTerminal& terminal) {
+  std::istringstream in(test_support::read_file(terminal.file("probe.log")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The probe, logging to its terminal's directory (where commands start).
+const std::string kProbeCommand = "env TERMINAL_PROBE_LOG=probe.log " + kProbe;
+
+struct Emulator {
+  const char* name;
+  std::string command;
+};
+
+void PrintTo(const Emulator& e, std::ostream* os) {
+  *os << e.name;
+}
+
+class RealTerminalKeys : public testing::TestWithParam<Emulator> {};
+
+// Keys pressed on the X keyboard reach the program as the PC's keys, in order.
+TEST_P(RealTerminalKeys, ReachTheProgramAsPcKeys) {
+  const Emulator& emulator = GetParam();
+  if (const std::string missing = missing_for(emulator.command); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, "keys", emulator.command, kProbeCommand);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+
+  struct Step {
+    const char* keys;
+    std::vector<std::string> expected;
+  };
+  const Step steps[] = {
+      {"x", {"78:2D"}},
+      {"F1 F5 F10 F12", {"00:3B", "00:3F", "00:44", "00:86"}},
+      {"alt+x alt+c alt+f alt+h alt+w", {"00:2D", "00:2E", "00:21", "00:23", "00:11"}},
+      {"alt+1 alt+0", {"00:3B", "00:44"}},
+      {"ctrl+backslash", {"BREAK"}},
+      {"Escape", {"1B:01"}},
+      {"q", {"71:10"}},
+  };
+  std::vector<std::string> expected = {"ready"};
+  for (const Step& step : steps) {
+    probe.press(step.keys);
+    expected.insert(expected.end(), step.expected.begin(), step.expected.end());
+    EXPECT_TRUE(probe.wait_for([&] { return log_lines(probe).size() >= expected.size(); }))
+        << step.keys;
+    EXPECT_EQ(log_lines(probe), expected) << emulator.name << ": " << step.keys;
+  }
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+  EXPECT_EQ(probe.exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeys,
+                         testing::Values(Emulator{"xterm", kXterm}, Emulator{"urxvt", kRxvt}),
+                         [](const testing::TestParamInfo<Emulator>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// The trainer's hot keys are Alt keys: in xterm, whose Alt by default sets the eighth bit,
+// Alt-X in learn mode ends the trainer.
+TEST(RealTerminalPrograms, AltXEndsTheGroupTrainerInXterm) {
+  if (const std::string missing = missing_for(kXterm); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal terminal(server, "grouptrainer", kXterm, GROUPTRAINER_BINARY);
+  // Typed ahead: 13 and 18 words a minute, 700 Hz, past the help screen into learn mode.
+  terminal.press("1 3 Return 1 8 Return 7 0 0 Return Return");
+  terminal.press("alt+x");
+  ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); }));
+  EXPECT_EQ(terminal.exit_status(), 0);
+}
+
+struct WayOut {
+  const char* name;
+  std::string emulator;
+  const char* keys;  // pressed to end the program, or empty
+  int signal;        // sent to end it, or 0
+  int status;        // -1: any failure status (crashes end differently under sanitizers)
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+  *os << w.name;
+}
+
+class RealTerminalWayOut : public testing::TestWithParam<WayOut> {};
+
+// However the program ends, the terminal's modes are as they were before it (Meta and Alt
+// sending Esc or not, cursor shown, autowrap, cursor keys) and so is the line discipline.
+TEST_P(RealTerminalWayOut, LeavesTheModesAsTheyWere) {
+  const WayOut& way = GetParam();
+  if (const std::string missing = missing_for(way.emulator); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, "way_out", way.emulator, kProbeCommand);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  probe.press("x");
+  ASSERT_TRUE(probe.wait_for([&] { return log_lines(probe).size() == 2; }));
+  if (*way.keys != 0) probe.press(way.keys);
+  if (way.signal != 0) kill(probe.pid(), way.signal);
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+
+  if (way.status >= 0) {
+    EXPECT_EQ(probe.exit_status(), way.status);
+  } else {
+    EXPECT_NE(probe.exit_status(), 0);
+  }
+  const std::map<int, int> before = probe.modes_before();
+  for (const int mode : {1036, 1039, 25, 7, 1}) EXPECT_TRUE(before.contains(mode)) << mode;
+  EXPECT_EQ(probe.modes_after(), before);
+  std::string settings(1, ' ');
+  settings += probe.settings_after();
+  settings += ' ';
+  std::replace(settings.begin(), settings.end(), '\n', ' ');
+  for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl ", " opost "}) {
+    EXPECT_NE(settings.find(mode), std::string::npos) << mode << "\n" << settings;
+  }
+}
+
+// xterm with Meta already sending Esc: the program must leave it so, not merely reset it.
+const std::string kXtermMetaEsc = kXterm + " -xrm 'XTerm*metaSendsEscape: true'";
+
+const WayOut kWaysOut[] = {
+    {"xterm_normal_end", kXterm, "q", 0, 0},
+    {"xterm_segfault", kXterm, "S", 0, -1},
+    {"xterm_sigterm", kXterm, "", SIGTERM, 128 + SIGTERM},
+    {"xterm_emergency_exit", kXterm, "ctrl+bracketright", 0, 1},
+    {"xterm_meta_sends_esc_normal_end", kXtermMetaEsc, "q", 0, 0},
+    {"xterm_meta_sends_esc_segfault", kXtermMetaEsc, "S", 0, -1},
+    {"urxvt_normal_end", kRxvt, "q", 0, 0},
+    {"urxvt_segfault", kRxvt, "S", 0, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, RealTerminalWayOut, testing::ValuesIn(kWaysOut),
+                         [](const testing::TestParamInfo<WayOut>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// What the screenshot shows of the title: its colours and shapes.
+struct TitleShot {
+  int largest_line = 0;  // pixels in the largest 8-connected patch of the line colour
+  int star_pixels = 0;   // pixels in the star colour that no line has (magenta)
+  int star_width = 0;    // the star field's extent
+  int star_height = 0;
+  std::map<int, int> star_sizes;  // how many magenta patches have each size in pixels
+  std::uint32_t star_colour = 0;  // the magenta of the first star
+};
+
+// The title's light cyan and light magenta, as the CGA has them or as a terminal's palette
+// does; a colour that is neither is 0.
+std::uint32_t colour_class(std::uint32_t rgb) {
+  const std::uint32_t r = rgb >> 16, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+  if (r < 0x80 && g > 0xC0 && b > 0xC0) return 0x55FFFF;
+  if (r > 0xC0 && g < 0x80 && b > 0xC0) return 0xFF55FF;
+  return 0;
+}
+
+TitleShot look_at_title(const RgbImage& image) {
+  constexpr std::uint32_t kCyan = 0x55FFFF, kMagenta = 0xFF55FF;
+  TitleShot shot;
+  std::vector<char> seen(static_cast<std::size_t>(image.width * image.height), 0);
+  int left = image.width, right = -1, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t colour = colour_class(image.pixel(x, y));
+      if ((colour != kCyan && colour != kMagenta) ||
+          seen[static_cast<std::size_t>(y * image.width + x)]) {
+        continue;
+      }
+      // One patch of this colour, 8-connected.
+      int size = 0;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      seen[static_cast<std::size_t>(y * image.width + x)] = 1;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ++size;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = px + dx, ny = py + dy;
+            if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height) continue;
+            const std::size_t at = static_cast<std::size_t>(ny * image.width + nx);
+            if (seen[at] || colour_class(image.pixel(nx, ny)) != colour) continue;
+            seen[at] = 1;
+            stack.emplace_back(nx, ny);
+          }
+        }
+      }
+      if (colour == kCyan) {
+        shot.largest_line = std::max(shot.largest_line, size);
+      } else {
+        if (shot.star_pixels == 0) shot.star_colour = image.pixel(x, y);
+        shot.star_pixels += size;
+        ++shot.star_sizes[size];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  shot.star_width = right - left + 1;
+  shot.star_height = bottom - top + 1;
+  return shot;
+}
+
+// The title in copydrill on xterm as a VT340 is a sixel image: lines are continuous and each
+// star is one square of the image's scale, in the CGA colours. As a VT100, xterm gets braille.
+TEST(RealTerminalTitle, IsSixelOnAVt340AndBrailleOnAVt100) {
+  if (const std::string missing = missing_for(kXterm); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  for (const bool vt340 : {true, false}) {
+    XServer server;
+    ASSERT_TRUE(server.running());
+    XTerminal terminal(server, vt340 ? "vt340" : "vt100",
+                       kXterm + (vt340 ? " -ti vt340" : " -ti vt100"), COPYDRILL_BINARY);
+    // The star field is drawn at once and stays; the lines turn and grow for about four
+    // seconds. The largest line seen over a few shots tells sixel from braille.
+    TitleShot shot;
+    int largest_line = 0, shots = 0;
+    ASSERT_TRUE(terminal.wait_for([&] {
+      shot = look_at_title(server.screenshot());
+      if (shot.star_pixels < 100 || shot.largest_line == 0) return false;
+      largest_line = std::max(largest_line, shot.largest_line);
+      return largest_line > 200 || ++shots == 10;
+    }));
+    terminal.press("ctrl+bracketright");
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); }));
+    if (vt340) {
+      EXPECT_GT(largest_line, 200) << "lines are not continuous";
+      // A star is one pixel of the PC's screen: a square of scale x scale on the terminal
+      // (the most common patch; stars that touch make bigger ones).
+      const auto common = std::max_element(shot.star_sizes.begin(), shot.star_sizes.end(),
+                                           [](auto a, auto b) { return a.second < b.second; });
+      const int scale = shot.star_width / 320 + 1;
+      EXPECT_EQ(common->first, scale * scale);
+      // CGA's light magenta, through the sixel palette's percentages (55h is 33 %, 54h).
+      EXPECT_NEAR(static_cast<int>(shot.star_colour >> 8 & 0xFF), 0x55, 2);
+      EXPECT_EQ(shot.star_colour & 0xFF00FF, 0xFF00FFu);
+      EXPECT_GT(shot.star_width, 300 * scale);
+      EXPECT_LE(shot.star_width, 320 * scale);
+      EXPECT_GT(shot.star_height, 180 * scale);
+      EXPECT_LE(shot.star_height, 200 * scale);
+    } else {
+      EXPECT_LT(largest_line, 40) << "braille dots are apart";
+    }
+  }
+}
+
+}  // namespace
