@@ -348,7 +348,9 @@ std::string run_options_usage(const std::string& program) {
       text += word;
     }
   }
-  text += "\n\nWithout --keys, --keys-file, --window or --report it runs on this terminal with sound.\n";
+  text +=
+      "\n\nWithout --keys, --keys-file, --window or --report it runs on this terminal with "
+      "sound.\n";
   constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : option_table()) {
     std::string line = "  " + o.name;
