@@ -152,13 +152,10 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
     std::vector<std::string> args = {name};
     if (takes_value) {
-      const std::map<std::string, std::string> values = {{"--clock", "01:02:03.04"},
-                                                         {"--tone", "soft"},
-                                                         {"--aspect", "4:3"},
-                                                         {"--max-time", "7s"},
-                                                         {"--record", "7.flac"},
-                                                         {"--since", "2026-12-01"},
-                                                         {"--report-format", "csv"}};
+      const std::map<std::string, std::string> values = {
+          {"--clock", "01:02:03.04"}, {"--tone", "soft"},     {"--aspect", "4:3"},
+          {"--max-time", "7s"},       {"--record", "7.flac"}, {"--since", "2026-12-01"},
+          {"--report-format", "csv"}};
       args.push_back(values.contains(name) ? values.at(name) : "7");
     }
     if (name == "--clock" || name == "--max-time" || name == "--screen" || name == "--events") {
