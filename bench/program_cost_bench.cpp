@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,8 +74,32 @@ void record(Table& table, const std::string& state, const std::string& audio, co
   table[state][audio] = cost;
 }
 
+// The audio's environment, with the history recorded as a learner's would be, in a place of
+// its own that goes when the run does.
+class ProgramEnvironment {
+ public:
+  explicit ProgramEnvironment(const Audio& audio)
+      : data_home_(
+            std::filesystem::temp_directory_path() /
+            ("program_cost_bench_" + std::to_string(getpid()) + "_" + std::to_string(++runs_))),
+        environment_(audio.environment) {
+    environment_.emplace_back("XDG_DATA_HOME", data_home_.string());
+  }
+  ~ProgramEnvironment() {
+    std::error_code ignored;
+    std::filesystem::remove_all(data_home_, ignored);
+  }
+  const PtyProcess::Environment& get() const { return environment_; }
+
+ private:
+  static inline int runs_ = 0;
+  std::filesystem::path data_home_;
+  PtyProcess::Environment environment_;
+};
+
 void grouptrainer_states(Table& table, const Audio& audio, double seconds) {
-  PtyProcess run({GROUPTRAINER_BINARY}, audio.environment);
+  const ProgramEnvironment environment(audio);
+  PtyProcess run({GROUPTRAINER_BINARY}, environment.get());
   const double first = run.seconds_until("TAMBRIX");
   std::printf("  %-10s grouptrainer first screen %6.1f ms", audio.name.c_str(), first * 1e3);
   pause_for(0.5);
@@ -94,7 +119,8 @@ void grouptrainer_states(Table& table, const Audio& audio, double seconds) {
 }
 
 void copydrill_states(Table& table, const Audio& audio, double seconds) {
-  PtyProcess run({COPYDRILL_BINARY}, audio.environment);
+  const ProgramEnvironment environment(audio);
+  PtyProcess run({COPYDRILL_BINARY}, environment.get());
   // The title is drawn in braille cells: the first of them is the first screen.
   const double first = run.seconds_until("\xe2\xa0");
   if (first < 0) {

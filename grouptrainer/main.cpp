@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
         return std::string();
       }};
   return pc::launch("grouptrainer", argc, argv,
-                    [&timing](pc::Machine& machine) {
-                      grouptrainer::GroupTrainerProgram program(machine, timing);
+                    [&timing](pc::Machine& machine, history::Recorder* recorder) {
+                      grouptrainer::GroupTrainerProgram program(machine, timing,
+                                                                history::TrainerLog(recorder));
                       return program.run();
                     },
                     {timing_option});

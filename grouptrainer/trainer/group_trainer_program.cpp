@@ -31,17 +31,30 @@ bool is_accepted_character(KeyCode key) {
 
 }  // namespace
 
-GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine, TimingStyle style)
-    : speaker_(machine), console_(machine, speaker_), style_(style) {}
+GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine, TimingStyle style,
+                                         history::TrainerLog log)
+    : speaker_(machine), console_(machine, speaker_), log_(std::move(log)), style_(style) {}
 
 int GroupTrainerProgram::run() {
+  int status = 0;
   try {
     start_up();
+    log_setting();
     run_loop();
-    return 0;
   } catch (const ProgramEnd& end) {
-    return end.exit_status();
+    status = end.exit_status();
+  } catch (...) {
+    log_.ended(console_.now());  // a headless run whose script is used up ends here
+    throw;
   }
+  log_.ended(console_.now());
+  return status;
+}
+
+void GroupTrainerProgram::log_setting() {
+  log_.setting_is(console_.now(),
+                  {wpm_rate_, char_rate_, frequency_, group_, previous_groups_,
+                   practice_mode_ ? history::TrainerMode::practice : history::TrainerMode::learn});
 }
 
 void GroupTrainerProgram::start_up() {
@@ -131,6 +144,7 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
     compute_timing();
   }
   show_status();
+  log_setting();
   if (!practice_mode_ && is_accepted_character(key)) learn_character(key);
 }
 
@@ -138,6 +152,7 @@ void GroupTrainerProgram::learn_character(KeyCode key) {
   const auto character = static_cast<std::uint8_t>(key > 'Z' ? key - ('a' - 'A') : key);
   make_room();
   console_.put_char(character);
+  log_.character_typed(console_.now(), static_cast<char>(character));
   sound_pattern(index_of_char(character));
 }
 
@@ -146,6 +161,7 @@ void GroupTrainerProgram::send_practice_character() {
   sound_pattern(index);
   make_room();
   console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
+  log_.character_sent(console_.now(), CHARSET[static_cast<std::size_t>(index)]);
   keep_character_pause();
   if (group_position_ == kGroupSize - 1) {
     keep_group_pause();
