@@ -47,8 +47,8 @@ class TmuxTerminal {
   std::string tmux(const std::string& args) const;
 
  private:
-  std::string name_;
   std::filesystem::path dir_;
+  std::string name_;
 };
 
 // Keys as terminals send them.
