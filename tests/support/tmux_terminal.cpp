@@ -59,10 +59,17 @@ TmuxTerminal::TmuxTerminal(const std::string& name, int columns, int rows,
   tmux("-f " + (dir_ / "tmux.conf").string() + " new-session -d -s t -x " +
        std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
        (dir_ / "run.sh").string() + "'");
+  socket_ = tmux("display-message -p '#{socket_path}'");
+  while (!socket_.empty() && std::isspace(static_cast<unsigned char>(socket_.back()))) {
+    socket_.pop_back();
+  }
 }
 
 TmuxTerminal::~TmuxTerminal() {
   tmux("kill-server");
+  // The server leaves its socket behind, and every terminal has a socket of its own.
+  std::error_code ignored;
+  if (socket_.find(name_) != std::string::npos) std::filesystem::remove(socket_, ignored);
   std::filesystem::remove_all(dir_);
 }
 

@@ -49,6 +49,7 @@ class TmuxTerminal {
  private:
   std::filesystem::path dir_;
   std::string name_;
+  std::string socket_;  // the server's, removed at the end
 };
 
 // Keys as terminals send them.
