@@ -170,6 +170,10 @@ XTerminal::~XTerminal() {
 }
 
 void XTerminal::press(const std::string& keys) const {
+  // Not before the command runs: keys typed while the script still reads the terminal's mode
+  // answers would go to it, not to the command (on a loaded machine the window can be there
+  // well before the script gets that far).
+  wait_for([&] { return pid() != 0; });
   const std::string xdotool = "DISPLAY=" + server_.display() + " timeout 60 xdotool ";
   if (window_.empty()) {
     std::string id = run_command(xdotool + "search --sync --name '^" + title_ + "$'").output;
