@@ -5,10 +5,11 @@ include(GNUInstallDirs)
 # The documents go where the Debian package's name says (the project's name has an underscore).
 set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/morse-trainers")
 
+# Made here, not by one of the commands below: they run in parallel.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 set(install_files)
 foreach(page copydrill.1 grouptrainer.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/doc/${page}
             -DOUTPUT=${CMAKE_BINARY_DIR}/doc/${page}.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/doc/${page} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake

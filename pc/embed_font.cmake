@@ -1,12 +1,11 @@
 # Writes OUTPUT, a C++ source holding the bytes of the gzip-compressed font INPUT as
-# NAMESPACE::NAME and NAME##Size, declared in HEADER (by default pc::kEmbeddedFont in
-# pc/embedded_font.h). Run with cmake -P.
-if(NOT DEFINED NAME)
-  set(NAME kEmbeddedFont)
-endif()
-if(NOT DEFINED HEADER)
-  set(HEADER pc/embedded_font.h)
-endif()
+# NAMESPACE::NAME and NAME##Size (NAMESPACE pc by default), declared in HEADER. Run with
+# cmake -P.
+foreach(required INPUT OUTPUT NAME HEADER)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "embed_font.cmake needs -D${required}=...")
+  endif()
+endforeach()
 if(NOT DEFINED NAMESPACE)
   set(NAMESPACE pc)
 endif()

@@ -59,7 +59,6 @@ std::optional<char32_t> next_utf8(std::span<const std::uint8_t> bytes, std::size
 std::optional<PsfFont> parse_psf1(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4) return std::nullopt;
   const std::uint8_t mode = bytes[2];
-  if ((mode & kPsf1HasTable) == 0) return std::nullopt;
   PsfFont font;
   font.width = 8;
   font.height = bytes[3];
@@ -69,6 +68,7 @@ std::optional<PsfFont> parse_psf1(std::span<const std::uint8_t> bytes) {
   const std::size_t table = 4 + count * font.bytes_per_glyph;
   if (font.height == 0 || bytes.size() < table) return std::nullopt;
   font.glyphs.assign(bytes.begin() + 4, bytes.begin() + static_cast<std::ptrdiff_t>(table));
+  if ((mode & kPsf1HasTable) == 0) return font;
   std::size_t glyph = 0;
   bool in_sequences = false;
   for (std::size_t at = table; glyph < count; at += 2) {
@@ -94,8 +94,7 @@ std::optional<PsfFont> parse_psf2(std::span<const std::uint8_t> bytes) {
   const std::uint32_t glyph_size = little_endian(bytes, 20, 4);
   const std::uint32_t height = little_endian(bytes, 24, 4);
   const std::uint32_t width = little_endian(bytes, 28, 4);
-  if ((flags & kPsf2HasTable) == 0 || width == 0 || height == 0 || width > 64 || height > 64 ||
-      count > 65536 || header_size < 32) {
+  if (width == 0 || height == 0 || width > 64 || height > 64 || count > 65536 || header_size < 32) {
     return std::nullopt;
   }
   PsfFont font;
@@ -108,6 +107,7 @@ std::optional<PsfFont> parse_psf2(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < table) return std::nullopt;
   font.glyphs.assign(bytes.begin() + header_size,
                      bytes.begin() + static_cast<std::ptrdiff_t>(table));
+  if ((flags & kPsf2HasTable) == 0) return font;
   std::size_t glyph = 0;
   bool in_sequences = false;
   for (std::size_t at = table; glyph < count;) {

@@ -10,14 +10,15 @@
 namespace pc {
 
 // A console font in the PC Screen Font format (version 1 or 2), with the Unicode table that
-// says which characters each glyph shows.
+// says which characters each glyph shows (empty for a font without one, whose glyphs are known
+// only by position).
 struct PsfFont {
   int width = 0;
   int height = 0;
   std::size_t bytes_per_row = 0;
   std::size_t bytes_per_glyph = 0;
   std::vector<std::uint8_t> glyphs;  // glyph after glyph, rows top down, bit 7 of a byte leftmost
-  std::unordered_map<char32_t, std::size_t> glyph_of;  // from the Unicode table
+  std::unordered_map<char32_t, std::size_t> glyph_of;  // from the Unicode table, if any
 
   std::size_t glyph_count() const {
     return bytes_per_glyph == 0 ? 0 : glyphs.size() / bytes_per_glyph;
@@ -28,8 +29,8 @@ struct PsfFont {
   bool pixel(std::size_t glyph, int x, int y) const;
 };
 
-// Reads a font from its bytes (not compressed); none when they are not a whole font with a
-// Unicode table.
+// Reads a font from its bytes (not compressed); none when they are not a whole font (with a
+// whole Unicode table if its header announces one).
 std::optional<PsfFont> parse_psf(std::span<const std::uint8_t> bytes);
 
 }  // namespace pc

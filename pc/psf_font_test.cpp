@@ -69,11 +69,32 @@ TEST(PsfFont, ReadsBothVersionsWithTheirUnicodeTables) {
   EXPECT_TRUE(v2->pixel(1, 15, 1));
 }
 
-TEST(PsfFont, RefusesWhatIsNotAWholeFontWithATable) {
+TEST(PsfFont, ReadsFontsWithoutATableByPositionOnly) {
+  // The same glyphs with the table flag clear and nothing after them.
+  std::vector<std::uint8_t> v1_bytes = whole_psf1();
+  v1_bytes[2] = 0x00;
+  v1_bytes.resize(4 + 256 * 2);
+  std::vector<std::uint8_t> v2_bytes = whole_psf2();
+  v2_bytes[12] = 0x00;
+  v2_bytes.resize(32 + 2 * 4);
+  for (const auto& bytes : {v1_bytes, v2_bytes}) {
+    const auto font = parse_psf(bytes);
+    ASSERT_TRUE(font) << bytes.size();
+    EXPECT_TRUE(font->glyph_of.empty());
+    EXPECT_FALSE(font->find(U'A'));
+    EXPECT_FALSE(font->find(U'x'));
+    EXPECT_TRUE(font->pixel(1, 0, 0));
+  }
+  EXPECT_EQ(parse_psf(v1_bytes)->glyph_count(), 256u);
+  EXPECT_EQ(parse_psf(v2_bytes)->glyph_count(), 2u);
+}
+
+TEST(PsfFont, RefusesWhatIsNotAWholeFont) {
   const std::vector<std::uint8_t> psf1 = whole_psf1();
   const std::vector<std::uint8_t> psf2 = whole_psf2();
-  std::vector<std::uint8_t> no_table = psf1;
-  no_table[2] = 0x00;
+  std::vector<std::uint8_t> no_table_cut_short = psf1;
+  no_table_cut_short[2] = 0x00;
+  no_table_cut_short.resize(4 + 256 * 2 - 1);
   std::vector<std::uint8_t> bad_utf8 = psf2;
   bad_utf8[32 + 8] = 0xC3;  // a lead byte followed by 0x96 and 0x91: the 0x91 is not a lead
   bad_utf8[32 + 8 + 1] = 'a';
@@ -86,7 +107,7 @@ TEST(PsfFont, RefusesWhatIsNotAWholeFontWithATable) {
       {"header only", {0x36, 0x04, 0x02}},
       {"glyphs cut short", {psf1.begin(), psf1.begin() + 100}},
       {"table cut short", {psf1.begin(), psf1.end() - 3}},
-      {"no table", no_table},
+      {"glyphs cut short without a table", no_table_cut_short},
       {"version 2 header cut short", {psf2.begin(), psf2.begin() + 20}},
       {"version 2 table cut short", {psf2.begin(), psf2.end() - 1}},
       {"malformed UTF-8", bad_utf8},

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+
+#include "pc/testing/look_alikes.h"
 
 namespace pc::host {
 namespace {
@@ -53,20 +54,6 @@ TEST(Cp437Font, PixelsOutsideTheGlyphAreDark) {
   EXPECT_FALSE(font.pixel(0xFF, 8, 1));
   EXPECT_FALSE(font.pixel(0xFF, -1, 0));
   EXPECT_FALSE(font.pixel(0xFF, 0, 2));
-}
-
-// Apart from the three blanks, the glyphs of code page 437 all differ: a table that names
-// look-alikes for missing characters, or a font off by a position, fails here.
-std::vector<std::string> look_alikes(const std::vector<std::string>& glyphs) {
-  std::vector<std::string> faults;
-  std::map<std::string, int> seen;
-  for (int code = 1; code < 255; ++code) {
-    if (code == 0x20) continue;
-    const auto [at, inserted] = seen.emplace(glyphs[static_cast<std::size_t>(code)], code);
-    if (!inserted)
-      faults.push_back(std::to_string(code) + " looks like " + std::to_string(at->second));
-  }
-  return faults;
 }
 
 TEST(Cp437Font, TheTextModeFontHasEveryGlyphAndEachItsOwn) {

@@ -41,6 +41,21 @@ void SimMachine::load_script(const KeyScript& script) {
   }
 }
 
+void SimMachine::open_script(std::function<void()> more) {
+  scripted_ = true;
+  script_end_ = std::max(script_end_, now_);
+  more_ = std::move(more);
+  while (more_ && now_ >= script_end_) more_();
+}
+
+void SimMachine::extend_script(Nanoseconds wait) {
+  script_end_ = std::max(script_end_, now_) + std::max<Nanoseconds>(wait, 0);
+}
+
+void SimMachine::close_script() {
+  more_ = nullptr;
+}
+
 bool SimMachine::script_used_up() const {
   return inputs_.empty() && now_ >= script_end_;
 }
@@ -59,6 +74,13 @@ void SimMachine::step(Nanoseconds limit) {
   const Nanoseconds next_input = inputs_.empty() ? kForever : inputs_.front().time;
   const Nanoseconds next_tick = next_timer_tick();
   const Nanoseconds next = std::min(next_input, next_tick);
+  if (more_ && std::min(next, limit) >= script_end_) {
+    // Time stops at the open script's end until it says what comes next; keys typed there
+    // come before anything else due at that instant, as a whole script's would.
+    now_ = std::max(now_, script_end_);
+    while (more_ && now_ >= script_end_) more_();
+    return;
+  }
   if (next > limit) {
     if (limit > time_limit_) {
       now_ = time_limit_;

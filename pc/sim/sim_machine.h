@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "pc/machine.h"
 #include "pc/run/key_script.h"
@@ -21,6 +22,14 @@ class SimMachine : public Machine {
   // is used up and none is waiting ends the run (RunStopped::script_used_up).
   void load_script(const KeyScript& script);
   bool script_used_up() const;
+
+  // An open script: its keys and waits arrive while the run goes on (a page typed at by a
+  // test), and the run is exactly the one of the whole script. Whenever virtual time reaches
+  // the script's end, `more` is called (now too): it types the keys at that instant
+  // (type_key), then extends the script by a wait or closes it.
+  void open_script(std::function<void()> more);
+  void extend_script(Nanoseconds wait);
+  void close_script();
 
   // A run that goes on past this virtual time is ended (RunStopped::time_limit).
   void set_time_limit(Nanoseconds limit) { time_limit_ = limit; }
@@ -53,6 +62,7 @@ class SimMachine : public Machine {
   Nanoseconds time_limit_ = kForever;
   std::deque<Input> inputs_;  // ordered by time
   bool scripted_ = false;
+  std::function<void()> more_;  // set while the script is open
   Nanoseconds script_end_ = 0;
 };
 

@@ -182,3 +182,87 @@ TEST(SimMachine, SpeakerPortsAreStampedAndReadBack) {
 
 }  // namespace
 }  // namespace pc::sim
+
+namespace pc::sim {
+namespace {
+
+// A small program that sleeps, polls on a 10 ms grid, waits for keys with deadlines and runs
+// a fast timer, recording what it saw and when, until the run ends.
+std::vector<std::string> trace_run(SimMachine& machine) {
+  std::vector<std::string> trace;
+  const InstalledHandler ticks = machine.set_timer_handler([&] {
+    trace.push_back("tick " + std::to_string(machine.now()));
+    machine.standard_timer_routine();
+  });
+  load_channel0(machine, 11932);  // 100 Hz
+  try {
+    for (int round = 0;; ++round) {
+      const Nanoseconds pass = machine.now();
+      if (auto key = machine.poll_key()) {
+        trace.push_back("poll " + std::to_string(machine.now()) + " " +
+                        std::to_string(key->character));
+      }
+      machine.sleep_until(pass + milliseconds(10));
+      if (round % 7 == 0 && machine.wait_key_until(machine.now() + milliseconds(35))) {
+        trace.push_back("read " + std::to_string(machine.now()) + " " +
+                        std::to_string(machine.read_key().character));
+      }
+    }
+  } catch (const RunStopped& stopped) {
+    trace.push_back("end " + std::to_string(machine.now()) + " " + stopped.what());
+  }
+  return trace;
+}
+
+// Feeds a whole script to an open one piece by piece: the keys of each instant, then its wait.
+void feed_in_pieces(SimMachine& machine, const KeyScript& script, std::size_t& next,
+                    Nanoseconds& cursor) {
+  while (next < script.items.size() && script.items[next].time == cursor) {
+    const auto& input = script.items[next++].input;
+    if (std::holds_alternative<Keystroke>(input)) {
+      machine.type_key(std::get<Keystroke>(input));
+    } else {
+      machine.press_ctrl_break();
+    }
+  }
+  const Nanoseconds until = next < script.items.size() ? script.items[next].time : script.end_time;
+  if (until > cursor) {
+    machine.extend_script(until - cursor);
+    cursor = until;
+  } else {
+    machine.close_script();
+  }
+}
+
+TEST(SimMachine, AnOpenScriptFedPieceByPieceRunsAsTheWholeScript) {
+  const char* const scripts[] = {
+      "",
+      "a",
+      "ab{wait 10ms}c",
+      "{wait 5ms}a{wait 1ms}b{wait 34ms}c{wait 200ms}",
+      "{wait 1s}",
+      "x{wait 9ms}y{wait 1.5s}z",
+  };
+  for (const char* text : scripts) {
+    SCOPED_TRACE(text);
+    const KeyScript script = std::get<KeyScript>(parse_key_script(text));
+    SimMachine whole;
+    whole.load_script(script);
+    const auto want = trace_run(whole);
+
+    SimMachine open;
+    std::size_t next = 0;
+    Nanoseconds cursor = 0;
+    int calls = 0;
+    open.open_script([&] {
+      ++calls;
+      feed_in_pieces(open, script, next, cursor);
+    });
+    EXPECT_EQ(trace_run(open), want);
+    EXPECT_EQ(open.now(), whole.now());
+    EXPECT_GE(calls, 1);
+  }
+}
+
+}  // namespace
+}  // namespace pc::sim

@@ -1,0 +1,51 @@
+// The program's calls into its page (page.js keeps the page as Module.page).
+mergeInto(LibraryManager.library, {
+  web_local_time_ms: function () {
+    const d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+  },
+  web_clock_now_ms: function () {
+    return Module.page.clockNowMs();
+  },
+  web_pause: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.pause(ms, wakeUp);
+    });
+  },
+  web_next_script_wait_ms: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.nextScriptWait(wakeUp);
+    });
+  },
+  web_next_event: function (code, capacity, fields) {
+    const e = Module.page.events.shift();
+    if (!e) return 0;
+    stringToUTF8(e.code.length < capacity ? e.code : '', code, capacity);
+    HEAP32[fields >> 2] = e.down ? 1 : 0;
+    HEAP32[(fields >> 2) + 1] = e.modifiers;
+    HEAP32[(fields >> 2) + 2] = e.character;
+    return 1;
+  },
+  web_show_frame: function (rgba) {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
+  },
+  web_screen_wanted: function () {
+    return Module.page.screenWaiters.length ? 1 : 0;
+  },
+  web_screen: function (json) {
+    const screen = JSON.parse(UTF8ToString(json));
+    for (const resolve of Module.page.screenWaiters.splice(0)) resolve(screen);
+  },
+  web_started: function () {
+    Module.page.started();
+  },
+  web_samples: function (first, pointer, count) {
+    Module.page.samples(first, HEAP16.subarray(pointer >> 1, (pointer >> 1) + count));
+  },
+  web_finished: function (status, json) {
+    Module.page.finished(status, UTF8ToString(json));
+  },
+  web_failed: function (message) {
+    Module.page.failed(UTF8ToString(message));
+  },
+});

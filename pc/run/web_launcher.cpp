@@ -1,0 +1,116 @@
+// pc::launch in a browser page: the same command line (from the page's address), the program
+// on the page's machine, or on the simulator with an open script in the page's test mode.
+#include <iostream>
+
+#include "pc/host/web/page_bridge.h"
+#include "pc/host/web/web_machine.h"
+#include "pc/host/web/web_session.h"
+#include "pc/host/web/web_sound.h"
+#include "pc/run/launcher.h"
+#include "pc/run/run_options.h"
+#include "pc/run/screen_json.h"
+#include "pc/sim/sim_machine.h"
+
+namespace pc {
+namespace {
+
+using host::web::PageBridge;
+
+constexpr Nanoseconds kVirtualTimeLimit = seconds(100LL * 60 * 60);
+
+// Runs the program to its end; a run stopped because its script was used up ends normally.
+int run_program(const std::string& name, Machine& machine, const ProgramEntry& program) {
+  try {
+    return program(machine);
+  } catch (const RunStopped& stopped) {
+    if (stopped.reason() == RunStopped::Reason::script_used_up) return 0;
+    std::cerr << name << ": " << stopped.what() << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    PageBridge::failed(name + ": " + error.what());
+    return 1;
+  }
+}
+
+// The test mode: virtual time as with --keys; the page's key events are typed at the script's
+// current instant and the page says how long to wait after them, or that the script ends.
+int run_virtual(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  const auto parsed = parse_key_script(*options.keys);
+  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
+    PageBridge::failed(name + ": keys: " + error->message);
+    return 2;
+  }
+  MachineConfig config;
+  config.clock_at_start = options.clock;
+  sim::SimMachine machine(config);
+  machine.set_time_limit(kVirtualTimeLimit);
+  host::web::WebSound sound(options.sound, PageBridge::samples);
+  machine.add_port_listener(&sound);
+  host::web::WebSession session(machine);
+  PageBridge page;
+  page.serve_to(session, [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
+  PageBridge::started();
+  machine.load_script(std::get<KeyScript>(parsed));
+  int status = 0;
+  try {
+    machine.open_script([&] {
+      const Nanoseconds wait = page.next_script_wait();
+      if (wait < 0) {
+        machine.close_script();
+      } else {
+        machine.extend_script(wait);
+      }
+    });
+    status = run_program(name, machine, program);
+  } catch (const RunStopped&) {
+    status = 0;
+  }
+  machine.remove_port_listener(&sound);
+  sound.finish(machine.now());
+  page.finished(status, screen_to_json(machine.video().snapshot()).dump(2));
+  return status;
+}
+
+int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  MachineConfig config;
+  config.clock_at_start = PageBridge::local_time_of_day();
+  PageBridge page;
+  host::web::WebSound sound(options.sound, PageBridge::sounding_samples);
+  host::web::WebMachine* running = nullptr;
+  host::web::WebSession* session = nullptr;
+  host::web::WebMachine machine(config, page, [&] {
+    if (running) sound.render_settled(running->earliest_next_stamp());
+    // A silent speaker needs no samples on time: the program sleeps until its next deadline,
+    // a tick, a key or the screen's next blink.
+    if (!sound.idle()) return host::web::WebMachine::kSoundingPause;
+    return session ? session->next_blink_after(running->now()) - running->now() : kForever;
+  });
+  running = &machine;
+  machine.add_port_listener(&sound);
+  host::web::WebSession page_session(machine);
+  session = &page_session;
+  page.serve_to(page_session,
+                [&machine] { return screen_to_json(machine.video().snapshot()).dump(2); });
+  PageBridge::started();
+  const int status = run_program(name, machine, program);
+  machine.remove_port_listener(&sound);
+  sound.finish(machine.now());
+  page.finished(status, screen_to_json(machine.video().snapshot()).dump(2));
+  return status;
+}
+
+}  // namespace
+
+int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = parse_run_options(args);
+  if (const auto* error = std::get_if<RunOptionsError>(&parsed)) {
+    PageBridge::failed(program_name + ": " + error->message);
+    return 2;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.keys) return run_virtual(program_name, options, program);
+  return run_on_page(program_name, options, program);
+}
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+// The picture a page should show when a run ends: the program on the simulator typing a key
+// script, its last screen through the native build's rasteriser at the blink phase of the run's
+// last instant, as 640 x 400 RGBA.
+//   page_picture copydrill|grouptrainer SCRIPT CLOCK OUT_FILE
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "copydrill/drill/copydrill_program.h"
+#include "grouptrainer/trainer/group_trainer_program.h"
+#include "pc/host/cp437_font.h"
+#include "pc/host/screen_rasterizer.h"
+#include "pc/run/key_script.h"
+#include "pc/sim/sim_machine.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::cerr << "usage: page_picture copydrill|grouptrainer SCRIPT CLOCK OUT_FILE\n";
+    return 2;
+  }
+  const std::string program = argv[1];
+  const auto script = pc::parse_key_script(argv[2]);
+  const auto clock = pc::TimeOfDay::parse(argv[3]);
+  if (!std::holds_alternative<pc::KeyScript>(script) || !clock) {
+    std::cerr << "page_picture: bad script or clock\n";
+    return 2;
+  }
+  pc::MachineConfig config;
+  config.clock_at_start = *clock;
+  pc::sim::SimMachine machine(config);
+  machine.load_script(std::get<pc::KeyScript>(script));
+  try {
+    if (program == "copydrill") {
+      copydrill::CopyDrillProgram(machine).run();
+    } else {
+      grouptrainer::GroupTrainerProgram(machine).run();
+    }
+  } catch (const pc::RunStopped&) {
+  }
+  const pc::host::Frame frame =
+      pc::host::rasterize(machine.video().snapshot(), pc::host::text_mode_font(),
+                          pc::host::BlinkPhase::at(machine.now()));
+  std::ofstream out(argv[4], std::ios::binary);
+  for (int y = 0; y < pc::host::kDisplayHeight; ++y) {
+    for (int x = 0; x < pc::host::kDisplayWidth; ++x) {
+      const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);
+      const char rgba[4] = {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8),
+                            static_cast<char>(rgb), static_cast<char>(0xFF)};
+      out.write(rgba, 4);
+    }
+  }
+  return out ? 0 : 1;
+}

@@ -1,0 +1,154 @@
+// The pages' figures in Debian's Chromium (headless), on real time:
+//   bytes of each page as a static host serves them compressed (gzip -9),
+//   first screen after load, the page's CPU while idle and while practising,
+//   key-to-tone latency in grouptrainer's learn mode.
+//   node web_pages_bench.js SITE_DIR [SECONDS]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+const support = require('./web_support');
+
+const [siteDir, secondsArg] = process.argv.slice(2);
+const SECONDS = Number(secondsArg || 10);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function bytes() {
+  const shared = ['page.js', 'page.css', 'speaker_worklet.js'];
+  const size = (f) => fs.statSync(path.join(siteDir, f)).size;
+  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
+  let total = 0;
+  let totalRaw = 0;
+  const counted = new Set();
+  for (const program of ['copydrill', 'grouptrainer']) {
+    const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, ...shared];
+    const raw = files.reduce((n, f) => n + size(f), 0);
+    const packed = files.reduce((n, f) => n + gz(f), 0);
+    console.log(`${program} page: ${raw} bytes, ${packed} compressed ` +
+                `(wasm ${gz(program + '.wasm')}, js ${gz(program + '.js')})`);
+    for (const f of files) {
+      if (counted.has(f)) continue;
+      counted.add(f);
+      total += gz(f);
+      totalRaw += size(f);
+    }
+  }
+  console.log(`both pages: ${totalRaw} bytes, ${total} compressed (goal <= 1500000)`);
+}
+
+// CPU seconds of every process of the browser (renderer, audio, browser, GPU).
+function browserCpuSeconds(rootPid) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+  const pids = execFileSync('ps', ['-o', 'pid=', '--ppid', String(rootPid)]).toString()
+    .split(/\s+/).filter(Boolean);
+  let total = 0;
+  const seen = new Set();
+  const visit = (pid) => {
+    if (seen.has(pid)) return;
+    seen.add(pid);
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / ticks;
+      const children = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)]).toString()
+        .split(/\s+/).filter(Boolean);
+      children.forEach(visit);
+    } catch (e) { /* gone */ }
+  };
+  visit(String(rootPid));
+  pids.forEach(visit);
+  return total;
+}
+
+async function cpuOver(browser, page, label) {
+  const client = await page.createCDPSession();
+  await client.send('Performance.enable');
+  const metric = async () => {
+    const { metrics } = await client.send('Performance.getMetrics');
+    return Object.fromEntries(metrics.map((m) => [m.name, m.value]));
+  };
+  const pid = browser.process().pid;
+  const before = await metric();
+  const cpuBefore = browserCpuSeconds(pid);
+  const start = Date.now();
+  await sleep(SECONDS * 1000);
+  const wall = (Date.now() - start) / 1000;
+  const after = await metric();
+  const cpuAfter = browserCpuSeconds(pid);
+  const main = (after.TaskDuration - before.TaskDuration) / wall * 100;
+  const all = (cpuAfter - cpuBefore) / wall * 100;
+  console.log(`${label}: page main thread ${main.toFixed(1)} % of a core, ` +
+              `all browser processes ${all.toFixed(1)} % over ${wall.toFixed(1)} s`);
+}
+
+async function startPage(browser, base, program) {
+  const { page, problems } = await support.openPage(browser, base, program, '');
+  const loaded = await page.evaluate(() => performance.now());
+  await page.click('#overlay');
+  await page.waitForFunction(() => window.pcPage.firstFrameAt > 0);
+  const first = await page.evaluate(() => window.pcPage.firstFrameAt);
+  return { page, problems, loaded, first };
+}
+
+async function typeKeys(page, keys) {
+  for (const step of support.scriptSteps(keys)) {
+    if (step.wait !== undefined) await sleep(step.wait);
+    else await support.pressKey(page, step);
+  }
+}
+
+(async () => {
+  bytes();
+  const server = await support.startServer(siteDir);
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const drill = await startPage(browser, server.url, 'copydrill');
+    console.log(`copydrill first screen: ${drill.first.toFixed(0)} ms after navigation ` +
+                `(page loaded at ${drill.loaded.toFixed(0)} ms, then the start click)`);
+    await typeKeys(drill.page, 'x{wait 500ms}');
+    await cpuOver(browser, drill.page, 'copydrill idle at its speed prompt');
+    await drill.page.close();
+
+    const trainer = await startPage(browser, server.url, 'grouptrainer');
+    console.log(`grouptrainer first screen: ${trainer.first.toFixed(0)} ms after navigation`);
+    await typeKeys(trainer.page, '13{Enter}18{Enter}700{Enter}{Enter}{wait 1s}');
+    // Learn mode sounds each key typed: from the key event to its tone leaving the page.
+    await trainer.page.evaluate(() => {
+      for (const list of ['keyTimes', 'onsets', 'rendered']) window.pcPage[list].length = 0;
+    });
+    const letters = 'ETIANMSURW';
+    for (const c of letters) {
+      await support.pressKey(trainer.page, { key: c.toLowerCase() });
+      await sleep(1200);
+    }
+    const stats = await trainer.page.evaluate(() => window.pcPage.test.stats());
+    // The first onset after each key (a character's later elements have onsets too).
+    const figures = (times) => {
+      const latencies = [];
+      for (const key of stats.keyTimes) {
+        const onset = times.find((t) => t >= key);
+        if (onset !== undefined && onset - key < 1000) latencies.push(onset - key);
+      }
+      latencies.sort((a, b) => a - b);
+      const pick = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
+      return `${latencies.length} of ${letters.length} keys: min ${pick(0).toFixed(1)} ` +
+             `median ${pick(0.5).toFixed(1)} max ${pick(1).toFixed(1)} ms`;
+    };
+    console.log(`key to tone out of the worklet (learn mode, ${figures(stats.rendered)})`);
+    console.log(`key to tone heard, by the audio clock (${figures(stats.onsets)}; Chromium ` +
+                `reports output latency ${(stats.outputLatency * 1000).toFixed(1)} ms, base ` +
+                `${(stats.baseLatency * 1000).toFixed(1)} ms; sound samples late ${stats.late})`);
+    await typeKeys(trainer.page, '{F3}{F10}{wait 2s}');
+    await cpuOver(browser, trainer.page, 'grouptrainer practising (F10)');
+    const after = await trainer.page.evaluate(() => window.pcPage.test.stats());
+    console.log(`sound samples late after practice: ${after.late}`);
+    if (trainer.problems.length || drill.problems.length) {
+      console.log('page problems:', drill.problems.concat(trainer.problems));
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+})();

@@ -1,0 +1,120 @@
+// Both programs' pages in Debian's Chromium: the README's worked examples typed as real key
+// events into a page in test mode (virtual time, as --keys runs), the final screen and the
+// sound the audio worklet received compared with a headless native run of the same script.
+//   node web_pages_test.js NATIVE_BUILD_DIR SITE_DIR
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const support = require('./web_support');
+
+const [nativeDir, siteDir] = process.argv.slice(2);
+
+const CASES = [
+  { name: 'copydrill round (README)', program: 'copydrill', clock: '12:00:30.00',
+    keys: "x20{Enter}4{Enter}{wait 1s}'{wait 1s}2{wait 1s}'{wait 1s}f{wait 1s}" },
+  { name: 'grouptrainer practice (README)', program: 'grouptrainer',
+    keys: '13{Enter}18{Enter}700{Enter}{Enter}{F3}{F10}{wait 20s}{Alt-X}' },
+  { name: 'copydrill title, graphics mode', program: 'copydrill', clock: '12:00:00.00',
+    keys: '{wait 1s}', silent: true },
+  { name: 'copydrill F9, F10, soft tone, wrong answers and leaving', program: 'copydrill',
+    clock: '07:30:15.00', tone: 'soft',
+    keys: 'x15{Enter}3{Enter}{wait 1s}{F9}{wait 2s}{F10}{wait 1s}#{wait 500ms}{F10}{wait 1s}' +
+          '{F10}{wait 1s}N' },
+  { name: 'grouptrainer learn mode, soft tone, practice and Esc', program: 'grouptrainer',
+    tone: 'soft', keys: '20{Enter}20{Enter}700{Enter}{Enter}abc{F10}{wait 5s}{Esc}{wait 1s}{Alt-X}' },
+];
+
+let server;
+let browser;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-test-'));
+
+test.before(async () => {
+  server = await support.startServer(siteDir);
+  browser = await support.launchChromium(puppeteer);
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+for (const c of CASES) {
+  test(c.name, async () => {
+    const screenFile = path.join(scratch, 'screen.json');
+    const wavFile = path.join(scratch, 'sound.wav');
+    const args = ['--keys', c.keys, '--screen', screenFile, '--wav', wavFile];
+    if (c.clock) args.push('--clock', c.clock);
+    if (c.tone) args.push('--tone', c.tone);
+    support.nativeRun(path.join(nativeDir, c.program, c.program), args);
+    const want = JSON.parse(fs.readFileSync(screenFile, 'utf8'));
+    const wantSound = support.wavSamples(wavFile);
+
+    const query = new URLSearchParams({ test: '' });
+    if (c.clock) query.set('clock', c.clock);
+    if (c.tone) query.set('tone', c.tone);
+    const { page, problems } = await support.openPage(browser, server.url, c.program, query);
+    try {
+      const result = await support.typeScript(page, c.keys);
+      assert.deepEqual(problems, []);
+      assert.equal(result.status, 0);
+      // Cell for cell (and in graphics modes pixel for pixel): the same screen JSON.
+      for (const field of ['mode', 'columns', 'cursor', 'text', 'attributes', 'pixels']) {
+        assert.deepEqual(result.screen[field], want[field], `screen ${field}`);
+      }
+      // Pixel for pixel: the canvas against the native build's rasteriser of the same run.
+      const pictureFile = path.join(scratch, 'picture.rgba');
+      support.nativeRun(path.join(nativeDir, 'tests', 'page_picture'),
+                        [c.program, c.keys, c.clock || '00:00:00.00', pictureFile]);
+      const wantPicture = fs.readFileSync(pictureFile);
+      const canvas = Buffer.from(await page.evaluate(() => window.pcPage.test.canvas()), 'base64');
+      assert.equal(canvas.length, wantPicture.length, 'canvas size');
+      assert.ok(wantPicture.some((v, i) => i % 4 !== 3 && v !== 0), 'the picture shows something');
+      const differing = canvas.findIndex((v, i) => v !== wantPicture[i]);
+      assert.equal(differing, -1, `canvas pixel ${Math.floor(differing / 4) % 640}, ` +
+                                  `${Math.floor(differing / 2560)} differs`);
+
+      const sound = await page.evaluate(() => window.pcPage.test.audio());
+      assert.deepEqual(sound.gaps, [], 'the worklet received every block in order');
+      assert.equal(sound.samples.length, wantSound.length, 'samples');
+      let worst = 0;
+      let where = -1;
+      for (let i = 0; i < wantSound.length; ++i) {
+        const d = Math.abs(sound.samples[i] - wantSound[i]);
+        if (d > worst) [worst, where] = [d, i];
+      }
+      // The renderer rounds each sample to 16 bits once; blocks cut elsewhere may round the
+      // other way.
+      assert.ok(worst <= 1, `sample ${where} differs by ${worst}`);
+      assert.equal(wantSound.some((s) => s !== 0), !c.silent, 'the run made a sound');
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+// On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
+// screen asked for while the program runs (no timing is judged).
+test('grouptrainer on real time takes typed keys', async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer', '');
+  try {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+    const before = await page.evaluate(() => window.pcPage.test.screen());
+    assert.ok(!before.text.some((row) => row.includes('17')), 'the first screen shows no 17');
+    for (const key of ['1', '7']) {
+      await page.keyboard.press(key);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    await page.waitForFunction(async () => {
+      const screen = await window.pcPage.test.screen();
+      return screen.text.some((row) => row.includes('17'));
+    }, { polling: 200, timeout: 20000 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});

@@ -1,0 +1,151 @@
+// What the page tests and the page benchmark share: the local static server, Debian's
+// Chromium, a page of one program, key scripts typed as real key events, WAV files.
+'use strict';
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// The static server scripts/start web uses, on a free port; resolves to its address.
+function startServer(site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                     '--directory', site, '0'],
+                         { stdio: ['ignore', 'pipe', 'pipe'] });
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const m = /port (\d+)/.exec(seen);
+      if (m) resolve({ url: `http://127.0.0.1:${m[1]}`, stop: () => server.kill() });
+    });
+    server.stderr.resume();
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+  });
+}
+
+async function launchChromium(puppeteer) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A key script (the --keys notation) as steps: keys for puppeteer and waits in milliseconds.
+const NAMED = {
+  enter: 'Enter', esc: 'Escape', tab: 'Tab', backspace: 'Backspace', del: 'Delete',
+  ins: 'Insert', home: 'Home', end: 'End', pgup: 'PageUp', pgdn: 'PageDown', left: 'ArrowLeft',
+  right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown',
+};
+function scriptSteps(script) {
+  const steps = [];
+  for (let i = 0; i < script.length;) {
+    if (script.startsWith('{{', i)) {
+      steps.push({ key: '{' });
+      i += 2;
+      continue;
+    }
+    if (script[i] !== '{') {
+      steps.push({ key: script[i] });
+      ++i;
+      continue;
+    }
+    const close = script.indexOf('}', i);
+    const name = script.slice(i + 1, close);
+    i = close + 1;
+    const wait = /^wait ([\d.]+)(ms|s)$/i.exec(name);
+    if (wait) {
+      steps.push({ wait: parseFloat(wait[1]) * (wait[2].toLowerCase() === 's' ? 1000 : 1) });
+      continue;
+    }
+    const lower = name.toLowerCase();
+    const combo = /^(alt|ctrl)-(.+)$/.exec(lower);
+    if (combo) {
+      steps.push({ key: combo[2].length === 1 ? combo[2] : NAMED[combo[2]] || combo[2],
+                   modifier: combo[1] === 'alt' ? 'Alt' : 'Control' });
+    } else if (/^f\d+$/.test(lower)) {
+      steps.push({ key: 'F' + lower.slice(1) });
+    } else if (NAMED[lower]) {
+      steps.push({ key: NAMED[lower] });
+    } else {
+      throw new Error(`no key for {${name}}`);
+    }
+  }
+  return steps;
+}
+
+async function pressKey(page, step) {
+  if (step.modifier) await page.keyboard.down(step.modifier);
+  await page.keyboard.press(step.key);
+  if (step.modifier) await page.keyboard.up(step.modifier);
+}
+
+// Opens a program's page and waits until it can take keys (before its start overlay).
+async function openPage(browser, base, program, query) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  await page.goto(`${base}/${program}.html?${query}`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+  return { page, problems };
+}
+
+// Types a whole script into a page in test mode and returns what the run ended with.
+async function typeScript(page, script) {
+  let first = true;
+  for (const step of scriptSteps(script)) {
+    if (step.wait !== undefined) {
+      if (first) {
+        await page.click('#overlay');  // a click starts the page without a key
+        first = false;
+        await page.waitForFunction(() => window.pcPage.test.started());
+      }
+      await page.evaluate((ms) => window.pcPage.test.wait(ms), step.wait);
+    } else {
+      await pressKey(page, step);
+      if (first) {
+        first = false;
+        await page.waitForFunction(() => window.pcPage.test.started());
+      }
+    }
+  }
+  if (first) {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+  }
+  await page.evaluate(() => window.pcPage.test.end());
+  return page.evaluate(() => window.pcPage.test.finished());
+}
+
+// The samples of a 16-bit mono WAV file.
+function wavSamples(file) {
+  const bytes = fs.readFileSync(file);
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const id = bytes.toString('ascii', at, at + 4);
+    const size = bytes.readUInt32LE(at + 4);
+    if (id === 'data') {
+      const samples = new Int16Array(size / 2);
+      for (let i = 0; i < samples.length; ++i) samples[i] = bytes.readInt16LE(at + 8 + 2 * i);
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${file} has no data chunk`);
+}
+
+function nativeRun(binary, args) {
+  execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+module.exports = { startServer, launchChromium, scriptSteps, pressKey, openPage, typeScript,
+                   wavSamples, nativeRun, CHROMIUM };
