@@ -156,7 +156,7 @@ void measure_latency() {
   if (!output->has_device()) {
     output.reset();
     output = std::make_unique<pc::host::SpeakerOutput>(
-        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy"}, notices, "bench");
+        machine, pc::host::SpeakerOutput::Options{{}, {}, "dummy"}, notices, "bench");
     device = "SDL's dummy device (no audio device here; its clock runs fast, so it underruns)";
   }
   // Devices take a while to settle after opening; then five seconds of keying in real time

@@ -1,7 +1,10 @@
 // Runs the real binaries headless, as a script or a later test would from outside.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -82,6 +85,200 @@ TEST_P(HeadlessRun, BadCommandLinesAreRefusedClearly) {
   result = run(std::string(GetParam()) + " --help");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.output.find("--keys"), std::string::npos);
+}
+
+TEST_P(HeadlessRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRunWithTheReason) {
+  const std::string program = GetParam();
+  const std::string d = dir_.path().string() + "/";
+  const test_support::ScratchDirectory elsewhere("headless_run_fifo");
+  const auto fifo = elsewhere / "pipe.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--screen " + d + "f --events " + d + "f", "--screen and --events both write to " + d + "f"},
+      {"--wav " + d + "f --events " + d + "./f", "--events and --wav both write to " + d + "f"},
+      {"--wav " + d + "f.wav --record " + d + "x/../f.wav", "--wav and --record both write to"},
+      {"--events " + d + "e --screen " + d + "no/s.json",
+       "cannot write " + d + "no/s.json: No such file or directory"},
+      {"--events " + d + "e --wav " + d, "cannot write " + d + ": Is a directory"},
+      {"--events " + d + "e --record " + fifo.string(),
+       "cannot write " + fifo.string() + ": --record needs a file it can seek in, not a pipe"},
+      {"--events " + d + "e --record " + d + "r.mp3 --record " + d + "r.flac --wav /dev/full",
+       "cannot write /dev/full: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(program + " --keys '{wait 1s}' " + c.options);
+    EXPECT_EQ(result.exit_code, 2) << c.options;
+    EXPECT_NE(result.output.find(program.substr(program.rfind('/') + 1) + ": " + c.message),
+              std::string::npos)
+        << c.options << "\n"
+        << result.output;
+    // Nothing is left behind: not the outputs that could be written, nor a temporary.
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << c.options;
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+  }
+  // What was there before stays untouched.
+  std::ofstream(dir_ / "kept.wav") << "old";
+  EXPECT_EQ(
+      run(program + " --keys x --wav " + d + "kept.wav --screen " + d + "no/s.json").exit_code, 2);
+  EXPECT_EQ(read_file(dir_ / "kept.wav"), "old");
+  // A pipe on standard output, the way a pipe is usually given.
+  const Result piped = run(program + " --keys x --wav /dev/stdout 2>&1 | cat");
+  EXPECT_NE(piped.output.find("cannot write /dev/stdout: --wav needs a file it can seek in"),
+            std::string::npos)
+      << piped.output;
+}
+
+TEST_P(HeadlessRun, AFailedOutputIsReportedAndTheOthersAreStillWritten) {
+  if (run("command -v prlimit").exit_code != 0) GTEST_SKIP() << "prlimit (util-linux) is missing";
+  const std::string program = GetParam();
+  const auto screen = dir_ / "s.json";
+  const auto events = dir_ / "e.jsonl";
+  const auto wav = dir_ / "w.wav";
+  const std::string outputs =
+      " --screen " + screen.string() + " --events " + events.string() + " --wav " + wav.string();
+  // Every write, up to the last byte, meets a limit on the size of any one file.
+  const auto limited = [&](std::uintmax_t bytes, const std::string& script) {
+    return run("trap '' XFSZ; prlimit --fsize=" + std::to_string(bytes) + " " + program +
+               " --keys '" + script + "'" + outputs);
+  };
+  ASSERT_EQ(run(program + " --keys '{wait 1s}'" + outputs).exit_code, 0);
+  const std::string full_screen = read_file(screen);
+  const std::string full_events = read_file(events);
+  const std::uintmax_t largest = std::max(full_screen.size(), full_events.size());
+
+  // The sound outgrows the limit: it is reported, the screen and the events are whole.
+  Result result = limited(largest, "{wait 1s}");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("cannot write " + wav.string() + ": File too large"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(read_file(screen), full_screen);
+  EXPECT_EQ(read_file(events), full_events);
+
+  // One byte short for the screen: both failures reported, and the screen's name is not given
+  // a cut file (the one from the run before stays).
+  std::filesystem::remove(events);
+  result = limited(full_screen.size() - 1, "{wait 1s}");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("cannot write " + screen.string() + ": File too large"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("cannot write " + wav.string()), std::string::npos);
+  EXPECT_EQ(read_file(screen), full_screen);
+  EXPECT_EQ(read_file(events), full_events);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    ++files;
+  EXPECT_EQ(files, 3u);
+}
+
+TEST_P(HeadlessRun, HelpAndVersionFailWhenTheirTextCannotBeWritten) {
+  const std::string program = GetParam();
+  struct Case {
+    std::string command;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{ " + program + " --help >/dev/full; }", "cannot write standard output: No space left"},
+      {"{ " + program + " --version >/dev/full; }", "cannot write standard output: No space left"},
+      {"{ " + program + " --help >&-; }", "cannot write standard output: Bad file descriptor"},
+      {"{ " + program + " --version >&-; }", "cannot write standard output: Bad file descriptor"},
+      {program + " --help=foo", "--help takes no value"},
+      {program + " --version=3", "--version takes no value"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(c.command);
+    EXPECT_EQ(result.exit_code, 2) << c.command;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.command << "\n"
+                                                                << result.output;
+  }
+}
+
+TEST_P(HeadlessRun, AKeyScriptFromAFileOrStandardInput) {
+  const std::string program = GetParam();
+  const auto script = dir_ / "keys.txt";
+  const auto screen = dir_ / "s.json";
+  const auto reference = dir_ / "r.json";
+  ASSERT_EQ(run(program + " --keys '13{Enter}{wait 1s}' --screen " + reference.string()).exit_code,
+            0);
+  // Line breaks in a file type nothing.
+  std::ofstream(script) << "13\n{Enter}\r\n{wait 1s}\n";
+  Result result = run(program + " --keys-file " + script.string() + " --screen " + screen.string());
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(read_file(screen), read_file(reference));
+  result = run("printf '13{Enter}{wait 1s}' | " + program + " --keys-file - --screen " +
+               screen.string());
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(read_file(screen), read_file(reference));
+
+  // Longer than the system lets one argument be.
+  std::string long_script;
+  while (long_script.size() < 200'000) long_script += "{wait 0s}";
+  std::ofstream(script) << long_script << "{wait 1s}";
+  result = run(program + " --keys-file " + script.string());
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+
+  std::ofstream(script) << "ab\n{Entr}";
+  result = run(program + " --keys-file " + script.string());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("--keys-file " + script.string() +
+                               ": at position 3 (line 2, column 1): unknown key"),
+            std::string::npos)
+      << result.output;
+  result = run(program + " --keys-file " + (dir_ / "missing").string());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("cannot read " + (dir_ / "missing").string() +
+                               ": No such file or directory"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST_P(HeadlessRun, TheTimeLimitIsKeptAndCanBeChanged) {
+  const std::string program = GetParam();
+  struct Case {
+    std::string options;
+    int exit_code;
+    std::string message;
+  };
+  std::string ten_long_waits;
+  for (int i = 0; i < 10; ++i) ten_long_waits += "{wait 999999999s}";
+  const Case cases[] = {
+      {"--keys '" + ten_long_waits + "'", 2,
+       "at position 0: the waits add up to more than the "
+       "run's time limit of 100h"},
+      {"--keys 'x{wait 360001s}'", 2,
+       "at position 1: the waits add up to more than the run's "
+       "time limit of 100h"},
+      {"--keys '{wait 1s}{wait 2s}' --max-time 2s", 2, "at position 9"},
+      {"--keys '{wait 1s}{wait 2s}' --max-time 10s", 0, ""},
+      {"--keys x --max-time 0s", 2, "--max-time takes a duration"},
+      {"--keys x --max-time 5", 2, "--max-time takes a duration"},
+      {"--max-time 1h", 2, "go with --keys"},
+      {"--keys x --keys-file -", 2, "not both"},
+      {"--keys x --record x.aiff", 2, "--record takes a file ending in .wav, .flac"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(program + " " + c.options + " </dev/null");
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.options << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.options << "\n"
+                                                                << result.output;
+  }
+}
+
+TEST_P(HeadlessRun, RecordsInTheFormatOfTheExtension) {
+  const std::string program = GetParam();
+  const auto wav = dir_ / "w.wav";
+  const auto flac = dir_ / "r.flac";
+  const Result result =
+      run(program + " --keys '{wait 1s}' --wav " + wav.string() + " --record " + flac.string());
+  ASSERT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(read_file(wav).substr(0, 4), "RIFF");
+  EXPECT_EQ(read_file(flac).substr(0, 4), "fLaC");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, HeadlessRun,

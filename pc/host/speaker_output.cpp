@@ -39,7 +39,7 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
     notices << program_name << ": no audio device (" << why << "); running silent\n";
     notices.flush();
   }
-  if (has_device() || options_.wav) {
+  if (has_device() || !options_.files.empty()) {
     machine_.add_port_listener(&sound_);
     listening_ = true;
     render_thread_ = std::thread([this] { render_loop(); });
@@ -143,7 +143,7 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   if (end <= first) return;
   rendered_.clear();
   sound_.render_until(end, rendered_);
-  if (options_.wav) options_.wav->write(rendered_);
+  for (audio::SoundFileWriter* file : options_.files) file->write(rendered_);
   if (!has_device()) return;
   std::lock_guard lock(queue_mutex_);
   queue_.push(first, rendered_);

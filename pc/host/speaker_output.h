@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "pc/audio/playback_queue.h"
+#include "pc/audio/sound_file_writer.h"
 #include "pc/audio/sound_settings.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/audio/wav_writer.h"
 #include "pc/host/host_machine.h"
 
 namespace pc::host {
@@ -25,8 +25,8 @@ namespace pc::host {
 // (silence between tones), so nothing at the start of a tone is ever lost to a waking device.
 // Without a device the program runs silent, timing unchanged, and says so once.
 //
-// The rendered samples also go to the WAV file, if one is given: exactly what was rendered,
-// on the machine's time axis, whatever the device did.
+// The rendered samples also go to the sound files, if any are given: exactly what was
+// rendered, on the machine's time axis, whatever the device did.
 //
 // While the machine is paused its clock stands still, so nothing more is rendered, and the
 // device plays silence without taking the rendered samples: a tone cut by the pause goes on
@@ -35,7 +35,7 @@ class SpeakerOutput {
  public:
   struct Options {
     audio::SoundSettings sound;
-    audio::WavWriter* wav = nullptr;
+    std::vector<audio::SoundFileWriter*> files;
     std::string driver;  // SDL audio driver; empty for SDL's own choice
   };
 

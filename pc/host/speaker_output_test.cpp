@@ -64,10 +64,10 @@ OutputRun run_on(const std::string& driver) {
   PortEventLog log;
   machine.add_port_listener(&log);
   {
-    audio::WavWriter wav(path);
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &wav, driver}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, {&wav}, driver}, notices, "trainer");
       play_two_notes(machine);
       run.stats = output.stats();
     }
@@ -116,10 +116,10 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
   SpeakerOutput::Stats on_pause, before_resume, at_end;
   Nanoseconds clock_on_pause = 0, clock_before_resume = 0;
   {
-    audio::WavWriter wav(path);
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &wav, "dummy"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, {&wav}, "dummy"}, notices, "trainer");
       ASSERT_TRUE(output.has_device());
       // A 200 ms tone, paused 50 ms into it for a while.
       machine.out(port::kTimerControl, 0xB6);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "pc/run/duration.h"
+
 namespace pc {
 namespace {
 
@@ -42,38 +44,6 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// "500ms", "2s", "1.5s" to nanoseconds.
-std::optional<Nanoseconds> parse_duration(std::string_view text) {
-  Nanoseconds unit = 0;
-  if (text.ends_with("ms")) {
-    unit = kNanosecondsPerMillisecond;
-    text.remove_suffix(2);
-  } else if (text.ends_with("s")) {
-    unit = kNanosecondsPerSecond;
-    text.remove_suffix(1);
-  } else {
-    return std::nullopt;
-  }
-  const auto point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 9 || fraction.size() > 6) return std::nullopt;
-  Nanoseconds value = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  Nanoseconds result = value * unit;
-  Nanoseconds scale = unit;
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
-    scale /= 10;
-    result += (c - '0') * scale;
-  }
-  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
-  return result;
-}
-
 std::optional<Keystroke> key_by_name(const std::string& name) {
   for (const NamedKey& named : kNamedKeys) {
     if (named.name == name) return named.key;
@@ -105,12 +75,17 @@ KeyScriptError error_at(std::size_t position, std::string_view what) {
 
 }  // namespace
 
-std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) {
+std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
+                                                         const KeyScriptOptions& options) {
   KeyScript script;
   Nanoseconds time = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
+    if (options.skip_line_breaks && (c == '\n' || (c == '\r' && text.substr(i, 2) == "\r\n"))) {
+      i += c == '\n' ? 1 : 2;
+      continue;
+    }
     if (c == '{' && i + 1 < text.size() && text[i + 1] == '{') {
       script.items.push_back({time, printable_key('{')});
       i += 2;
@@ -121,10 +96,15 @@ std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text) 
       if (close == std::string_view::npos) return error_at(i, "'{' without a closing '}'");
       const std::string name = lower(text.substr(i + 1, close - i - 1));
       if (name.starts_with("wait ")) {
-        const auto duration = parse_duration(std::string_view(name).substr(5));
+        const auto duration =
+            parse_duration(std::string_view(name).substr(5), DurationUnits::seconds);
         if (!duration) {
           return error_at(i, "bad wait '" + std::string(text.substr(i, close - i + 1)) +
                                  "' (write it as {wait 500ms} or {wait 2s})");
+        }
+        if (*duration > options.time_limit - time) {
+          return error_at(i, "the waits add up to more than the run's time limit of " +
+                                 format_duration(options.time_limit));
         }
         time += *duration;
       } else if (name == "ctrl-break") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,7 +36,16 @@ struct KeyScriptError {
   std::string message;       // "at position N: ..."
 };
 
+struct KeyScriptOptions {
+  // Script time may not pass this (the run's time limit): a script whose waits add up to more
+  // is refused at the wait that passes it.
+  Nanoseconds time_limit = std::numeric_limits<Nanoseconds>::max();
+  // Line breaks (LF or CR LF) type nothing, so a script in a file can be written over lines.
+  bool skip_line_breaks = false;
+};
+
 // Parses a script; on error says what is wrong and where.
-std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text);
+std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
+                                                         const KeyScriptOptions& options = {});
 
 }  // namespace pc

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
+#include "pc/run/duration.h"
+
 namespace pc {
 namespace {
 
@@ -65,6 +70,61 @@ TEST(KeyScript, MalformedScriptsNameThePosition) {
     EXPECT_EQ(error.position, c.position) << c.text;
     EXPECT_NE(error.message.find("at position " + std::to_string(c.position)), std::string::npos)
         << error.message;
+  }
+}
+
+TEST(KeyScript, WaitsThatAddUpPastTheTimeLimitAreRefusedAtTheWaitThatPassesIt) {
+  std::string ten_long_waits;
+  for (int i = 0; i < 10; ++i) ten_long_waits += "{wait 999999999s}";  // 17 bytes each
+  struct Case {
+    std::string text;
+    Nanoseconds limit;
+    std::optional<std::size_t> position;  // none: accepted
+  };
+  const Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
+  const Case cases[] = {
+      {ten_long_waits, kForever, 9 * 17},  // 2^63 ns is passed at the tenth
+      {ten_long_waits.substr(0, 9 * 17), kForever, std::nullopt},
+      {"a{wait 360000s}b", seconds(360'000), std::nullopt},  // up to the limit exactly
+      {"a{wait 360000s}b{wait 1ms}", seconds(360'000), 16},
+      {"{wait 2s}{wait 1.5s}", milliseconds(3499), 9},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_key_script(c.text, {.time_limit = c.limit});
+    if (!c.position) {
+      EXPECT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
+    const auto& error = std::get<KeyScriptError>(result);
+    EXPECT_EQ(error.position, *c.position) << c.text;
+    EXPECT_NE(error.message.find("time limit of " + format_duration(c.limit)), std::string::npos)
+        << error.message;
+  }
+}
+
+TEST(KeyScript, LineBreaksTypeNothingOnlyWhereAsked) {
+  struct Case {
+    const char* text;
+    bool skip;
+    std::size_t keys;                     // when accepted
+    std::optional<std::size_t> position;  // of the refusal
+  };
+  const Case cases[] = {
+      {"ab\ncd\r\n{Enter}\n", true, 5, std::nullopt},
+      {"ab\ncd", false, 0, 2},
+      {"ab\rcd", true, 0, 2},  // a lone CR is still a control character
+      {"{wait\n1s}", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_key_script(c.text, {.skip_line_breaks = c.skip});
+    if (!c.position) {
+      ASSERT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
+      EXPECT_EQ(std::get<KeyScript>(result).items.size(), c.keys) << c.text;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
+      EXPECT_EQ(std::get<KeyScriptError>(result).position, *c.position) << c.text;
+    }
   }
 }
 

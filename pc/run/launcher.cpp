@@ -1,68 +1,113 @@
 #include "pc/run/launcher.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <signal.h>
-#include <fstream>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
-#include "pc/audio/wav_capture.h"
-#include "pc/audio/wav_writer.h"
+#include "pc/audio/sound_capture.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
 #include "pc/host/window/window_session.h"
-#include "pc/run/port_event_writer.h"
 #include "pc/run/run_options.h"
-#include "pc/run/screen_json.h"
+#include "pc/run/run_outputs.h"
 #include "pc/sim/sim_machine.h"
 
 namespace pc {
 namespace {
 
-// A headless run that goes on this long in virtual time is a runaway.
-constexpr Nanoseconds kHeadlessTimeLimit = seconds(100LL * 60 * 60);
+// The end of a run whose outputs could not be opened or written whole: every failure told.
+int cannot_write(const std::string& name, const std::vector<std::string>& failures) {
+  for (const std::string& failure : failures) std::cerr << name << ": " << failure << "\n";
+  return 2;
+}
 
-// The end of a run whose output file could not be opened or written whole.
-int cannot_write(const std::string& name, const std::string& file) {
-  std::cerr << name << ": cannot write " << file << "\n";
+RunOutputPaths output_paths(const RunOptions& options) {
+  return {options.screen_file, options.events_file, options.wav_file, options.record_file};
+}
+
+// The whole of a file, or of standard input for "-"; the system's reason when it fails.
+bool read_whole_file(const std::string& path, std::string& text, std::string& why) {
+  const int descriptor = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) why = std::strerror(errno);
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  if (descriptor != STDIN_FILENO) ::close(descriptor);
+  return why.empty();
+}
+
+// Text for standard output (--help, --version), every byte and the close checked.
+int print(const std::string& name, const std::string& text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const int saved = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return 0;
+  std::cerr << name << ": cannot write standard output: "
+            << std::strerror(!written && saved != 0 ? saved : errno) << "\n";
   return 2;
 }
 
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
-  const auto parsed = parse_key_script(*options.keys);
+  std::string text = options.keys.value_or("");
+  std::string source = "--keys";
+  if (options.keys_file) {
+    std::string why;
+    if (!read_whole_file(*options.keys_file, text, why)) {
+      std::cerr << name << ": cannot read " << *options.keys_file << ": " << why << "\n";
+      return 2;
+    }
+    source = "--keys-file " + *options.keys_file;
+  }
+  const auto parsed = parse_key_script(
+      text, {.time_limit = options.max_time, .skip_line_breaks = options.keys_file.has_value()});
   if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-    std::cerr << name << ": --keys: " << error->message << "\n";
+    std::string message = error->message;
+    if (options.keys_file) {
+      // In a file of many lines, the line and column find the mistake.
+      const std::string_view before = std::string_view(text).substr(0, error->position);
+      const auto line_start = before.rfind('\n');
+      const std::size_t line =
+          1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+      const std::size_t column =
+          error->position - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+      const std::string at = "at position " + std::to_string(error->position);
+      message.insert(at.size(),
+                     " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")");
+    }
+    std::cerr << name << ": " << source << ": " << message << "\n";
     return 2;
   }
 
-  std::ofstream events_out;
-  std::optional<PortEventWriter> events;
-  if (options.events_file) {
-    events_out.open(*options.events_file);
-    if (!events_out) {
-      return cannot_write(name, *options.events_file);
-    }
-    events.emplace(events_out);
-  }
-
-  std::optional<audio::WavWriter> wav;
-  std::optional<audio::WavCapture> capture;
-  if (options.wav_file) {
-    wav.emplace(*options.wav_file);
-    if (!wav->ok()) {
-      return cannot_write(name, *options.wav_file);
-    }
-    capture.emplace(options.sound, *wav);
-  }
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
+  std::optional<audio::SoundCapture> capture;
+  if (!outputs.sound_files().empty()) capture.emplace(options.sound, outputs.sound_files());
 
   MachineConfig config;
   config.clock_at_start = options.clock;
   sim::SimMachine machine(config);
-  machine.set_time_limit(kHeadlessTimeLimit);
-  if (events) machine.add_port_listener(&*events);
+  machine.set_time_limit(options.max_time);
+  if (outputs.events()) machine.add_port_listener(outputs.events());
   if (capture) machine.add_port_listener(&*capture);
   machine.load_script(std::get<KeyScript>(parsed));
 
@@ -75,28 +120,13 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
       status = 1;
     }
   }
-  if (events) machine.remove_port_listener(&*events);
+  if (outputs.events()) machine.remove_port_listener(outputs.events());
   if (capture) {
     machine.remove_port_listener(&*capture);
-    if (!capture->finish(machine.now())) {
-      return cannot_write(name, *options.wav_file);
-    }
+    capture->finish(machine.now());  // its failures are the outputs' to report
   }
-
-  if (options.screen_file) {
-    std::ofstream screen(*options.screen_file);
-    screen << screen_to_json(machine.video().snapshot()).dump(2) << "\n";
-    if (!screen) {
-      return cannot_write(name, *options.screen_file);
-    }
-  }
-  if (events_out.is_open()) {
-    events_out.flush();
-    if (!events_out) {
-      return cannot_write(name, *options.events_file);
-    }
-  }
-  return status;
+  const auto failures = outputs.finish(machine.video().snapshot());
+  return failures.empty() ? status : cannot_write(name, failures);
 }
 
 int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
@@ -106,13 +136,8 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
                  "headless with --keys; see --help)\n";
     return 2;
   }
-  std::optional<audio::WavWriter> wav;
-  if (options.wav_file) {
-    wav.emplace(*options.wav_file);
-    if (!wav->ok()) {
-      return cannot_write(name, *options.wav_file);
-    }
-  }
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
@@ -121,7 +146,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // where it is read.
   std::optional<host::SpeakerOutput> sound;
   std::ostringstream sound_notices;
-  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
                 sound_notices, name);
   std::cerr << sound_notices.str() << std::flush;
   int status = 1;
@@ -139,8 +164,8 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
     } catch (const std::exception& error) {
       failure = error.what();
     } catch (...) {
-      sound.reset();  // the WAV is complete even when the run dies
-      if (wav) wav->finish();
+      sound.reset();  // the sound files are complete even when the run dies
+      outputs.finish(std::nullopt);
       throw;
     }
     cause = terminal.stop_cause();
@@ -150,8 +175,8 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // The terminal is back to normal here: messages go below the program's last screen.
   std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
-  if (wav && !wav->finish()) {
-    return cannot_write(name, *options.wav_file);
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
   }
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;
@@ -164,19 +189,13 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
                  "set\n";
     return 2;
   }
-  std::optional<audio::WavWriter> wav;
-  if (options.wav_file) {
-    wav.emplace(*options.wav_file);
-    if (!wav->ok()) {
-      std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-      return 2;
-    }
-  }
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
   std::optional<host::SpeakerOutput> sound;
-  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, wav ? &*wav : nullptr, {}},
+  sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
                 std::cerr, name);
   int status = 1;
   std::string failure;
@@ -202,8 +221,8 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
     } catch (const std::exception& error) {
       failure = error.what();
     } catch (...) {
-      sound.reset();
-      if (wav) wav->finish();
+      sound.reset();  // the sound files are complete even when the run dies
+      outputs.finish(std::nullopt);
       throw;
     }
     cause = window->stop_cause();
@@ -211,9 +230,8 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
   }
   sound.reset();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
-  if (wav && !wav->finish()) {
-    std::cerr << name << ": cannot write " << *options.wav_file << "\n";
-    return 2;
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
   }
   // Closing the window is the hangup of a terminal.
   if (cause == host::WindowSession::StopCause::window_closed) return 128 + SIGHUP;
@@ -231,15 +249,9 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     return 2;
   }
   const RunOptions& options = std::get<RunOptions>(parsed);
-  if (options.help) {
-    std::cout << run_options_usage(program_name);
-    return 0;
-  }
-  if (options.version) {
-    std::cout << run_options_version(program_name);
-    return 0;
-  }
-  if (options.keys) return run_headless(program_name, options, program);
+  if (options.help) return print(program_name, run_options_usage(program_name));
+  if (options.version) return print(program_name, run_options_version(program_name));
+  if (options.keys || options.keys_file) return run_headless(program_name, options, program);
   if (options.window) return run_in_window(program_name, options, program);
   return run_on_host(program_name, options, program);
 }

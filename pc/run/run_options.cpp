@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+
+#include "pc/audio/sound_file_writer.h"
+#include "pc/run/duration.h"
 
 namespace pc {
 namespace {
@@ -20,12 +24,14 @@ std::optional<int> parse_volume(const std::string& text) {
 struct Parsed {
   RunOptions options;
   bool clock_given = false;
+  bool max_time_given = false;
   bool aspect_given = false;
 };
 
 // Where an option shows in the usage line.
 enum class Place {
   headless_lead,  // opens the bracket of the headless options
+  headless_or,    // the other way to open it: after a bar
   headless,       // inside it
   window_lead,    // opens the bracket of the window's options
   window,         // inside it
@@ -47,15 +53,16 @@ struct Option {
 const std::vector<Option>& option_table() {
   static const std::vector<Option> table = {
       {"--window", "", "", Place::window_lead,
-       "run in a window of its own, showing the PC's screen exactly; it scales by\n"
-       "whole multiples as it is resized, Alt-Enter switches full screen, Pause and\n"
-       "Ctrl-\\ are Ctrl-Break; closing it ends the program",
+       "run in a window of its own, showing the PC's screen exactly;\n"
+       "it scales by whole multiples as it is resized, Alt-Enter\n"
+       "switches full screen, Pause and Ctrl-\\ are Ctrl-Break;\n"
+       "closing it ends the program",
        [](Parsed& p, const std::string&) {
          p.options.window = true;
          return std::string();
        }},
       {"--aspect", "A", "4:3|square", Place::window,
-       "in the window: 4:3 as the PC's monitor showed it, or square pixels (default)",
+       "in the window: 4:3 as the PC's monitor showed it, or square\npixels (default)",
        [](Parsed& p, const std::string& v) {
          if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
          p.options.aspect_4_3 = v == "4:3";
@@ -68,20 +75,40 @@ const std::vector<Option>& option_table() {
          return std::string();
        }},
       {"--keys", "SCRIPT", "", Place::headless_lead,
-       "run headless on the simulated machine, typing SCRIPT: plain characters\n"
-       "type themselves, {Enter} {Esc} {F9} {Alt-X} {Ctrl-C} {Ctrl-Break} ... name\n"
-       "keys, {wait 500ms} or {wait 2s} lets time pass, {{ types a brace",
+       "run headless on the simulated machine, typing SCRIPT:\n"
+       "plain characters type themselves, {Enter} {Esc} {F9}\n"
+       "{Alt-X} {Ctrl-C} {Ctrl-Break} ... name keys, {wait 500ms}\n"
+       "or {wait 2s} lets time pass, {{ types a brace",
        [](Parsed& p, const std::string& v) {
          p.options.keys = v;
          return std::string();
        }},
+      {"--keys-file", "FILE", "", Place::headless_or,
+       "the same with the script in FILE (- for standard input);\n"
+       "line breaks in it type nothing",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys_file = v;
+         return std::string();
+       }},
       {"--clock", "T", "HH:MM:SS.hh", Place::headless,
-       "time of day at start of the headless run (default 00:00:00.00)",
+       "time of day at start of the headless run\n(default 00:00:00.00)",
        [](Parsed& p, const std::string& v) {
          const auto clock = TimeOfDay::parse(v);
          if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
          p.options.clock = *clock;
          p.clock_given = true;
+         return std::string();
+       }},
+      {"--max-time", "T", "", Place::headless,
+       "end the headless run after T of virtual time, such as 90m\nor 30s (default " +
+           format_duration(kDefaultMaxTime) + ")",
+       [](Parsed& p, const std::string& v) {
+         const auto limit = parse_duration(v, DurationUnits::up_to_hours);
+         if (!limit || *limit <= 0) {
+           return "--max-time takes a duration such as 100h, 90m or 30s, not '" + v + "'";
+         }
+         p.options.max_time = *limit;
+         p.max_time_given = true;
          return std::string();
        }},
       {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
@@ -95,13 +122,26 @@ const std::vector<Option>& option_table() {
          p.options.events_file = v;
          return std::string();
        }},
-      {"--wav", "FILE", "", Place::sound, "also write the sound as 48 kHz 16-bit mono WAV",
+      {"--wav", "FILE", "", Place::sound,
+       "also write the sound as 48 kHz 16-bit mono WAV (RF64\n"
+       "beyond 4 GiB; a file it can seek in, not a pipe)",
        [](Parsed& p, const std::string& v) {
          p.options.wav_file = v;
          return std::string();
        }},
+      {"--record", "FILE", "", Place::sound,
+       "also write the sound in the format of the file's\nextension: " +
+           audio::sound_file_extensions(),
+       [](Parsed& p, const std::string& v) {
+         if (!audio::sound_file_format_for(v)) {
+           return "--record takes a file ending in " + audio::sound_file_extensions() + ", not '" +
+                  v + "'";
+         }
+         p.options.record_file = v;
+         return std::string();
+       }},
       {"--tone", "T", "square|soft", Place::sound,
-       "square: the speaker's own tone (default); soft: a sine with soft edges",
+       "square: the speaker's own tone (default); soft: a sine\nwith soft edges",
        [](Parsed& p, const std::string& v) {
          if (v == "square") {
            p.options.sound.tone = audio::ToneShape::square;
@@ -157,7 +197,8 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
     const Option* option = find_option(name);
     if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
     if (option->value.empty()) {
-      value = std::string();  // a switch ignores a value given with =
+      if (value) return RunOptionsError{name + " takes no value"};
+      value = std::string();
     } else if (!value) {
       if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
       value = args[++i];
@@ -167,11 +208,16 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
     }
   }
   const RunOptions& options = parsed.options;
-  if (!options.keys && (parsed.clock_given || options.screen_file || options.events_file)) {
-    return RunOptionsError{"--clock, --screen and --events go with --keys"};
+  if (options.keys && options.keys_file) {
+    return RunOptionsError{"give the key script with --keys or with --keys-file, not both"};
   }
-  if (options.keys && options.window) {
-    return RunOptionsError{"--window and --keys exclude each other"};
+  if (!options.keys && !options.keys_file &&
+      (parsed.clock_given || parsed.max_time_given || options.screen_file || options.events_file)) {
+    return RunOptionsError{
+        "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
+  }
+  if ((options.keys || options.keys_file) && options.window) {
+    return RunOptionsError{"--window and --keys (or --keys-file) exclude each other"};
   }
   if (!options.window && (parsed.aspect_given || options.full_screen)) {
     return RunOptionsError{"--aspect and --full-screen go with --window"};
@@ -180,24 +226,48 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 }
 
 std::string run_options_usage(const std::string& program) {
-  std::string headless;
-  std::string window;
-  std::string sound;
+  // The usage line: the headless options in one bracket, the window's in another, the sound
+  // options after; each group on lines of its own, wrapped to 80 columns.
+  std::vector<std::string> headless;
+  std::vector<std::string> window;
+  std::vector<std::string> sound;
   for (const Option& o : option_table()) {
     if (o.place == Place::info) continue;
     const bool in_window = o.place == Place::window_lead || o.place == Place::window;
-    std::string& into = o.place == Place::sound ? sound : in_window ? window : headless;
-    if (!into.empty()) into += ' ';
-    into.append("[").append(o.name);
+    std::vector<std::string>& into = o.place == Place::sound ? sound
+                                     : in_window             ? window
+                                                             : headless;
+    const bool opens = o.place == Place::headless_lead || o.place == Place::headless_or ||
+                       o.place == Place::window_lead;
+    std::string word = o.place == Place::headless_or ? "| " : "[";
+    word.append(o.name);
     const std::string& shown = o.synopsis.empty() ? o.value : o.synopsis;
-    if (!shown.empty()) into.append(" ").append(shown);
-    if (o.place != Place::headless_lead && o.place != Place::window_lead) into += ']';
+    if (!shown.empty()) word.append(" ").append(shown);
+    if (!opens) word += ']';
+    into.push_back(std::move(word));
   }
-  const std::string indent(7, ' ');
-  std::string text = "usage: " + program + " " + headless + "]\n" + indent + window + "]\n" +
-                     indent + sound +
-                     "\n\nWithout options the program runs on this terminal with sound.\n";
-  constexpr std::size_t kHelpColumn = 18;
+  headless.back() += "]";
+  window.back() += "]";
+  std::string text = "usage: " + program;
+  std::size_t line_start = 0;
+  for (const std::vector<std::string>* group : {&headless, &window, &sound}) {
+    if (group != &headless) {
+      text.append("\n").append(7, ' ');
+      line_start = text.size() - 7;
+    }
+    for (const std::string& word : *group) {
+      const bool opens_line = text.size() - line_start == 7;
+      if (!opens_line && text.size() - line_start + 1 + word.size() > 80) {
+        text.append("\n").append(8, ' ');
+        line_start = text.size() - 8;
+      } else if (!opens_line) {
+        text += ' ';
+      }
+      text += word;
+    }
+  }
+  text += "\n\nWithout --keys, --keys-file or --window it runs on this terminal with sound.\n";
+  constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : option_table()) {
     std::string line = "  " + o.name;
     if (!o.value.empty()) line.append(" ").append(o.value);

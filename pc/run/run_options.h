@@ -6,17 +6,24 @@
 #include <vector>
 
 #include "pc/audio/sound_settings.h"
+#include "pc/machine_time.h"
 #include "pc/time_of_day.h"
 
 namespace pc {
 
+// A headless run that goes on this long in virtual time is a runaway.
+inline constexpr Nanoseconds kDefaultMaxTime = seconds(100LL * 60 * 60);
+
 // The command line both programs share.
 struct RunOptions {
-  std::optional<std::string> keys;  // run on the simulator with this key script
-  TimeOfDay clock;                  // simulated time of day at start
+  std::optional<std::string> keys;         // run on the simulator with this key script
+  std::optional<std::string> keys_file;    // ... or with the script in this file ("-": stdin)
+  Nanoseconds max_time = kDefaultMaxTime;  // virtual time a headless run may last
+  TimeOfDay clock;                         // simulated time of day at start
   std::optional<std::string> screen_file;
   std::optional<std::string> events_file;
-  std::optional<std::string> wav_file;  // write the speaker's sound as WAV (any run)
+  std::optional<std::string> wav_file;     // write the speaker's sound as WAV (any run)
+  std::optional<std::string> record_file;  // ... in the format of the file's extension
   audio::SoundSettings sound;
   bool window = false;       // run in a window of its own instead of the terminal
   bool aspect_4_3 = false;   // the window's picture at the PC monitor's 4:3

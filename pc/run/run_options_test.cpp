@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace pc {
 namespace {
 
@@ -40,6 +42,16 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
   EXPECT_LT(audio::kDefaultVolumePercent, 50);
 }
 
+TEST(RunOptions, AKeyFileATimeLimitAndARecording) {
+  const auto options = std::get<RunOptions>(
+      parse_run_options({"--keys-file", "-", "--max-time=90m", "--record", "take.OGG"}));
+  EXPECT_EQ(options.keys_file, "-");
+  EXPECT_FALSE(options.keys);
+  EXPECT_EQ(options.max_time, seconds(90 * 60));
+  EXPECT_EQ(options.record_file, "take.OGG");
+  EXPECT_EQ(std::get<RunOptions>(parse_run_options({})).max_time, seconds(100 * 3600));
+}
+
 TEST(RunOptions, WindowOptions) {
   const auto window =
       std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
@@ -69,11 +81,22 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--volume", "loud"},
                                                      {"--volume="},
                                                      {"--wav"},
+                                                     {"x"},
+                                                     {"--help=foo"},
+                                                     {"--version=3"},
+                                                     {"--help="},
+                                                     {"--window=yes"},
+                                                     {"--keys", "x", "--max-time", "0s"},
+                                                     {"--keys", "x", "--max-time", "1d"},
+                                                     {"--max-time", "1h"},
+                                                     {"--keys", "x", "--keys-file", "f"},
+                                                     {"--record", "x.aiff"},
+                                                     {"--record", "wav"},
                                                      {"--window", "--keys", "x"},
+                                                     {"--window", "--keys-file", "-"},
                                                      {"--aspect", "4:3"},
                                                      {"--full-screen"},
-                                                     {"--window", "--aspect", "16:9"},
-                                                     {"x"}};
+                                                     {"--window", "--aspect", "16:9"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
     ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
@@ -95,25 +118,29 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
     std::vector<std::string> args = {name};
     if (takes_value) {
-      args.push_back(name == "--clock"    ? "01:02:03.04"
-                     : name == "--tone"   ? "soft"
-                     : name == "--aspect" ? "4:3"
-                                          : "7");
+      const std::map<std::string, std::string> values = {{"--clock", "01:02:03.04"},
+                                                         {"--tone", "soft"},
+                                                         {"--aspect", "4:3"},
+                                                         {"--max-time", "7s"},
+                                                         {"--record", "7.flac"}};
+      args.push_back(values.contains(name) ? values.at(name) : "7");
     }
-    if (name == "--clock" || name == "--screen" || name == "--events") {
+    if (name == "--clock" || name == "--max-time" || name == "--screen" || name == "--events") {
       args.insert(args.end(), {"--keys", "x"});
     }
     if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
     EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
     if (name != "--help" && name != "--version") {
+      // In brackets, or after the bar of the other way to give a key script.
       const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
-                         synopsis.find("[" + name + "]") != std::string::npos;
+                         synopsis.find("[" + name + "]") != std::string::npos ||
+                         synopsis.find("| " + name + " ") != std::string::npos;
       EXPECT_TRUE(shown) << name;
     }
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 12u);
+  EXPECT_EQ(listed, 15u);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 

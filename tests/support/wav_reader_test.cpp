@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "pc/audio/wav_writer.h"
+#include "pc/audio/sound_file_writer.h"
 
 namespace proof {
 namespace {
@@ -21,7 +21,7 @@ TEST(WavReader, ReadsBackWhatTheWriterWrote) {
   const auto path = temp_file("wav_reader_ours");
   const std::vector<std::int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
   {
-    pc::audio::WavWriter writer(path.string());
+    pc::audio::SoundFileWriter writer(path.string(), pc::audio::SoundFileFormat::wav);
     writer.write(samples);
     ASSERT_TRUE(writer.finish());
   }

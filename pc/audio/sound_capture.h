@@ -1,30 +1,30 @@
 #pragma once
 
-#include <string>
+#include <vector>
 
+#include "pc/audio/sound_file_writer.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/audio/wav_writer.h"
 #include "pc/machine_time.h"
 
 namespace pc::audio {
 
-// Records the speaker of a run whose port events arrive in time order (the simulator) to a
-// WAV file, rendering as the run goes.
-class WavCapture : public PortListener {
+// Records the speaker of a run whose port events arrive in time order (the simulator) to sound
+// files, rendering as the run goes.
+class SoundCapture : public PortListener {
  public:
-  WavCapture(const SoundSettings& settings, WavWriter& wav);
+  SoundCapture(const SoundSettings& settings, std::vector<SoundFileWriter*> files);
 
   void on_port_write(const PortEvent& event) override;
 
   // Renders up to machine time `end` and a little beyond, so the last edge is complete, then
-  // finishes the file. True when the whole file was written.
+  // finishes the files. True when every file was written whole.
   bool finish(Nanoseconds end);
 
  private:
   void render_until(std::int64_t end);
 
   SpeakerSound sound_;
-  WavWriter& wav_;
+  std::vector<SoundFileWriter*> files_;
   std::vector<std::int16_t> buffer_;
 };
 

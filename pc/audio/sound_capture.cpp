@@ -1,31 +1,34 @@
-#include "pc/audio/wav_capture.h"
+#include "pc/audio/sound_capture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/audio/sample_clock.h"
 
 namespace pc::audio {
 
-WavCapture::WavCapture(const SoundSettings& settings, WavWriter& wav)
-    : sound_(settings), wav_(wav) {}
+SoundCapture::SoundCapture(const SoundSettings& settings, std::vector<SoundFileWriter*> files)
+    : sound_(settings), files_(std::move(files)) {}
 
-void WavCapture::on_port_write(const PortEvent& event) {
+void SoundCapture::on_port_write(const PortEvent& event) {
   // In time order nothing can come before this stamp any more.
   render_until(sample_at_or_before(event.time) - sound_.lookahead());
   sound_.on_port_write(event);
 }
 
-bool WavCapture::finish(Nanoseconds end) {
+bool SoundCapture::finish(Nanoseconds end) {
   render_until(sample_at_or_before(end) + 2 * sound_.lookahead());
-  return wav_.finish();
+  bool whole = true;
+  for (SoundFileWriter* file : files_) whole = file->finish() && whole;
+  return whole;
 }
 
-void WavCapture::render_until(std::int64_t end) {
+void SoundCapture::render_until(std::int64_t end) {
   // One second at a time keeps memory flat over long silences.
   while (sound_.rendered() < end) {
     buffer_.clear();
     sound_.render_until(std::min(end, sound_.rendered() + kSampleRate), buffer_);
-    wav_.write(buffer_);
+    for (SoundFileWriter* file : files_) file->write(buffer_);
   }
 }
 

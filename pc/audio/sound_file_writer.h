@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "pc/audio/sound_file_format.h"
+
+struct sf_private_tag;  // libsndfile's SNDFILE
+
+namespace pc::audio {
+// Why a path cannot take a sound file.
+struct SoundFileProblem {
+  std::string reason;         // the system's reason
+  bool not_seekable = false;  // a pipe or something else that cannot seek (sound files must)
+};
+
+// Whether `path` could take a sound file, found without changing what is there.
+std::optional<SoundFileProblem> check_sound_file_path(const std::string& path);
+
+// Writes 48 kHz 16-bit mono sound through libsndfile. A WAV has the plain 44-byte header; one
+// that grows past what WAV's 32-bit sizes can hold goes on as RF64 (the file so far is copied
+// into an RF64 file, once). The header of a WAV or RF64 is brought up to date every second of
+// sound, and compressed formats are written as they are encoded, so even a run that dies
+// leaves a file that plays what came before.
+class SoundFileWriter {
+ public:
+  // The most 16-bit samples a WAV file holds: its RIFF size field is 32 bits.
+  static constexpr std::uint64_t kWavMaxSamples = (0xFFFF'FFFFull - 44) / 2;
+
+  // Opens (and truncates) the file; ok() tells whether that worked. `wav_max_samples` is for
+  // tests of the RF64 switch.
+  SoundFileWriter(const std::string& path, SoundFileFormat format,
+                  std::uint64_t wav_max_samples = kWavMaxSamples);
+  ~SoundFileWriter();
+  SoundFileWriter(const SoundFileWriter&) = delete;
+  SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+  void write(std::span<const std::int16_t> samples);
+  // Completes the header and closes the file; later writes are ignored. True when every
+  // sample reached the file.
+  bool finish();
+
+  bool ok() const { return error_.empty(); }
+  // Why the file could not be written: the system's reason, or the library's.
+  const std::string& error() const { return error_; }
+  // The path is a pipe or something else that cannot seek (sound files need to).
+  bool not_seekable() const { return not_seekable_; }
+  std::uint64_t samples_written() const { return samples_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  bool open_library_file(int descriptor, int format);
+  void write_part(std::span<const std::int16_t> samples);
+  void go_on_as_rf64();
+  void update_header();
+  void fail(const std::string& why);
+
+  std::string path_;
+  SoundFileFormat format_;
+  std::uint64_t wav_max_samples_;
+  sf_private_tag* file_ = nullptr;
+  bool rf64_ = false;
+  std::uint64_t samples_ = 0;
+  std::uint64_t samples_at_header_ = 0;
+  std::string error_;
+  bool not_seekable_ = false;
+};
+
+}  // namespace pc::audio

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace pc {
+
+// A text file the run writes (the final screen, the events). It is written under a temporary
+// name beside the one asked for and renamed to it only by commit(), so a run that fails or
+// dies never leaves a half-written file under that name. A target that is not a plain file (a
+// terminal, a pipe, /dev/null, /dev/stdout) is written directly.
+class OutputFile {
+ public:
+  // Opens at once, so a path that cannot be written is found before the run; ok() tells.
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();  // without a commit, removes the temporary
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  std::ostream& stream() { return stream_; }
+  // Writes out what is buffered, closes, and gives the file its name. False, with the reason
+  // in error(), when any of it failed (then the temporary is removed).
+  bool commit();
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }  // the system's reason
+  const std::string& path() const { return path_; }
+
+ private:
+  class Buffer;
+
+  void fail(int error_number);
+  void discard();
+
+  std::string path_;
+  std::string final_path_;  // where the temporary goes: `path_` with its symbolic links resolved
+  std::string temporary_;   // empty when written directly
+  int descriptor_ = -1;
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
+  std::string error_;
+};
+
+// Whether two output paths lead to the same file (the same name, a link to it, or the same file
+// under another name). /dev/null may take any number of outputs.
+bool same_output_file(const std::string& a, const std::string& b);
+
+}  // namespace pc
