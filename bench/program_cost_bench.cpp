@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -26,7 +27,10 @@ using Clock = std::chrono::steady_clock;
 // One binary on a pseudo-terminal of 80 x 25, its output drained and kept.
 class PtyRun {
  public:
-  PtyRun(const std::string& binary, bool dummy_audio) {
+  PtyRun(const std::string& binary, bool dummy_audio)
+      : data_home_(
+            std::filesystem::temp_directory_path() /
+            ("program_cost_bench_" + std::to_string(getpid()) + "_" + std::to_string(++runs_))) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -34,6 +38,8 @@ class PtyRun {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
+      // The run records its history as a learner's would, in a place of its own.
+      setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
       // No driver by the name "none": no device, and the program runs silent.
       setenv("SDL_AUDIODRIVER", dummy_audio ? "dummy" : "none", 1);
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
@@ -56,6 +62,8 @@ class PtyRun {
     }
     ::close(master_);
     reader_.join();
+    std::error_code ignored;
+    std::filesystem::remove_all(data_home_, ignored);
   }
 
   void type(const std::string& bytes) const {
@@ -102,6 +110,8 @@ class PtyRun {
   }
 
  private:
+  static inline int runs_ = 0;
+  std::filesystem::path data_home_;
   pid_t pid_ = -1;
   int master_ = -1;
   Clock::time_point started_;

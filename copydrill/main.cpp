@@ -2,8 +2,8 @@
 #include "pc/run/launcher.h"
 
 int main(int argc, char** argv) {
-  return pc::launch("copydrill", argc, argv, [](pc::Machine& machine) {
-    copydrill::CopyDrillProgram program(machine);
+  return pc::launch("copydrill", argc, argv, [](pc::Machine& machine, history::Recorder* recorder) {
+    copydrill::CopyDrillProgram program(machine, history::DrillLog(recorder));
     return program.run();
   });
 }

@@ -261,9 +261,10 @@ class WindowBinaryTest : public WindowProgramTest {
   // exit code.
   int run_with_keys(const std::string& binary, const std::string& name,
                     const std::vector<std::string>& steps) {
-    std::string script = "SDL_AUDIODRIVER=dummy timeout 60 " + binary + " --window & pid=$!; " +
-                         "w=$(xdotool search --sync --onlyvisible --name '^" + name + "$' | " +
-                         "head -n 1); ";
+    // No history: a test run must not record into the tester's own.
+    std::string script =
+        "SDL_AUDIODRIVER=dummy timeout 60 " + binary + " --window --no-history & pid=$!; " +
+        "w=$(xdotool search --sync --onlyvisible --name '^" + name + "$' | " + "head -n 1); ";
     for (const std::string& step : steps) script += step + "; ";
     script += "wait $pid";
     return test_support::run_command(script).exit_code;

@@ -31,7 +31,29 @@ void echo_answer(Console& console, const Text& text, Real& row, Real& column, in
   if (row > kLastEchoRow) row = kLastEchoRow;
 }
 
+history::Judgement history_judgement(KeyJudgement judgement) {
+  switch (judgement) {
+    case KeyJudgement::good:
+      return history::Judgement::good;
+    case KeyJudgement::wrong:
+      return history::Judgement::wrong;
+    case KeyJudgement::repeat:
+      return history::Judgement::repeat;
+    case KeyJudgement::skip:
+      return history::Judgement::skip;
+    case KeyJudgement::no_key:
+    case KeyJudgement::ignored:
+      break;
+  }
+  return history::Judgement::ignored;
+}
+
 }  // namespace
+
+int history_key_code(const Text& key) {
+  const auto code = static_cast<unsigned char>(key.size() > 1 ? key[1] : key[0]);
+  return key.size() > 1 ? 256 + code : code;
+}
 
 KeyJudgement judge_key(const Text& key, int entry_index) {
   if (key.empty()) return KeyJudgement::no_key;
@@ -74,9 +96,12 @@ void record_wrong_answer(Console& console, RoundState& round, const Text& text) 
   echo_answer(console, text, round.bad_row, round.bad_column, kBadEchoWrap, kBadEchoColumn);
 }
 
-void await_answer(Console& console, RoundState& round, CharacterSending& sending) {
+void await_answer(Console& console, RoundState& round, CharacterSending& sending,
+                  const history::DrillLog& log) {
   PassPacer pacer(console.now(), kAnswerPassPeriod);
+  std::int64_t pass = 0;  // of this character, from the start of its sound
   for (;;) {
+    ++pass;
     console.place_cursor(kStatusRow, kStatusColumn, 0);
     print_status_line(console, round.character_number, round.character_count,
                       round.reaction_factor);
@@ -84,7 +109,11 @@ void await_answer(Console& console, RoundState& round, CharacterSending& sending
     round.reaction_factor = round.poll_count / round.character_number;
     const Text key = console.read_key_nowait();
     bool answered = false;
-    switch (judge_key(key, round.entry_index)) {
+    const KeyJudgement judgement = judge_key(key, round.entry_index);
+    if (judgement != KeyJudgement::no_key) {
+      log.key_judged(history_key_code(key), pass, history_judgement(judgement));
+    }
+    switch (judgement) {
       case KeyJudgement::good:
         record_good_answer(console, round, key);
         answered = true;

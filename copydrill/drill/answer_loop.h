@@ -5,6 +5,7 @@
 #include "copydrill/console/console.h"
 #include "copydrill/drill/character_sending.h"
 #include "copydrill/drill/round_state.h"
+#include "history/drill_log.h"
 #include "pc/machine_time.h"
 
 namespace copydrill {
@@ -41,7 +42,12 @@ void record_wrong_answer(Console& console, RoundState& round, const Text& text);
 
 // Passes of 10 ms until the character has been answered right or skipped: status line, pass
 // count and factor, one key read without waiting, its judgement. F9 sends the character again.
-void await_answer(Console& console, RoundState& round, CharacterSending& sending);
+// Every key read goes to the history with its judgement and its pass.
+void await_answer(Console& console, RoundState& round, CharacterSending& sending,
+                  const history::DrillLog& log = history::DrillLog());
+
+// The history's code of a key read: its character code, or 256 + the scan code.
+int history_key_code(const Text& key);
 
 // "EXCELLENT!" without a wrong answer, "VERY GOOD!" with more good than wrong answers, else
 // "KEEP PRACTICING!".

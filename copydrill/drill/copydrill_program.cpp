@@ -6,7 +6,7 @@
 namespace copydrill {
 
 int CopyDrillProgram::run() {
-  DrillParts drill(machine_);
+  DrillParts drill(machine_, log_);
   return drill.console.run_program([&drill] { run_copydrill(drill); });
 }
 

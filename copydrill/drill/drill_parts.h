@@ -9,20 +9,24 @@
 #include "copydrill/sound/tone_player.h"
 #include "copydrill/sound/variable_registry.h"
 #include "copydrill/title/title_animation.h"
+#include "history/drill_log.h"
 #include "pc/machine_fwd.h"
 
 namespace copydrill {
 
-// Everything the copying drill is made of, over one machine, wired together.
+// Everything the copying drill is made of, over one machine, wired together; its rounds go to
+// `log`.
 struct DrillParts {
-  explicit DrillParts(pc::Machine& machine)
-      : tones(machine, break_flag),
+  explicit DrillParts(pc::Machine& machine, history::DrillLog drill_log = history::DrillLog())
+      : log(drill_log),
+        tones(machine, break_flag),
         music(tones, variables),
         console(machine, tones, break_flag, built_in_data_records()),
         sending(round, variables, music) {}
   DrillParts(const DrillParts&) = delete;
   DrillParts& operator=(const DrillParts&) = delete;
 
+  history::DrillLog log;
   BreakFlag break_flag;
   TonePlayer tones;
   VariableRegistry variables;

@@ -102,19 +102,25 @@ bool run_round(DrillParts& drill) {
   seed_from_clock(console);
   round.poll_count = 0;
   load_character_table(drill.table, console, drill.title);
-  round.tempo = tempo_for_speed(console.input_value("SPEED IN WPM (5-25)"));
+  const Real speed = console.input_value("SPEED IN WPM (5-25)");
+  round.tempo = tempo_for_speed(speed);
   round.character_count = console.input_value("NUMBER OF CHARACTERS TO SEND");
   draw_drill_screen(console);
+  drill.log.round_started(console.now(), speed, round.tempo, round.character_count);
 
   for (round.character_number = 1; !(round.character_number > round.character_count);
        round.character_number = round.character_number + 1) {
     round.entry_index = pick_character(drill.table, console);
+    drill.log.character_started(static_cast<int>(round.character_number),
+                                character_of_entry(round.entry_index));
     drill.sending.build_character_music(drill.table.entry(round.entry_index));
     drill.sending.send_character();
-    await_answer(console, round, drill.sending);
+    await_answer(console, round, drill.sending, drill.log);
   }
 
   show_summary(console, round);
+  drill.log.round_ended(round.good_count, round.bad_count, round.reaction_factor,
+                        rate_round(round.good_count, round.bad_count));
   return another_round(console);
 }
 

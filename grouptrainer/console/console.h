@@ -88,6 +88,8 @@ class Console {
 
   // --- Clock ---
   ClockTime time_of_day() const;
+  // Machine time, for the history's record of the session.
+  pc::Nanoseconds now() const { return machine_.now(); }
 
   Speaker& speaker() { return speaker_; }
 

@@ -31,17 +31,29 @@ bool is_accepted_character(KeyCode key) {
 
 }  // namespace
 
-GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine)
-    : speaker_(machine), console_(machine, speaker_) {}
+GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine, history::TrainerLog log)
+    : speaker_(machine), console_(machine, speaker_), log_(std::move(log)) {}
 
 int GroupTrainerProgram::run() {
+  int status = 0;
   try {
     start_up();
+    log_setting();
     run_loop();
-    return 0;
   } catch (const ProgramEnd& end) {
-    return end.exit_status();
+    status = end.exit_status();
+  } catch (...) {
+    log_.ended(console_.now());  // a headless run whose script is used up ends here
+    throw;
   }
+  log_.ended(console_.now());
+  return status;
+}
+
+void GroupTrainerProgram::log_setting() {
+  log_.setting_is(console_.now(),
+                  {wpm_rate_, char_rate_, frequency_, group_, previous_groups_,
+                   practice_mode_ ? history::TrainerMode::practice : history::TrainerMode::learn});
 }
 
 void GroupTrainerProgram::start_up() {
@@ -131,6 +143,7 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
     compute_timing();
   }
   show_status();
+  log_setting();
   if (!practice_mode_ && is_accepted_character(key)) learn_character(key);
 }
 
@@ -138,6 +151,7 @@ void GroupTrainerProgram::learn_character(KeyCode key) {
   const auto character = static_cast<std::uint8_t>(key > 'Z' ? key - ('a' - 'A') : key);
   make_room();
   console_.put_char(character);
+  log_.character_typed(console_.now(), static_cast<char>(character));
   const std::int16_t index = index_of_char(character);
   send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
 }
@@ -147,6 +161,7 @@ void GroupTrainerProgram::send_practice_character() {
   send_pattern(speaker_, patterns[static_cast<std::size_t>(index)], frequency_, timing_.unit);
   make_room();
   console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
+  log_.character_sent(console_.now(), CHARSET[static_cast<std::size_t>(index)]);
   keep_character_pause(speaker_, timing_);
   if (group_position_ == kGroupSize - 1) {
     keep_group_pause(speaker_, timing_);

@@ -9,15 +9,18 @@
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
+#include "history/trainer_log.h"
 #include "pc/machine_fwd.h"
 
 namespace grouptrainer {
 
 // The group trainer, as one object over a machine: the three start-up questions, the help
-// screen, then the key-driven loop of learn and practice modes until Alt-X.
+// screen, then the key-driven loop of learn and practice modes until Alt-X. Its settings over
+// time and the characters it sounds go to `log`.
 class GroupTrainerProgram {
  public:
-  explicit GroupTrainerProgram(pc::Machine& machine);
+  explicit GroupTrainerProgram(pc::Machine& machine,
+                               history::TrainerLog log = history::TrainerLog());
   // Runs the program from start to end; returns its exit status (0 after Alt-X, 1 after a
   // break).
   int run();
@@ -42,10 +45,13 @@ class GroupTrainerProgram {
   void compute_timing();
   void compute_spacing_only();
   void show_status();
+  // Tells the history the setting as it is now.
+  void log_setting();
 
   Speaker speaker_;
   Console console_;
   RandomDraw random_;
+  history::TrainerLog log_;
 
   std::int16_t wpm_rate_ = 0;
   std::int16_t char_rate_ = 0;

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
+#include "history/history_file.h"
+#include "history/report/print_report.h"
 #include "pc/audio/sound_capture.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
@@ -67,6 +72,55 @@ int print(const std::string& name, const std::string& text) {
   return 2;
 }
 
+// Where a run's history goes: --history, or the default place for a terminal run. Empty with
+// --no-history, for a headless run without --history, and when there is no default place.
+std::filesystem::path history_path(const RunOptions& options, bool on_terminal) {
+  if (options.no_history) return {};
+  if (options.history_file) return *options.history_file;
+  if (!on_terminal) return {};
+  return history::default_history_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+// The recorder of a session that began `machine_time` ago, on the history's own thread.
+std::unique_ptr<history::Recorder> start_recording(const std::string& name,
+                                                   const std::filesystem::path& path,
+                                                   bool default_place, Nanoseconds machine_time) {
+  if (path.empty()) return nullptr;
+  const std::int64_t wall_clock_ms =
+      history::Recorder::system_clock_ms() - machine_time / 1'000'000;
+  return std::make_unique<history::Recorder>(history::Recorder::Settings{
+      path, default_place, history::SessionStarted{name, program_version, wall_clock_ms}});
+}
+
+// Once the program is done: waits for the history to be written; says so if it was not.
+void finish_recording(const std::string& name, history::Recorder* recorder) {
+  if (!recorder) return;
+  const std::string line = recorder->finish();
+  if (!line.empty()) std::cerr << name << ": " << line << "\n";
+}
+
+int run_report(const std::string& name, const RunOptions& options) {
+  if (options.report_since && !history::is_report_date(*options.report_since)) {
+    std::cerr << name << ": --since takes a date YYYY-MM-DD, not '" << *options.report_since
+              << "'\n";
+    return 2;
+  }
+  const std::filesystem::path path = history_path(options, true);
+  if (path.empty()) {
+    std::cerr << name << ": no place for the history (neither XDG_DATA_HOME nor HOME is set); "
+              << "name it with --history FILE\n";
+    return 1;
+  }
+  history::ReportOptions report;
+  report.since = options.report_since;
+  report.last = options.report_last;
+  report.format = options.report_format == "csv"    ? history::ReportFormat::csv
+                  : options.report_format == "json" ? history::ReportFormat::json
+                                                    : history::ReportFormat::text;
+  report.terminal = isatty(STDOUT_FILENO) != 0;
+  return history::print_report(name, path, report, std::cout, std::cerr);
+}
+
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   std::string text = options.keys.value_or("");
   std::string source = "--keys";
@@ -110,16 +164,18 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   if (outputs.events()) machine.add_port_listener(outputs.events());
   if (capture) machine.add_port_listener(&*capture);
   machine.load_script(std::get<KeyScript>(parsed));
+  auto recorder = start_recording(name, history_path(options, false), false, machine.now());
 
   int status = 0;
   try {
-    status = program(machine);
+    status = program(machine, recorder.get());
   } catch (const RunStopped& stopped) {
     if (stopped.reason() != RunStopped::Reason::script_used_up) {
       std::cerr << name << ": " << stopped.what() << "\n";
       status = 1;
     }
   }
+  finish_recording(name, recorder.get());
   if (outputs.events()) machine.remove_port_listener(outputs.events());
   if (capture) {
     machine.remove_port_listener(&*capture);
@@ -141,6 +197,10 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
+  const std::filesystem::path recording = history_path(options, true);
+  const bool no_place = recording.empty() && !options.no_history;
+  auto recorder =
+      start_recording(name, recording, !options.history_file.has_value(), machine.now());
   // Sound starts before the screen and the program, and stops after them. Its one message (no
   // audio device) is shown before the screen takes over, and again on the terminal given back,
   // where it is read.
@@ -158,7 +218,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
     terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
     host::TerminalSession terminal(machine, terminal_options);
     try {
-      status = program(machine);
+      status = program(machine, recorder.get());
     } catch (const RunStopped&) {
       status = 1;
     } catch (const std::exception& error) {
@@ -175,6 +235,11 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // The terminal is back to normal here: messages go below the program's last screen.
   std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  finish_recording(name, recorder.get());
+  if (no_place) {
+    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
+              << "(name a file with --history FILE)\n";
+  }
   if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
     return cannot_write(name, failures);
   }
@@ -194,6 +259,10 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
+  const std::filesystem::path recording = history_path(options, true);
+  const bool no_place = recording.empty() && !options.no_history;
+  auto recorder =
+      start_recording(name, recording, !options.history_file.has_value(), machine.now());
   std::optional<host::SpeakerOutput> sound;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
                 std::cerr, name);
@@ -215,7 +284,7 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
       return 2;
     }
     try {
-      status = program(machine);
+      status = program(machine, recorder.get());
     } catch (const RunStopped&) {
       status = 1;
     } catch (const std::exception& error) {
@@ -230,6 +299,11 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
   }
   sound.reset();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+  finish_recording(name, recorder.get());
+  if (no_place) {
+    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
+              << "(name a file with --history FILE)\n";
+  }
   if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
     return cannot_write(name, failures);
   }
@@ -251,6 +325,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   const RunOptions& options = std::get<RunOptions>(parsed);
   if (options.help) return print(program_name, run_options_usage(program_name));
   if (options.version) return print(program_name, run_options_version(program_name));
+  if (options.report) return run_report(program_name, options);
   if (options.keys || options.keys_file) return run_headless(program_name, options, program);
   if (options.window) return run_in_window(program_name, options, program);
   return run_on_host(program_name, options, program);

@@ -21,11 +21,24 @@ std::optional<int> parse_volume(const std::string& text) {
   return value;
 }
 
+// A count from 1 to 1 000 000.
+std::optional<int> parse_count(const std::string& text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
+
 struct Parsed {
   RunOptions options;
   bool clock_given = false;
   bool max_time_given = false;
   bool aspect_given = false;
+  bool format_given = false;
 };
 
 // Where an option shows in the usage line.
@@ -36,6 +49,9 @@ enum class Place {
   window_lead,    // opens the bracket of the window's options
   window,         // inside it
   sound,          // the line of the sound options
+  history,        // the line of the history's options
+  report_lead,    // begins the report's usage line
+  report,         // on it
   info,           // only in the list
 };
 
@@ -161,6 +177,50 @@ const std::vector<Option>& option_table() {
          p.options.sound.volume_percent = *volume;
          return std::string();
        }},
+      {"--history", "FILE", "", Place::history,
+       "keep the learner's history in FILE (default, in terminal and window runs:\n"
+       "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
+       "headless runs record only with --history",
+       [](Parsed& p, const std::string& v) {
+         if (v.empty()) return std::string("--history needs a file name");
+         p.options.history_file = v;
+         return std::string();
+       }},
+      {"--no-history", "", "", Place::history, "record nothing",
+       [](Parsed& p, const std::string&) {
+         p.options.no_history = true;
+         return std::string();
+       }},
+      {"--report", "", "", Place::report_lead,
+       "print the report of the history and exit: the weakest characters and the\n"
+       "trend by day (copydrill), minutes by group and speed (grouptrainer)",
+       [](Parsed& p, const std::string&) {
+         p.options.report = true;
+         return std::string();
+       }},
+      {"--since", "DATE", "YYYY-MM-DD", Place::report,
+       "the report covers the sessions from DATE (YYYY-MM-DD) on",
+       [](Parsed& p, const std::string& v) {
+         p.options.report_since = v;  // checked as a date by the report
+         return std::string();
+       }},
+      {"--last", "N", "", Place::report, "the report covers the last N sessions",
+       [](Parsed& p, const std::string& v) {
+         const auto last = parse_count(v);
+         if (!last) return "--last takes a number of sessions, not '" + v + "'";
+         p.options.report_last = *last;
+         return std::string();
+       }},
+      {"--report-format", "F", "text|csv|json", Place::report,
+       "text, csv or json (text has a chart and colours on a terminal)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "text" && v != "csv" && v != "json") {
+           return "--report-format takes text, csv or json, not '" + v + "'";
+         }
+         p.options.report_format = v;
+         p.format_given = true;
+         return std::string();
+       }},
       {"--version", "", "", Place::info, "print the version",
        [](Parsed& p, const std::string&) {
          p.options.version = true;
@@ -222,21 +282,43 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
   if (!options.window && (parsed.aspect_given || options.full_screen)) {
     return RunOptionsError{"--aspect and --full-screen go with --window"};
   }
+  if (options.history_file && options.no_history) {
+    return RunOptionsError{"--history and --no-history exclude each other"};
+  }
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
+    return RunOptionsError{"--since, --last and --report-format go with --report"};
+  }
+  if (options.report &&
+      (options.keys || options.window || options.no_history || options.wav_file)) {
+    return RunOptionsError{
+        "--report prints the history and runs nothing: it goes with --history, --since, --last "
+        "and --report-format only"};
+  }
   return parsed.options;
 }
 
 std::string run_options_usage(const std::string& program) {
   // The usage line: the headless options in one bracket, the window's in another, the sound
-  // options after; each group on lines of its own, wrapped to 80 columns.
+  // and history options after, then the report's own form; each group on lines of its own,
+  // wrapped to 80 columns.
   std::vector<std::string> headless;
   std::vector<std::string> window;
   std::vector<std::string> sound;
+  std::vector<std::string> history;
+  std::vector<std::string> report{program};
   for (const Option& o : option_table()) {
     if (o.place == Place::info) continue;
     const bool in_window = o.place == Place::window_lead || o.place == Place::window;
-    std::vector<std::string>& into = o.place == Place::sound ? sound
-                                     : in_window             ? window
-                                                             : headless;
+    const bool in_report = o.place == Place::report_lead || o.place == Place::report;
+    std::vector<std::string>& into = o.place == Place::sound     ? sound
+                                     : o.place == Place::history ? history
+                                     : in_window                 ? window
+                                     : in_report                 ? report
+                                                                 : headless;
+    if (o.place == Place::report_lead) {
+      into.push_back(o.name);
+      continue;
+    }
     const bool opens = o.place == Place::headless_lead || o.place == Place::headless_or ||
                        o.place == Place::window_lead;
     std::string word = o.place == Place::headless_or ? "| " : "[";
@@ -250,7 +332,7 @@ std::string run_options_usage(const std::string& program) {
   window.back() += "]";
   std::string text = "usage: " + program;
   std::size_t line_start = 0;
-  for (const std::vector<std::string>* group : {&headless, &window, &sound}) {
+  for (const std::vector<std::string>* group : {&headless, &window, &sound, &history, &report}) {
     if (group != &headless) {
       text.append("\n").append(7, ' ');
       line_start = text.size() - 7;
@@ -266,7 +348,9 @@ std::string run_options_usage(const std::string& program) {
       text += word;
     }
   }
-  text += "\n\nWithout --keys, --keys-file or --window it runs on this terminal with sound.\n";
+  text +=
+      "\n\nWithout --keys, --keys-file, --window or --report it runs on this terminal with "
+      "sound.\n";
   constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : option_table()) {
     std::string line = "  " + o.name;
@@ -290,7 +374,7 @@ std::string run_options_usage(const std::string& program) {
 }
 
 std::string run_options_version(const std::string& program) {
-  return program + " 0.1.0\n";
+  return program + " " + program_version + "\n";
 }
 
 }  // namespace pc

@@ -28,6 +28,14 @@ struct RunOptions {
   bool window = false;       // run in a window of its own instead of the terminal
   bool aspect_4_3 = false;   // the window's picture at the PC monitor's 4:3
   bool full_screen = false;  // the window starts full screen
+  // The learner's history: recorded in `history_file` (or the default place, in terminal runs)
+  // unless `no_history`; `report` prints it instead of running.
+  std::optional<std::string> history_file;
+  bool no_history = false;
+  bool report = false;
+  std::optional<std::string> report_since;  // YYYY-MM-DD
+  std::optional<int> report_last;           // sessions
+  std::string report_format = "text";       // text, csv or json
   bool help = false;
   bool version = false;
 };
@@ -41,7 +49,8 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(const std::vector<st
 // The --help text.
 std::string run_options_usage(const std::string& program);
 
-// The --version text.
+// The programs' version, and the --version text.
+inline constexpr const char* program_version = "0.1.0";
 std::string run_options_version(const std::string& program);
 
 }  // namespace pc

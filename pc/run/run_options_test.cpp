@@ -52,6 +52,28 @@ TEST(RunOptions, AKeyFileATimeLimitAndARecording) {
   EXPECT_EQ(std::get<RunOptions>(parse_run_options({})).max_time, seconds(100 * 3600));
 }
 
+TEST(RunOptions, HistoryRecordedOrReported) {
+  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  EXPECT_FALSE(plain.history_file);
+  EXPECT_FALSE(plain.no_history);
+  EXPECT_FALSE(plain.report);
+  EXPECT_EQ(plain.report_format, "text");
+
+  const auto headless =
+      std::get<RunOptions>(parse_run_options({"--keys", "x", "--history=h.sqlite3"}));
+  EXPECT_EQ(headless.history_file, "h.sqlite3");
+  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--no-history"})).no_history);
+
+  const auto report =
+      std::get<RunOptions>(parse_run_options({"--report", "--history", "h", "--since", "2026-12-01",
+                                              "--last=3", "--report-format", "json"}));
+  EXPECT_TRUE(report.report);
+  EXPECT_EQ(report.history_file, "h");
+  EXPECT_EQ(report.report_since, "2026-12-01");
+  EXPECT_EQ(report.report_last, 3);
+  EXPECT_EQ(report.report_format, "json");
+}
+
 TEST(RunOptions, WindowOptions) {
   const auto window =
       std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
@@ -96,7 +118,19 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--window", "--keys-file", "-"},
                                                      {"--aspect", "4:3"},
                                                      {"--full-screen"},
-                                                     {"--window", "--aspect", "16:9"}};
+                                                     {"--window", "--aspect", "16:9"},
+                                                     {"--history="},
+                                                     {"--history", "h", "--no-history"},
+                                                     {"--since", "2026-12-01"},
+                                                     {"--last", "2"},
+                                                     {"--report-format", "csv"},
+                                                     {"--report", "--last", "0"},
+                                                     {"--report", "--last", "many"},
+                                                     {"--report", "--report-format", "xml"},
+                                                     {"--report", "--keys", "x"},
+                                                     {"--report", "--window"},
+                                                     {"--report", "--no-history"},
+                                                     {"--report", "--wav", "a.wav"}};
   for (const auto& args : bad) {
     const auto parsed = parse_run_options(args);
     ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
@@ -118,19 +152,23 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     const bool takes_value = usage[end] == ' ' && usage[end + 1] != ' ';
     std::vector<std::string> args = {name};
     if (takes_value) {
-      const std::map<std::string, std::string> values = {{"--clock", "01:02:03.04"},
-                                                         {"--tone", "soft"},
-                                                         {"--aspect", "4:3"},
-                                                         {"--max-time", "7s"},
-                                                         {"--record", "7.flac"}};
+      const std::map<std::string, std::string> values = {
+          {"--clock", "01:02:03.04"}, {"--tone", "soft"},     {"--aspect", "4:3"},
+          {"--max-time", "7s"},       {"--record", "7.flac"}, {"--since", "2026-12-01"},
+          {"--report-format", "csv"}};
       args.push_back(values.contains(name) ? values.at(name) : "7");
     }
     if (name == "--clock" || name == "--max-time" || name == "--screen" || name == "--events") {
       args.insert(args.end(), {"--keys", "x"});
     }
     if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
+    if (name == "--since" || name == "--last" || name == "--report-format") {
+      args.emplace_back("--report");
+    }
     EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
-    if (name != "--help" && name != "--version") {
+    if (name == "--report") {
+      EXPECT_NE(synopsis.find(" prog --report "), std::string::npos);
+    } else if (name != "--help" && name != "--version") {
       // In brackets, or after the bar of the other way to give a key script.
       const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
                          synopsis.find("[" + name + "]") != std::string::npos ||
@@ -140,7 +178,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 15u);
+  EXPECT_EQ(listed, 21u);
   EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
 }
 

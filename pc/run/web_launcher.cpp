@@ -21,7 +21,7 @@ constexpr Nanoseconds kVirtualTimeLimit = seconds(100LL * 60 * 60);
 // Runs the program to its end; a run stopped because its script was used up ends normally.
 int run_program(const std::string& name, Machine& machine, const ProgramEntry& program) {
   try {
-    return program(machine);
+    return program(machine, nullptr);  // a page keeps no history: it has no file for it
   } catch (const RunStopped& stopped) {
     if (stopped.reason() == RunStopped::Reason::script_used_up) return 0;
     std::cerr << name << ": " << stopped.what() << "\n";

@@ -47,7 +47,10 @@ TmuxTerminal::TmuxTerminal(const std::string& name, int columns, int rows,
   const std::string d = dir_.string();
   // The exit status and the terminal's settings go to files: tmux may see the terminal close
   // well before it reaps the process. The window then stays, showing what the program left.
-  std::ofstream(dir_ / "run.sh") << "sh -c 'echo $$ > " << d << "/pid; exec " << command
+  // The learner's history of a terminal run goes into this terminal's own directory, never into
+  // the home of whoever runs the tests.
+  std::ofstream(dir_ / "run.sh") << "export XDG_DATA_HOME=" << d << "/data\n"
+                                 << "sh -c 'echo $$ > " << d << "/pid; exec " << command
                                  << "'\necho $? > " << d << "/status.tmp; mv " << d
                                  << "/status.tmp " << d << "/status\nstty -a > " << d
                                  << "/stty.tmp 2>&1; mv " << d << "/stty.tmp " << d

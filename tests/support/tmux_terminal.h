@@ -43,6 +43,9 @@ class TmuxTerminal {
   // The terminal's settings after the command ended, as `stty -a` shows them (empty before).
   std::string settings_after() const;
 
+  // The XDG_DATA_HOME of the command: where a terminal run keeps its history by default.
+  std::filesystem::path data_home() const { return dir_ / "data"; }
+
   // Any other tmux command on this terminal's server (the window is "t"); what it printed.
   std::string tmux(const std::string& args) const;
 

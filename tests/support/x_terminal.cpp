@@ -152,9 +152,11 @@ XTerminal::XTerminal(const XServer& server, const std::string& name, const std::
          "done\nstty \"$saved\"\nprintf '%s' \"$answer\" > \"$1\"\n";
   // The status file comes last: once it is there, everything else is. The command runs
   // without the X display, which it does not use: with one, SDL opens a D-Bus connection whose
-  // buffer LeakSanitizer reports as leaked in libdbus.
-  std::ofstream(dir_ / "run.sh") << "cd " << d << "\nunset DISPLAY WINDOWID\nbash " << d
-                                 << "/modes.sh " << d << "/modes_before\n"
+  // buffer LeakSanitizer reports as leaked in libdbus. The learner's history goes into this
+  // terminal's own directory, never into the home of whoever runs the tests.
+  std::ofstream(dir_ / "run.sh") << "cd " << d
+                                 << "\nunset DISPLAY WINDOWID\nexport XDG_DATA_HOME=" << d
+                                 << "/data\nbash " << d << "/modes.sh " << d << "/modes_before\n"
                                  << "sh -c 'echo $$ > " << d << "/pid; exec " << command
                                  << "'\nstatus=$?\nstty -a > " << d << "/stty 2>&1\nbash " << d
                                  << "/modes.sh " << d << "/modes_after\necho $status > " << d

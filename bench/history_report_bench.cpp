@@ -1,0 +1,131 @@
+// The report over a big history: 10 000 copydrill rounds of 50 characters (500 000 answers,
+// with their keys) in 200 sessions over 100 days, and 200 grouptrainer sessions. Prints the
+// time and peak memory of each report form, each run in a child process of its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "history/history_file.h"
+#include "history/history_writer.h"
+#include "history/report/print_report.h"
+
+namespace {
+
+constexpr int kSessions = 200;
+constexpr int kRoundsPerSession = 50;
+constexpr int kCharactersPerRound = 50;
+constexpr std::int64_t kFirstDayMs = 1'797'757'200'000;  // 2026-12-20 09:00 UTC
+constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::int64_t kMs = 1'000'000;
+constexpr const char* kCharacters = "ETIANMSURWDKGOHVFLPJBXCYZQ0123456789.,?-";
+
+void add(std::vector<history::StampedEvent>& events, std::int64_t wall_clock_ms,
+         history::Event event) {
+  events.push_back(history::StampedEvent{wall_clock_ms, std::move(event)});
+}
+
+void fill(history::sql::Connection& connection) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> pick(0, 39);
+  std::uniform_int_distribution<int> reaction(25, 400);
+  std::uniform_real_distribution<double> chance(0, 1);
+  for (int s = 0; s < kSessions; ++s) {
+    const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs;
+    history::HistoryWriter writer(connection, {"copydrill", "0.1.0", start_ms});
+    for (int r = 0; r < kRoundsPerSession; ++r) {
+      const std::int64_t round_ms = start_ms + r * 60'000;
+      std::vector<history::StampedEvent> round;
+      add(round, round_ms, history::RoundStarted{r * 60'000 * kMs, 15.0 + s % 10, 135, 50});
+      for (int n = 1; n <= kCharactersPerRound; ++n) {
+        const int index = pick(random);
+        add(round, round_ms, history::CharacterStarted{n, kCharacters[index]});
+        // Later characters of the set are missed more often.
+        int pass = reaction(random);
+        if (chance(random) < 0.3 + index / 80.0) {
+          add(round, round_ms, history::KeyJudged{'#', pass / 2, history::Judgement::wrong});
+        }
+        if (chance(random) < 0.05) {
+          add(round, round_ms, history::KeyJudged{256 + 68, pass, history::Judgement::skip});
+        } else {
+          add(round, round_ms,
+              history::KeyJudged{kCharacters[index], pass, history::Judgement::good});
+        }
+      }
+      add(round, round_ms, history::RoundEnded{50, 10, 150, "VERY GOOD!"});
+      writer.write(round);
+    }
+  }
+  for (int s = 0; s < kSessions; ++s) {
+    const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs + 3'600'000;
+    history::HistoryWriter writer(connection, {"grouptrainer", "0.1.0", start_ms});
+    std::vector<history::StampedEvent> events;
+    for (int g = 0; g < 8; ++g) {
+      const history::TrainerSetting setting{
+          13, 18, 700, static_cast<std::int16_t>(g), false, history::TrainerMode::practice};
+      add(events, start_ms + g * 120'000,
+          history::SettingChanged{g * 120'000 * kMs, "group", setting});
+      for (int c = 0; c < 100; ++c) {
+        add(events, start_ms + g * 120'000 + c * 1000,
+            history::TrainerCharacter{(g * 120'000 + c * 1000) * kMs, true, 'E'});
+      }
+    }
+    add(events, start_ms + 960'000, history::SessionEnded{960'000 * kMs});
+    writer.write(events);
+  }
+}
+
+void measure(const char* label, const std::string& program, const std::filesystem::path& path,
+             history::ReportFormat format) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream null("/dev/null");
+    history::ReportOptions options;
+    options.format = format;
+    _exit(history::print_report(program, path, options, null, null));
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-22s %6.3f s wall, %6.3f s CPU, peak memory %6.1f MB%s\n", label, seconds,
+              static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+              static_cast<double>(usage.ru_maxrss) / 1024.0,
+              WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
+}
+
+}  // namespace
+
+int main() {
+  setenv("TZ", "UTC", 1);
+  const auto directory =
+      std::filesystem::temp_directory_path() / ("history_report_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  const auto path = directory / "history.sqlite3";
+  {
+    auto opened = history::open_for_recording(path, false);
+    auto& connection = std::get<history::sql::Connection>(opened);
+    const auto start = std::chrono::steady_clock::now();
+    fill(connection);
+    connection.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::printf("history of %d rounds, %d answers: written in %.1f s, %.1f MB\n",
+                kSessions * kRoundsPerSession, kSessions * kRoundsPerSession * kCharactersPerRound,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+  }
+  measure("copydrill text", "copydrill", path, history::ReportFormat::text);
+  measure("copydrill csv", "copydrill", path, history::ReportFormat::csv);
+  measure("copydrill json", "copydrill", path, history::ReportFormat::json);
+  measure("grouptrainer text", "grouptrainer", path, history::ReportFormat::text);
+  std::filesystem::remove_all(directory);
+  return 0;
+}

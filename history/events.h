@@ -1,0 +1,88 @@
+#pragma once
+
+// What the programs tell the history, as plain values. Times are machine time in nanoseconds
+// since the session began.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace history {
+
+struct SessionStarted {
+  std::string program;
+  std::string version;
+  std::int64_t wall_clock_ms = 0;  // Unix time when machine time was 0
+};
+
+// copydrill.
+struct RoundStarted {
+  std::int64_t at_ns = 0;
+  double speed = 0;  // words per minute as typed
+  double tempo = 0;
+  double character_count = 0;
+};
+
+struct CharacterStarted {
+  int number = 0;  // in the round, from 1
+  char character = 0;
+};
+
+enum class Judgement { good, wrong, repeat, skip, ignored };
+
+// One key read for the character being drilled.
+struct KeyJudged {
+  int code = 0;           // character code, or 256 + scan code for a key without one
+  std::int64_t pass = 0;  // answer passes since the character's sound began, this one included
+  Judgement judgement = Judgement::ignored;
+};
+
+struct RoundEnded {
+  double good_count = 0;
+  double bad_count = 0;
+  double reaction_factor = 0;
+  std::string rating;
+};
+
+// grouptrainer.
+enum class TrainerMode { learn, practice };
+
+struct TrainerSetting {
+  std::int16_t wpm_rate = 0;
+  std::int16_t char_rate = 0;
+  std::int16_t frequency = 0;
+  std::int16_t group = 0;  // 0 to 7
+  bool previous_groups = false;
+  TrainerMode mode = TrainerMode::learn;
+  friend bool operator==(const TrainerSetting&, const TrainerSetting&) = default;
+};
+
+// The loop began (change "start") or a setting changed.
+struct SettingChanged {
+  std::int64_t at_ns = 0;
+  std::string change;
+  TrainerSetting setting;
+};
+
+struct TrainerCharacter {
+  std::int64_t at_ns = 0;
+  bool sent = true;  // a practice character sent; false: a character typed in learn mode
+  char character = 0;
+};
+
+// The program is ending: the last stretch of time ends here.
+struct SessionEnded {
+  std::int64_t at_ns = 0;
+};
+
+using Event = std::variant<RoundStarted, CharacterStarted, KeyJudged, RoundEnded, SettingChanged,
+                           TrainerCharacter, SessionEnded>;
+
+// An event with the wall clock when it happened: machine time stands still while the program is
+// paused (suspended, or its terminal too small), the day does not.
+struct StampedEvent {
+  std::int64_t wall_clock_ms = 0;  // Unix time
+  Event event;
+};
+
+}  // namespace history

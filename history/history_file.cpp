@@ -1,0 +1,100 @@
+#include "history/history_file.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "history/schema.h"
+
+namespace history {
+namespace {
+
+// A database that cannot be written: the file itself, or (for a new file, its journal or its
+// WAL) the directory it is in.
+bool unwritable(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && access(path.c_str(), W_OK) != 0) return true;
+  const std::filesystem::path directory =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  return access(directory.c_str(), W_OK) != 0;
+}
+
+OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& error) {
+  switch (error.primary_code()) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return {OpenProblem::Kind::damaged,
+              path.string() + " is damaged or not a history database; left as it is"};
+    case SQLITE_READONLY:
+      return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return {OpenProblem::Kind::busy, path.string() + " is kept busy by another program"};
+    default:
+      break;
+  }
+  if (unwritable(path)) return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
+  return {OpenProblem::Kind::cannot_open,
+          "cannot open " + path.string() + ": " + std::string(error.what())};
+}
+
+}  // namespace
+
+std::filesystem::path default_history_path(const char* xdg_data_home, const char* home) {
+  std::filesystem::path base;
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    base = xdg_data_home;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / "morse-trainers" / "history.sqlite3";
+}
+
+std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesystem::path& path,
+                                                              bool create_directories) {
+  if (create_directories && path.has_parent_path()) {
+    std::error_code ignored;  // a directory that cannot be made shows as a file that cannot open
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  try {
+    sql::Connection connection(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
+    // Reading comes first, so that nothing is written to a file that is not ours.
+    const int version = schema_version(connection);
+    if (connection.text_of("PRAGMA quick_check") != "ok") {
+      return OpenProblem{OpenProblem::Kind::damaged, path.string() + " is damaged; left as it is"};
+    }
+    if (version > latest_schema_version()) {
+      return OpenProblem{OpenProblem::Kind::newer,
+                         path.string() + " is from a newer version (schema " +
+                             std::to_string(version) + ", this one knows " +
+                             std::to_string(latest_schema_version()) + "); left as it is"};
+    }
+    if (version == 0 && connection.integer_of("SELECT count(*) FROM sqlite_schema") != 0) {
+      return OpenProblem{OpenProblem::Kind::damaged,
+                         path.string() + " is not a history database; left as it is"};
+    }
+    if (connection.read_only()) {
+      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " is read-only"};
+    }
+    // WAL: every commit is one append, readers never wait for the writer, and a killed
+    // program loses nothing it committed. NORMAL sync is enough for that (only a power cut
+    // can take back the last commits).
+    if (connection.text_of("PRAGMA journal_mode = WAL") != "wal") {
+      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " cannot be written"};
+    }
+    connection.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+    upgrade_schema(connection);
+    return connection;
+  } catch (const sql::Error& error) {
+    return problem_of(path, error);
+  }
+}
+
+std::string recording_stopped_line(const std::filesystem::path& path, const sql::Error& error) {
+  return "recording stopped: " + path.string() + ": " + error.what();
+}
+
+}  // namespace history

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "history/sqlite.h"
+
+namespace history {
+
+// Where the history is kept unless --history says otherwise: $XDG_DATA_HOME/morse-trainers/
+// history.sqlite3, with ~/.local/share for an unset or relative XDG_DATA_HOME (the values are
+// those of the environment; nullptr for unset). Empty when neither variable helps.
+std::filesystem::path default_history_path(const char* xdg_data_home, const char* home);
+
+// Why a history file cannot be recorded in. The file is then left exactly as it was.
+struct OpenProblem {
+  enum class Kind { cannot_open, damaged, read_only, newer, busy };
+  Kind kind;
+  std::string line;  // one line for the learner, naming the file and the reason
+};
+
+// Opens the history for recording: creates it when it is missing (and, with
+// `create_directories`, the directories above it), checks it, switches it to WAL and upgrades
+// its schema in place. A file that is not a history database, is damaged, cannot be written or
+// comes from a newer version gives an OpenProblem and is not touched.
+std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesystem::path& path,
+                                                              bool create_directories);
+
+// How long a write waits for another program's write to finish.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// The line for a failure while recording (the disk filled, the file was removed...).
+std::string recording_stopped_line(const std::filesystem::path& path, const sql::Error& error);
+
+}  // namespace history

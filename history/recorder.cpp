@@ -1,0 +1,102 @@
+#include "history/recorder.h"
+
+#include <chrono>
+#include <optional>
+#include <variant>
+
+#include "history/history_file.h"
+#include "history/history_writer.h"
+
+namespace history {
+
+std::int64_t Recorder::system_clock_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Recorder::Recorder(Settings settings)
+    : wall_clock_(settings.wall_clock),
+      thread_([this, settings = std::move(settings)] { run(settings); }) {}
+
+Recorder::~Recorder() {
+  finish();
+}
+
+void Recorder::record(Event event) {
+  if (stopped_.load(std::memory_order_relaxed)) return;
+  const std::int64_t now = wall_clock_();
+  {
+    std::lock_guard lock(mutex_);
+    if (finishing_) return;
+    queue_.push_back({now, std::move(event)});
+  }
+  wake_.notify_one();
+}
+
+void Recorder::flush() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+std::string Recorder::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  return problem_;
+}
+
+void Recorder::run(const Settings& settings) {
+  auto stop = [this](std::string line) {
+    std::lock_guard lock(mutex_);
+    problem_ = std::move(line);
+    stopped_ = true;
+    queue_.clear();
+  };
+
+  auto opened = open_for_recording(settings.path, settings.create_directories);
+  std::optional<sql::Connection> connection;
+  std::optional<HistoryWriter> writer;
+  if (auto* problem = std::get_if<OpenProblem>(&opened)) {
+    stop("history not recorded: " + problem->line);
+  } else {
+    connection.emplace(std::move(std::get<sql::Connection>(opened)));
+    try {
+      writer.emplace(*connection, settings.session);
+    } catch (const sql::Error& error) {
+      stop("history not recorded: " + recording_stopped_line(settings.path, error));
+    }
+  }
+
+  std::vector<StampedEvent> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      writing_ = false;
+      idle_.notify_all();
+      wake_.wait(lock, [this] { return !queue_.empty() || finishing_; });
+      if (queue_.empty()) break;
+      batch.swap(queue_);
+      writing_ = true;
+    }
+    if (writer && !stopped_) {
+      try {
+        writer->write(batch);
+      } catch (const sql::Error& error) {
+        stop("history: " + recording_stopped_line(settings.path, error));
+      }
+    }
+    batch.clear();
+  }
+  writer.reset();
+  connection.reset();
+  std::lock_guard lock(mutex_);
+  writing_ = false;
+  idle_.notify_all();
+}
+
+}  // namespace history

@@ -1,0 +1,301 @@
+#include "history/report/report_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace history {
+namespace {
+
+constexpr int kChartCells = 40;
+constexpr double kWeakAccuracy = 0.75;
+constexpr double kFairAccuracy = 0.9;
+
+constexpr const char* kBold = "\x1b[1m";
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kYellow = "\x1b[33m";
+constexpr const char* kReset = "\x1b[0m";
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+  char text[256];
+  const int length = std::snprintf(text, sizeof text, pattern, args...);
+  return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
+}
+
+std::string seconds_text(const std::optional<double>& seconds) {
+  return seconds ? format("%.2f", *seconds) : std::string("-");
+}
+
+std::string percent_text(double fraction) {
+  return format("%.1f%%", fraction * 100.0);
+}
+
+void heading(std::ostream& out, const ReportOptions& options, const std::string& text) {
+  out << "\n";
+  if (options.terminal) {
+    out << kBold << text << kReset << "\n";
+  } else {
+    out << text << "\n";
+  }
+}
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string csv_number(const std::optional<double>& value, const char* pattern) {
+  return value ? format(pattern, *value) : std::string();
+}
+
+nlohmann::json json_number(const std::optional<double>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+// --- copydrill ---
+
+std::string figures_row(const std::string& label, const AnswerFigures& f) {
+  return format("%-10s  %8d  %9s  %8s  %6s  %4d  %5d  %5.1f", label.c_str(), f.answered,
+                percent_text(f.accuracy()).c_str(), seconds_text(f.median_seconds).c_str(),
+                seconds_text(f.p90_seconds).c_str(), f.repeats, f.skips, f.mean_wpm);
+}
+
+// A character is asked again and again; a day has its characters answered.
+std::string figures_header(const char* label, const char* count) {
+  return format("%-10s  %8s  %9s  %8s  %6s  %4s  %5s  %5s", label, count, "first try", "median s",
+                "90% s", "F9", "skips", "wpm");
+}
+
+void write_text(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
+  out << "copydrill: " << report.sessions << (report.sessions == 1 ? " session, " : " sessions, ")
+      << report.rounds << (report.rounds == 1 ? " round, " : " rounds, ") << report.total.answered
+      << " characters answered";
+  if (!report.days.empty()) {
+    out << ", " << report.days.front().day;
+    if (report.days.back().day != report.days.front().day) out << " to " << report.days.back().day;
+  }
+  out << "\n";
+
+  heading(out, options, "Characters, weakest first");
+  out << figures_header("character", "asked") << "\n";
+  for (const CharacterFigures& c : report.characters) {
+    const std::string row = figures_row(std::string(1, c.character), c.figures);
+    const double accuracy = c.figures.accuracy();
+    const char* colour = accuracy < kWeakAccuracy ? kRed : accuracy < kFairAccuracy ? kYellow : "";
+    if (options.terminal && colour[0] != '\0') {
+      out << colour << row << kReset << "\n";
+    } else {
+      out << row << "\n";
+    }
+  }
+
+  heading(out, options, "Trend by day");
+  out << figures_header("day", "answered") << "\n";
+  for (const DayFigures& d : report.days) out << figures_row(d.day, d.figures) << "\n";
+
+  if (options.terminal) {
+    heading(out, options, "First-try accuracy by day");
+    for (const DayFigures& d : report.days) {
+      out << d.day << "  " << bar(d.figures.accuracy(), kChartCells) << "  "
+          << percent_text(d.figures.accuracy()) << "  " << seconds_text(d.figures.median_seconds)
+          << " s\n";
+    }
+  }
+}
+
+std::string csv_row(const std::string& kind, const std::string& label, const AnswerFigures& f) {
+  return kind + "," + csv_field(label) + "," + std::to_string(f.answered) + "," +
+         format("%.4f", f.accuracy()) + "," + csv_number(f.median_seconds, "%.2f") + "," +
+         csv_number(f.p90_seconds, "%.2f") + "," + std::to_string(f.repeats) + "," +
+         std::to_string(f.skips) + "," + format("%.2f", f.mean_wpm);
+}
+
+void write_csv(std::ostream& out, const CopydrillReport& report) {
+  out << "kind,label,answered,first_try_accuracy,median_reaction_s,p90_reaction_s,repeats,skips,"
+         "mean_wpm\n";
+  for (const CharacterFigures& c : report.characters) {
+    out << csv_row("character", std::string(1, c.character), c.figures) << "\n";
+  }
+  for (const DayFigures& d : report.days) out << csv_row("day", d.day, d.figures) << "\n";
+  out << csv_row("total", "all", report.total) << "\n";
+}
+
+nlohmann::json json_figures(const AnswerFigures& f) {
+  return {{"answered", f.answered},
+          {"first_try_accuracy", f.accuracy()},
+          {"median_reaction_s", json_number(f.median_seconds)},
+          {"p90_reaction_s", json_number(f.p90_seconds)},
+          {"repeats", f.repeats},
+          {"skips", f.skips},
+          {"mean_wpm", f.mean_wpm}};
+}
+
+void write_json(std::ostream& out, const CopydrillReport& report) {
+  nlohmann::json characters = nlohmann::json::array();
+  for (const CharacterFigures& c : report.characters) {
+    nlohmann::json entry = json_figures(c.figures);
+    entry["character"] = std::string(1, c.character);
+    characters.push_back(entry);
+  }
+  nlohmann::json days = nlohmann::json::array();
+  for (const DayFigures& d : report.days) {
+    nlohmann::json entry = json_figures(d.figures);
+    entry["day"] = d.day;
+    days.push_back(entry);
+  }
+  const nlohmann::json document = {
+      {"program", "copydrill"},   {"sessions", report.sessions},
+      {"rounds", report.rounds},  {"total", json_figures(report.total)},
+      {"characters", characters}, {"days", days}};
+  out << document.dump(2) << "\n";
+}
+
+// --- grouptrainer ---
+
+std::string group_label(int group, bool previous_groups) {
+  return previous_groups && group > 1 ? "1-" + std::to_string(group) : std::to_string(group);
+}
+
+std::string minutes_columns(const TrainerMinutes& m) {
+  return format("%7.1f  %8.1f  %6d  %6d", m.learn_minutes, m.practice_minutes, m.sent, m.typed);
+}
+
+void write_text(std::ostream& out, const TrainerReport& report, const ReportOptions& options) {
+  const TrainerMinutes& t = report.total;
+  out << "grouptrainer: " << report.sessions
+      << (report.sessions == 1 ? " session, " : " sessions, ")
+      << format("%.1f minutes learning, %.1f practising", t.learn_minutes, t.practice_minutes);
+  if (!report.days.empty()) {
+    out << ", " << report.days.front().day;
+    if (report.days.back().day != report.days.front().day) out << " to " << report.days.back().day;
+  }
+  out << "\n";
+
+  heading(out, options, "Minutes by group and speed");
+  out << format("%-5s  %4s  %4s  %7s  %8s  %6s  %6s", "group", "wpm", "char", "learn", "practice",
+                "sent", "typed")
+      << "\n";
+  for (const TrainerSettingFigures& s : report.settings) {
+    out << format("%-5s  %4d  %4d  ", group_label(s.group, s.previous_groups).c_str(), s.wpm_rate,
+                  s.char_rate)
+        << minutes_columns(s.minutes) << "\n";
+  }
+
+  heading(out, options, "By day");
+  out << format("%-10s  %7s  %8s  %6s  %6s", "day", "learn", "practice", "sent", "typed") << "\n";
+  for (const TrainerDayFigures& d : report.days) {
+    out << format("%-10s  ", d.day.c_str()) << minutes_columns(d.minutes) << "\n";
+  }
+
+  if (options.terminal) {
+    double most = 0;
+    for (const TrainerDayFigures& d : report.days) {
+      most = std::max(most, d.minutes.practice_minutes);
+    }
+    heading(out, options, "Practice minutes by day");
+    for (const TrainerDayFigures& d : report.days) {
+      const double fraction = most > 0 ? d.minutes.practice_minutes / most : 0;
+      out << d.day << "  " << bar(fraction, kChartCells) << "  "
+          << format("%.1f", d.minutes.practice_minutes) << "\n";
+    }
+  }
+}
+
+std::string csv_minutes(const TrainerMinutes& m) {
+  return format("%.2f,%.2f,%d,%d", m.learn_minutes, m.practice_minutes, m.sent, m.typed);
+}
+
+void write_csv(std::ostream& out, const TrainerReport& report) {
+  out << "kind,group,previous_groups,wpm_rate,char_rate,day,learn_minutes,practice_minutes,"
+         "characters_sent,characters_typed\n";
+  for (const TrainerSettingFigures& s : report.settings) {
+    out << "setting," << s.group << "," << (s.previous_groups ? 1 : 0) << "," << s.wpm_rate << ","
+        << s.char_rate << ",," << csv_minutes(s.minutes) << "\n";
+  }
+  for (const TrainerDayFigures& d : report.days) {
+    out << "day,,,,," << d.day << "," << csv_minutes(d.minutes) << "\n";
+  }
+  out << "total,,,,,," << csv_minutes(report.total) << "\n";
+}
+
+nlohmann::json json_minutes(const TrainerMinutes& m) {
+  return {{"learn_minutes", m.learn_minutes},
+          {"practice_minutes", m.practice_minutes},
+          {"characters_sent", m.sent},
+          {"characters_typed", m.typed}};
+}
+
+void write_json(std::ostream& out, const TrainerReport& report) {
+  nlohmann::json settings = nlohmann::json::array();
+  for (const TrainerSettingFigures& s : report.settings) {
+    nlohmann::json entry = json_minutes(s.minutes);
+    entry["group"] = s.group;
+    entry["previous_groups"] = s.previous_groups;
+    entry["wpm_rate"] = s.wpm_rate;
+    entry["char_rate"] = s.char_rate;
+    settings.push_back(entry);
+  }
+  nlohmann::json days = nlohmann::json::array();
+  for (const TrainerDayFigures& d : report.days) {
+    nlohmann::json entry = json_minutes(d.minutes);
+    entry["day"] = d.day;
+    days.push_back(entry);
+  }
+  const nlohmann::json document = {{"program", "grouptrainer"},
+                                   {"sessions", report.sessions},
+                                   {"total", json_minutes(report.total)},
+                                   {"settings", settings},
+                                   {"days", days}};
+  out << document.dump(2) << "\n";
+}
+
+}  // namespace
+
+std::string bar(double fraction, int cells) {
+  static constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+  const int eighths = static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * cells * 8));
+  std::string text;
+  for (int i = 0; i < eighths / 8; ++i) text += "█";
+  text += kEighths[eighths % 8];
+  const int used = eighths / 8 + (eighths % 8 != 0 ? 1 : 0);
+  text.append(static_cast<std::size_t>(cells - used), ' ');
+  return text;
+}
+
+void write_report(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
+  switch (options.format) {
+    case ReportFormat::text:
+      write_text(out, report, options);
+      break;
+    case ReportFormat::csv:
+      write_csv(out, report);
+      break;
+    case ReportFormat::json:
+      write_json(out, report);
+      break;
+  }
+}
+
+void write_report(std::ostream& out, const TrainerReport& report, const ReportOptions& options) {
+  switch (options.format) {
+    case ReportFormat::text:
+      write_text(out, report, options);
+      break;
+    case ReportFormat::csv:
+      write_csv(out, report);
+      break;
+    case ReportFormat::json:
+      write_json(out, report);
+      break;
+  }
+}
+
+}  // namespace history

@@ -1,0 +1,18 @@
+#include "history/report/session_choice.h"
+
+namespace history {
+
+sql::Statement chosen_sessions_query(sql::Connection& connection, const std::string& program,
+                                     const ReportOptions& options, const std::string& body) {
+  sql::Statement statement = connection.prepare(
+      "WITH chosen (id) AS (SELECT id FROM sessions WHERE program = ?1"
+      " AND (?2 IS NULL OR date(started_at, 'localtime') >= ?2)"
+      " ORDER BY id DESC LIMIT ?3) " +
+      body);
+  statement.bind(1, program);
+  statement.bind(2, options.since);
+  statement.bind(3, static_cast<std::int64_t>(options.last.value_or(-1)));
+  return statement;
+}
+
+}  // namespace history

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "history/report/report_options.h"
+#include "history/sqlite.h"
+
+namespace history {
+
+// A query over the sessions a report covers: `body` follows a common table `chosen (id)` of
+// those sessions, whose parameters ?1 to ?3 are bound here.
+sql::Statement chosen_sessions_query(sql::Connection& connection, const std::string& program,
+                                     const ReportOptions& options, const std::string& body);
+
+}  // namespace history

@@ -1,0 +1,57 @@
+#include "history/report/trainer_report.h"
+
+#include "history/report/session_choice.h"
+
+namespace history {
+namespace {
+
+// The columns that follow `keys` in both queries below, read into `minutes`.
+constexpr const char* kMinutesColumns =
+    " total(CASE WHEN s.mode = 'learn' THEN s.ended_ms - s.started_ms END) / 60000.0,"
+    " total(CASE WHEN s.mode = 'practice' THEN s.ended_ms - s.started_ms END) / 60000.0,"
+    " total(c.sent), total(c.typed) "
+    "FROM trainer_settings s LEFT JOIN (SELECT setting_id, sum(kind = 'sent') AS sent,"
+    " sum(kind = 'typed') AS typed FROM trainer_characters GROUP BY setting_id) c"
+    " ON c.setting_id = s.id WHERE s.session_id IN chosen ";
+
+TrainerMinutes minutes_at(const sql::Statement& row, int first) {
+  return {row.real(first), row.real(first + 1), static_cast<int>(row.real(first + 2)),
+          static_cast<int>(row.real(first + 3))};
+}
+
+void add(TrainerMinutes& sum, const TrainerMinutes& more) {
+  sum.learn_minutes += more.learn_minutes;
+  sum.practice_minutes += more.practice_minutes;
+  sum.sent += more.sent;
+  sum.typed += more.typed;
+}
+
+}  // namespace
+
+TrainerReport load_trainer_report(sql::Connection& connection, const ReportOptions& options) {
+  TrainerReport report;
+  {
+    auto count =
+        chosen_sessions_query(connection, "grouptrainer", options, "SELECT count(*) FROM chosen");
+    if (count.step()) report.sessions = static_cast<int>(count.integer(0));
+  }
+  auto by_setting = chosen_sessions_query(
+      connection, "grouptrainer", options,
+      std::string("SELECT s.group_number, s.previous_groups, s.wpm_rate, s.char_rate,") +
+          kMinutesColumns + "GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4");
+  while (by_setting.step()) {
+    TrainerSettingFigures figures{
+        static_cast<int>(by_setting.integer(0)), by_setting.integer(1) != 0,
+        static_cast<int>(by_setting.integer(2)), static_cast<int>(by_setting.integer(3)),
+        minutes_at(by_setting, 4)};
+    add(report.total, figures.minutes);
+    report.settings.push_back(figures);
+  }
+  auto by_day = chosen_sessions_query(connection, "grouptrainer", options,
+                                      std::string("SELECT date(s.started_at, 'localtime'),") +
+                                          kMinutesColumns + "GROUP BY 1 ORDER BY 1");
+  while (by_day.step()) report.days.push_back({by_day.text(0), minutes_at(by_day, 1)});
+  return report;
+}
+
+}  // namespace history
