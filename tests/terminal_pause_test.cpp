@@ -112,7 +112,9 @@ void start_practice(TmuxTerminal& tmux) {
 
 // What holds after practice with a pause of kPause in it: the key typed meanwhile (F3) was never
 // read, the machine's time left the pause out, and no tone was cut or stretched by it: each is
-// a dot or a dash of 20 wpm (60 or 180 ms; the slack is for a loaded machine's late wake-ups).
+// a dot or a dash of 20 wpm (60 or 180 ms). A late wake-up only ever makes a tone longer (its
+// end is stamped when the program woke), so the lower bound is tight and the upper one leaves a
+// loaded machine up to a dot's length, far short of what the pause would add.
 void expect_practice_paused(JobRun& run) {
   EXPECT_NE(run.tmux().screen().find(kStatus), std::string::npos) << run.tmux().screen();
   ASSERT_TRUE(run.end("M-x")) << run.tmux().history();
@@ -125,7 +127,8 @@ void expect_practice_paused(JobRun& run) {
   ASSERT_GE(tones.size(), 3u);
   for (const pc::audio::ToneSpan& tone : tones) {
     const double ms = (tone.off - tone.on) / 48.0;
-    EXPECT_TRUE(std::abs(ms - 60.0) < 20.0 || std::abs(ms - 180.0) < 20.0) << ms << " ms";
+    const auto lasts = [ms](double length) { return ms > length - 2.0 && ms < length + 60.0; };
+    EXPECT_TRUE(lasts(60.0) || lasts(180.0)) << ms << " ms";
   }
 }
 

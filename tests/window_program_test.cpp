@@ -126,7 +126,7 @@ class WindowedProgram {
 
   // Waits until the screen shows `text` on some row; the screenshot of that moment.
   std::optional<WindowSession::Screenshot> wait_for_text(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
       auto shot = window_->screenshot(10s);
       if (!shot) return std::nullopt;

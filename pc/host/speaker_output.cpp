@@ -168,6 +168,9 @@ void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) 
 }
 
 void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
+  // The pause is looked at under the queue's lock, so that once a pause has begun and the
+  // figures have been read, no callback that saw the machine running can still take samples.
+  std::lock_guard lock(queue_mutex_);
   if (machine_.paused()) {
     // The machine stands still, and so does its sound: silence, with what was rendered kept to
     // go on with, at the same latency, once it runs again. Its clock stands still too, so the
@@ -180,7 +183,6 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
   // Where this block should start, to be heard configured_latency_ after its time once the
   // device's buffer ahead of it has played.
   const Nanoseconds heard = now + samples_to_time(kDeviceBufferSamples);
-  std::lock_guard lock(queue_mutex_);
   ++callbacks_;
   const auto block =
       queue_.fill(out, count, audio::sample_at_or_before(heard - configured_latency_));

@@ -110,11 +110,15 @@ TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
   }
 }
 
+// Exact whatever the load: a late wake-up of the main flow stamps the tone's end later, so the
+// tone is measured against its own stamps, not against the length asked for.
 TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOnAfterwards) {
   const std::string path = temp_wav();
   HostMachine machine({});
-  std::uint64_t underruns_before = 0;
-  std::uint64_t underruns_after = 0;
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats on_pause, before_resume, at_end;
+  Nanoseconds clock_on_pause = 0, clock_before_resume = 0;
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
@@ -125,31 +129,49 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
       machine.out(port::kTimerControl, 0xB6);
       machine.out(port::kTimerChannel2, 0x33);
       machine.out(port::kTimerChannel2, 0x04);
-      const Nanoseconds start = machine.now();
       machine.out(port::kSpeakerControl, 0x03);
+      const Nanoseconds start = machine.now();  // at or after the tone's stamp
       machine.sleep_until(start + milliseconds(50));
-      underruns_before = output.stats().underruns;
       machine.pause();
+      on_pause = output.stats();
+      clock_on_pause = machine.real_now();
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      underruns_after = output.stats().underruns;
+      before_resume = output.stats();
+      clock_before_resume = machine.real_now();
       machine.resume();
       machine.sleep_until(start + milliseconds(200));
       machine.out(port::kSpeakerControl, 0x00);
       machine.sleep_until(start + milliseconds(260));
+      at_end = output.stats();
     }
     EXPECT_TRUE(wav.finish());
   }
-  // The device played silence without running dry: the stream waited with the machine.
-  EXPECT_EQ(underruns_after, underruns_before);
-  // On the machine's time axis (the WAV) the tone is whole: 200 ms.
+  // While paused the clock stood still and the device took nothing: no callback counted, none
+  // ran dry. Afterwards it took samples again.
+  EXPECT_EQ(clock_before_resume, clock_on_pause);
+  EXPECT_EQ(before_resume.callbacks, on_pause.callbacks);
+  EXPECT_EQ(before_resume.underruns, on_pause.underruns);
+  EXPECT_GT(at_end.callbacks, before_resume.callbacks);
+
+  // On the machine's time axis (the WAV) the tone is whole: as long as its stamps say, which is
+  // the 200 ms asked for (or more, if the main flow woke late), the pause left out.
   const std::vector<std::int16_t> samples = wav_samples(path);
-  const auto loud = [](std::int16_t s) { return s > 1000 || s < -1000; };
-  const auto first = std::find_if(samples.begin(), samples.end(), loud);
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
-  ASSERT_NE(first, samples.end());
-  const auto span = std::distance(first, last.base());
-  EXPECT_NEAR(static_cast<double>(span), 0.2 * audio::kSampleRate, 48.0);
   std::filesystem::remove(path);
+  const auto loud_span = [](const std::vector<std::int16_t>& s) -> std::ptrdiff_t {
+    const auto loud = [](std::int16_t v) { return v > 1000 || v < -1000; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud);
+    return first == s.end() ? 0 : std::distance(first, last.base());
+  };
+  const std::vector<std::int16_t> from_stamps = audio::render_port_events(
+      log.events(), audio::time_of_sample(static_cast<std::int64_t>(samples.size())));
+  const std::ptrdiff_t stamped = loud_span(from_stamps);
+  EXPECT_GE(stamped, static_cast<std::ptrdiff_t>(0.2 * audio::kSampleRate) - 1);
+  // A write that reached the renderer after its time (counted) lands where it was rendered.
+  if (at_end.late_changes == 0) {
+    EXPECT_EQ(loud_span(samples), stamped);
+    EXPECT_EQ(samples, from_stamps);
+  }
 }
 
 std::size_t thread_count() {

@@ -18,15 +18,21 @@ namespace test_support {
 
 namespace {
 
-// The server's and the files' name: the caller's, the process and the test, less what a path
-// cannot hold.
-std::string unique_name(const std::string& name) {
+// A fresh directory for the files, named after the caller, the process and the test, less what a
+// path cannot hold, and made unique by mkdtemp: a test may open one terminal after another, and a
+// second server under the first one's name would meet the first one still shutting down.
+std::filesystem::path unique_directory(const std::string& name) {
   std::string unique = name + "_" + std::to_string(::getpid()) + "_" +
                        testing::UnitTest::GetInstance()->current_test_info()->name();
   for (char& c : unique) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
-  return unique;
+  std::string path = (std::filesystem::temp_directory_path() / (unique + "_XXXXXX")).string();
+  if (::mkdtemp(path.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp " << path;
+    std::filesystem::create_directories(path);
+  }
+  return path;
 }
 
 }  // namespace
@@ -37,8 +43,7 @@ bool TmuxTerminal::available() {
 
 TmuxTerminal::TmuxTerminal(const std::string& name, int columns, int rows,
                            const std::string& command)
-    : name_(unique_name(name)), dir_(std::filesystem::temp_directory_path() / name_) {
-  std::filesystem::create_directories(dir_);
+    : dir_(unique_directory(name)), name_(dir_.filename().string()) {
   const std::string d = dir_.string();
   // The exit status and the terminal's settings go to files: tmux may see the terminal close
   // well before it reaps the process. The window then stays, showing what the program left.
@@ -49,15 +54,25 @@ TmuxTerminal::TmuxTerminal(const std::string& name, int columns, int rows,
                                  << "'\necho $? > " << d << "/status.tmp; mv " << d
                                  << "/status.tmp " << d << "/status\nstty -a > " << d
                                  << "/stty.tmp 2>&1; mv " << d << "/stty.tmp " << d
-                                 << "/stty\nsleep 60\n";
-  tmux("-f /dev/null new-session -d -s t -x " + std::to_string(columns) + " -y " +
-       std::to_string(rows));
-  tmux("set-option -g remain-on-exit on");
-  tmux("respawn-pane -k -t t 'sh " + (dir_ / "run.sh").string() + "'");
+                                 << "/stty\nexec sleep 600\n";
+  // The server starts with the window already running the script, and keeps the window once it
+  // ends: no shell of its own comes first, and nothing is left to a second command that might
+  // find the server gone.
+  std::ofstream(dir_ / "tmux.conf") << "set-option -g remain-on-exit on\n";
+  tmux("-f " + (dir_ / "tmux.conf").string() + " new-session -d -s t -x " +
+       std::to_string(columns) + " -y " + std::to_string(rows) + " 'sh " +
+       (dir_ / "run.sh").string() + "'");
+  socket_ = tmux("display-message -p '#{socket_path}'");
+  while (!socket_.empty() && std::isspace(static_cast<unsigned char>(socket_.back()))) {
+    socket_.pop_back();
+  }
 }
 
 TmuxTerminal::~TmuxTerminal() {
   tmux("kill-server");
+  // The server leaves its socket behind, and every terminal has a socket of its own.
+  std::error_code ignored;
+  if (socket_.find(name_) != std::string::npos) std::filesystem::remove(socket_, ignored);
   std::filesystem::remove_all(dir_);
 }
 
@@ -97,7 +112,10 @@ std::string TmuxTerminal::row(int n) const {
 }
 
 bool TmuxTerminal::wait_for(const std::function<bool()>& ready) const {
-  for (int i = 0; i < 400; ++i) {
+  // A deadline on the clock, not a count of tries: on a loaded machine each look at the screen
+  // is itself slow, and a sanitizer build starts slowly.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

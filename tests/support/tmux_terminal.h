@@ -50,8 +50,9 @@ class TmuxTerminal {
   std::string tmux(const std::string& args) const;
 
  private:
-  std::string name_;
   std::filesystem::path dir_;
+  std::string name_;
+  std::string socket_;  // the server's, removed at the end
 };
 
 // Keys as terminals send them.

@@ -172,7 +172,11 @@ XTerminal::~XTerminal() {
 }
 
 void XTerminal::press(const std::string& keys) const {
-  const std::string xdotool = "DISPLAY=" + server_.display() + " timeout 20 xdotool ";
+  // Not before the command runs: keys typed while the script still reads the terminal's mode
+  // answers would go to it, not to the command (on a loaded machine the window can be there
+  // well before the script gets that far).
+  wait_for([&] { return pid() != 0; });
+  const std::string xdotool = "DISPLAY=" + server_.display() + " timeout 60 xdotool ";
   if (window_.empty()) {
     std::string id = run_command(xdotool + "search --sync --name '^" + title_ + "$'").output;
     while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
@@ -182,7 +186,9 @@ void XTerminal::press(const std::string& keys) const {
 }
 
 bool XTerminal::wait_for(const std::function<bool()>& ready) const {
-  for (int i = 0; i < 400; ++i) {
+  // A deadline on the clock, not a count of tries: on a loaded machine each look is itself slow.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < deadline) {
     if (ready()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

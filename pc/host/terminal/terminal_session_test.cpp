@@ -29,6 +29,18 @@ int occurrences(std::string_view text, std::string_view part) {
   return n;
 }
 
+// Waits until `ready` holds, by a deadline on the clock that a loaded machine or a sanitizer
+// build still meets: this checks what happens, not how fast.
+template <typename Ready>
+bool wait_until(Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return ready();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // A pseudo-terminal of 80 x 25 whose output is collected as it comes.
 class Pty {
  public:
@@ -71,11 +83,7 @@ class Pty {
   }
   // Waits, generously, until the output holds `text` (`times` times).
   bool wait_for_output(std::string_view text, int times = 1) const {
-    for (int i = 0; i < 500; ++i) {
-      if (occurrences(output(), text) >= times) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return wait_until([&] { return occurrences(output(), text) >= times; });
   }
 
  private:
@@ -177,20 +185,14 @@ TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
     // The terminal grows (the system's SIGWINCH, as the pseudo-terminal's owner would get it).
     pty.resize(80, 25);
     raise(SIGWINCH);
-    for (int i = 0; i < 500 && machine.paused(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(machine.paused());
+    EXPECT_TRUE(wait_until([&] { return !machine.paused(); }));
     pty.type("c");
     ASSERT_TRUE(machine.wait_key_until(machine.now() + seconds(10)));
     EXPECT_EQ(machine.read_key(), printable_key('c'));  // a and b were dropped
 
     pty.resize(40, 10);
     raise(SIGWINCH);
-    for (int i = 0; i < 500 && !machine.paused(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(machine.paused());
+    EXPECT_TRUE(wait_until([&] { return machine.paused(); }));
     pty.type("\x1d");  // the emergency exit still ends the run
     EXPECT_THROW(machine.read_key(), RunStopped);
     EXPECT_EQ(session.stop_cause(), TerminalSession::StopCause::emergency_exit);
