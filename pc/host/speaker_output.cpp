@@ -168,8 +168,13 @@ void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) 
 }
 
 void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
-  // The pause is looked at under the queue's lock, so that once a pause has begun and the
-  // figures have been read, no callback that saw the machine running can still take samples.
+  if (!machine_.paused()) render_up_to(ready_to_render());
+  const Nanoseconds now = machine_.real_now();
+  // Where this block should start, to be heard configured_latency_ after its time once the
+  // device's buffer ahead of it has played.
+  const Nanoseconds heard = now + samples_to_time(kDeviceBufferSamples);
+  // The pause is looked at again under the queue's lock, so that once a pause has begun and
+  // the figures have been read, no callback that saw the machine running can still take samples.
   std::lock_guard lock(queue_mutex_);
   if (machine_.paused()) {
     // The machine stands still, and so does its sound: silence, with what was rendered kept to
@@ -178,11 +183,6 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
     std::fill(out, out + count, std::int16_t{0});
     return;
   }
-  render_up_to(ready_to_render());
-  const Nanoseconds now = machine_.real_now();
-  // Where this block should start, to be heard configured_latency_ after its time once the
-  // device's buffer ahead of it has played.
-  const Nanoseconds heard = now + samples_to_time(kDeviceBufferSamples);
   ++callbacks_;
   const auto block =
       queue_.fill(out, count, audio::sample_at_or_before(heard - configured_latency_));
