@@ -185,6 +185,53 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   return failures.empty() ? status : cannot_write(name, failures);
 }
 
+// The history of a run on the real machine: its recorder, if one is kept, and whether it is
+// missing only because there is no default place for it.
+struct HostRecording {
+  std::unique_ptr<history::Recorder> recorder;
+  bool no_place = false;
+};
+
+HostRecording start_host_recording(const std::string& name, const RunOptions& options,
+                                   Nanoseconds machine_time) {
+  const std::filesystem::path path = history_path(options, true);
+  return {start_recording(name, path, !options.history_file.has_value(), machine_time),
+          path.empty() && !options.no_history};
+}
+
+// The program on the real machine: its status, 1 when it was stopped or failed (`failure` says
+// why). A run that dies still leaves its sound files complete.
+int run_program(const ProgramEntry& program, Machine& machine, history::Recorder* recorder,
+                std::optional<host::SpeakerOutput>& sound, RunOutputs& outputs,
+                std::string& failure) {
+  try {
+    return program(machine, recorder);
+  } catch (const RunStopped&) {
+    return 1;
+  } catch (const std::exception& error) {
+    failure = error.what();
+    return 1;
+  } catch (...) {
+    sound.reset();
+    outputs.finish(std::nullopt);
+    throw;
+  }
+}
+
+// Once the front end has given the screen back: the history written, and what could not be
+// recorded or written said. 0, or the exit status of a run whose outputs failed.
+int finish_host_run(const std::string& name, HostRecording& recording, RunOutputs& outputs) {
+  finish_recording(name, recording.recorder.get());
+  if (recording.no_place) {
+    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
+              << "(name a file with --history FILE)\n";
+  }
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
+  }
+  return 0;
+}
+
 int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::cerr << name
@@ -197,10 +244,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  const std::filesystem::path recording = history_path(options, true);
-  const bool no_place = recording.empty() && !options.no_history;
-  auto recorder =
-      start_recording(name, recording, !options.history_file.has_value(), machine.now());
+  HostRecording recording = start_host_recording(name, options, machine.now());
   // Sound starts before the screen and the program, and stops after them. Its one message (no
   // audio device) is shown before the screen takes over, and again on the terminal given back,
   // where it is read.
@@ -217,17 +261,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
     host::TerminalSessionOptions terminal_options;
     terminal_options.capabilities = host::TerminalSession::capabilities_from_environment();
     host::TerminalSession terminal(machine, terminal_options);
-    try {
-      status = program(machine, recorder.get());
-    } catch (const RunStopped&) {
-      status = 1;
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      sound.reset();  // the sound files are complete even when the run dies
-      outputs.finish(std::nullopt);
-      throw;
-    }
+    status = run_program(program, machine, recording.recorder.get(), sound, outputs, failure);
     cause = terminal.stop_cause();
     stop_signal = terminal.stop_signal();
   }
@@ -237,14 +271,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   // The terminal is back to normal here: messages go below the program's last screen.
   std::cerr << sound_notices.str();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
-  finish_recording(name, recorder.get());
-  if (no_place) {
-    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
-              << "(name a file with --history FILE)\n";
-  }
-  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
-    return cannot_write(name, failures);
-  }
+  if (const int code = finish_host_run(name, recording, outputs); code != 0) return code;
   if (cause == host::TerminalSession::StopCause::signal) return 128 + stop_signal;
   return status;
 }
@@ -261,10 +288,7 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
   MachineConfig config;
   config.clock_at_start = host::HostMachine::local_time_of_day();
   host::HostMachine machine(config);
-  const std::filesystem::path recording = history_path(options, true);
-  const bool no_place = recording.empty() && !options.no_history;
-  auto recorder =
-      start_recording(name, recording, !options.history_file.has_value(), machine.now());
+  HostRecording recording = start_host_recording(name, options, machine.now());
   std::optional<host::SpeakerOutput> sound;
   sound.emplace(machine, host::SpeakerOutput::Options{options.sound, outputs.sound_files(), {}},
                 std::cerr, name);
@@ -285,31 +309,14 @@ int run_in_window(const std::string& name, const RunOptions& options, const Prog
       std::cerr << name << ": " << error.what() << "\n";
       return 2;
     }
-    try {
-      status = program(machine, recorder.get());
-    } catch (const RunStopped&) {
-      status = 1;
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      sound.reset();  // the sound files are complete even when the run dies
-      outputs.finish(std::nullopt);
-      throw;
-    }
+    status = run_program(program, machine, recording.recorder.get(), sound, outputs, failure);
     cause = window->stop_cause();
     stop_signal = window->stop_signal();
   }
   sound->abandon_device();  // as on the terminal: the process ends next
   sound.reset();
   if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
-  finish_recording(name, recorder.get());
-  if (no_place) {
-    std::cerr << name << ": history not recorded: neither XDG_DATA_HOME nor HOME is set "
-              << "(name a file with --history FILE)\n";
-  }
-  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
-    return cannot_write(name, failures);
-  }
+  if (const int code = finish_host_run(name, recording, outputs); code != 0) return code;
   // Closing the window is the hangup of a terminal.
   if (cause == host::WindowSession::StopCause::window_closed) return 128 + SIGHUP;
   if (cause == host::WindowSession::StopCause::signal) return 128 + stop_signal;
