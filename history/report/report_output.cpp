@@ -270,7 +270,11 @@ std::string bar(double fraction, int cells) {
   return text;
 }
 
-void write_report(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
+namespace {
+
+// Either program's report in the format asked for.
+template <typename Report>
+void write_in_format(std::ostream& out, const Report& report, const ReportOptions& options) {
   switch (options.format) {
     case ReportFormat::text:
       write_text(out, report, options);
@@ -284,18 +288,14 @@ void write_report(std::ostream& out, const CopydrillReport& report, const Report
   }
 }
 
+}  // namespace
+
+void write_report(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
+  write_in_format(out, report, options);
+}
+
 void write_report(std::ostream& out, const TrainerReport& report, const ReportOptions& options) {
-  switch (options.format) {
-    case ReportFormat::text:
-      write_text(out, report, options);
-      break;
-    case ReportFormat::csv:
-      write_csv(out, report);
-      break;
-    case ReportFormat::json:
-      write_json(out, report);
-      break;
-  }
+  write_in_format(out, report, options);
 }
 
 }  // namespace history
