@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -109,6 +110,15 @@ TEST(RealTerminalPrograms, AltXEndsTheGroupTrainerInXterm) {
   XServer server;
   ASSERT_TRUE(server.running());
   XTerminal terminal(server, "grouptrainer", kXterm, GROUPTRAINER_BINARY);
+  // Keys typed before the program has taken the terminal would meet the line discipline
+  // (Return read as Ctrl-J), so the typing waits for its raw mode.
+  ASSERT_TRUE(terminal.wait_for([&] {
+    std::error_code error;
+    const auto tty =
+        std::filesystem::read_symlink("/proc/" + std::to_string(terminal.pid()) + "/fd/0", error);
+    return !error && test_support::run_command("stty -a -F " + tty.string() + " 2>/dev/null")
+                             .output.find("-icanon") != std::string::npos;
+  }));
   // Typed ahead: 13 and 18 words a minute, 700 Hz, past the help screen into learn mode.
   terminal.press("1 3 Return 1 8 Return 7 0 0 Return Return");
   terminal.press("alt+x");
