@@ -93,6 +93,10 @@ const Kernel& kernel() {
 
 }  // namespace
 
+BandLimitedSteps::BandLimitedSteps() {
+  static_cast<void>(kernel());
+}
+
 void BandLimitedSteps::make_room(std::size_t taps) {
   if (taps <= ring_.size()) return;
   std::size_t size = std::max<std::size_t>(ring_.size(), 256);
