@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/support/pty_process.h"
-#include "bench/support/pulse_null_sink.h"
+#include "pc/testing/pulse_null_sink.h"
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int exits = argc > 1 ? std::atoi(argv[1]) : 10;
-  std::optional<bench::PulseNullSink> sink;
+  std::optional<pc::PulseNullSink> sink;
   sink.emplace();
   std::vector<std::pair<std::string, bench::PtyProcess::Environment>> audios;
   if (sink->ok()) {

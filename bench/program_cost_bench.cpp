@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/support/pty_process.h"
-#include "bench/support/pulse_null_sink.h"
+#include "pc/testing/pulse_null_sink.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void keyer_states(Table& table, const Audio& audio, double seconds) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-  std::optional<bench::PulseNullSink> sink;
+  std::optional<pc::PulseNullSink> sink;
   sink.emplace();
   std::vector<Audio> audios;
   if (sink->ok()) {

@@ -1,5 +1,6 @@
-#include "bench/support/pulse_null_sink.h"
+#include "pc/testing/pulse_null_sink.h"
 
+#include <pulse/simple.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,8 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
-namespace bench {
+namespace pc {
 namespace {
 
 bool answers(const std::string& socket_path) {
@@ -43,8 +45,8 @@ PulseNullSink::PulseNullSink() {
   directory_ = pattern;
   socket_ = directory_ + "/native";
   const std::string script = directory_ + "/null-sink.pa";
-  std::ofstream(script) << "load-module module-null-sink sink_name=bench rate=48000\n"
-                           "set-default-sink bench\n"
+  std::ofstream(script) << "load-module module-null-sink sink_name=null_sink rate=48000\n"
+                           "set-default-sink null_sink\n"
                            "load-module module-native-protocol-unix auth-anonymous=1 socket="
                         << socket_ << "\n";
   const std::string log = directory_ + "/server.log";
@@ -66,6 +68,7 @@ PulseNullSink::PulseNullSink() {
   for (int i = 0; i < 100; ++i) {
     if (answers(socket_)) {
       ok_ = true;
+      settle();
       return;
     }
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -77,7 +80,30 @@ PulseNullSink::PulseNullSink() {
   why_not_ = "pulseaudio did not start (see its log: " + log + ")";
 }
 
+void PulseNullSink::settle() {
+  // A null sink without a stream renders silence up to two seconds ahead, and cannot take it
+  // back for a stream that comes later. A stream of its own that asks for a short latency,
+  // kept open, and a wait until the sink has caught up, make it play as a sound card does.
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<std::uint32_t>(-1);
+  attributes.tlength = 960;
+  attributes.prebuf = static_cast<std::uint32_t>(-1);
+  attributes.minreq = static_cast<std::uint32_t>(-1);
+  int error = 0;
+  keeper_ = pa_simple_new(server().c_str(), "null sink keeper", PA_STREAM_PLAYBACK, nullptr,
+                          "keeper", &spec, nullptr, &attributes, &error);
+  if (keeper_ == nullptr) return;
+  const std::vector<std::int16_t> silence(4800);
+  pa_simple_write(static_cast<pa_simple*>(keeper_), silence.data(), silence.size() * 2, &error);
+  for (int i = 0; i < 40; ++i) {
+    if (pa_simple_get_latency(static_cast<pa_simple*>(keeper_), &error) < 30'000) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 PulseNullSink::~PulseNullSink() {
+  if (keeper_ != nullptr) pa_simple_free(static_cast<pa_simple*>(keeper_));
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
@@ -94,4 +120,4 @@ std::vector<std::pair<std::string, std::string>> PulseNullSink::client_environme
           {"PULSE_RUNTIME_PATH", directory_}};
 }
 
-}  // namespace bench
+}  // namespace pc

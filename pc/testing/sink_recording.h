@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pc {
+
+// Records what a PulseAudio source hears (a sink's monitor: what the sink plays), mono at
+// 48 kHz, on a thread of its own from construction to stop().
+class SinkRecording {
+ public:
+  SinkRecording(const std::string& server, const std::string& source);
+  ~SinkRecording();
+  SinkRecording(const SinkRecording&) = delete;
+  SinkRecording& operator=(const SinkRecording&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& why_not() const { return why_not_; }
+  // Ends the recording; returns every sample recorded.
+  std::vector<std::int16_t> stop();
+
+ private:
+  void record();
+
+  void* connection_ = nullptr;  // pa_simple
+  bool ok_ = false;
+  std::string why_not_;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<std::int16_t> samples_;
+  std::thread thread_;
+};
+
+}  // namespace pc
