@@ -1,11 +1,12 @@
 // The speaker's sound: 60 s of random Morse rendered from port events as the host renders it
 // (in 2 ms blocks), measured for edge placement, purity and CPU time; then the host's output
-// latency, configured and measured, on the default audio device (SDL's dummy device when
-// there is none).
+// latency, configured and measured, on a PulseAudio null sink of its own (the default audio
+// device where PulseAudio is missing, SDL's dummy device when there is none).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -17,6 +18,7 @@
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/speaker_output.h"
 #include "pc/ports.h"
+#include "pc/testing/pulse_null_sink.h"
 #include "pc/testing/tone_analysis.h"
 
 namespace {
@@ -148,11 +150,20 @@ void measure_rendering() {
 }
 
 void measure_latency() {
+  // A sound server of the bench's own where PulseAudio is installed, else the default device.
+  pc::PulseNullSink sink;
+  if (sink.ok()) {
+    for (const auto& [name, value] : sink.client_environment())
+      setenv(name.c_str(), value.c_str(), 1);
+  } else {
+    std::printf("no PulseAudio null sink (%s): the default device\n", sink.why_not().c_str());
+  }
   pc::host::HostMachine machine({});
   std::ostringstream notices;
   auto output = std::make_unique<pc::host::SpeakerOutput>(
       machine, pc::host::SpeakerOutput::Options{}, notices, "bench");
-  std::string device = "default audio device";
+  std::string device = output->pulse_stream() != nullptr ? "the PulseAudio server"
+                                                         : "default audio device (through SDL)";
   if (!output->has_device()) {
     output.reset();
     output = std::make_unique<pc::host::SpeakerOutput>(
@@ -187,6 +198,16 @@ void measure_latency() {
   std::printf("  silence dropped / inserted       %llu / %llu samples\n",
               static_cast<unsigned long long>(stats.samples_dropped),
               static_cast<unsigned long long>(stats.samples_inserted));
+  if (const pc::host::PulseStream* stream = output->pulse_stream()) {
+    const auto s = stream->stats();
+    std::printf(
+        "  PulseAudio stream                %llu writes, %llu over silence written ahead, "
+        "%llu underflows, thread %s\n",
+        static_cast<unsigned long long>(s.writes), static_cast<unsigned long long>(s.rewrites),
+        static_cast<unsigned long long>(s.underflows), s.realtime ? "real-time" : "ordinary");
+    std::printf("  the server's own share           %.1f ms (held on its way to the device)\n",
+                ms(static_cast<double>(s.server_ahead)));
+  }
 }
 
 }  // namespace

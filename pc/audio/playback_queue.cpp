@@ -40,9 +40,13 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
   std::size_t inserted = 0;
   const auto gap = static_cast<double>(wanted - first_);
   if (!playing_) {
-    // The first block sets the latency.
+    // The first block sets the latency, leaving out silence only: a tone that was already
+    // due starts late rather than cut (and the drift is made up in the next silence).
     playing_ = true;
-    if (gap > 0) drop(static_cast<std::size_t>(gap));
+    if (gap > 0) {
+      const auto late = static_cast<std::size_t>(gap);
+      drop(silent_run(late));
+    }
     if (gap < 0) inserted = std::min(count, static_cast<std::size_t>(-gap));
     drift_ = 0.0;
   } else {

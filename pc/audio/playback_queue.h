@@ -31,6 +31,9 @@ class PlaybackQueue {
   // Fills `count` samples for the device, aiming to start at sample `wanted`.
   Block fill(std::int16_t* out, std::size_t count, std::int64_t wanted);
 
+  // Whether every sample held is silence.
+  bool silent() const { return silent_run(size_) == size_; }
+
   std::uint64_t underruns() const { return underruns_; }
   std::uint64_t samples_dropped() const { return dropped_; }
   std::uint64_t samples_inserted() const { return inserted_; }

@@ -1,22 +1,10 @@
 #include "pc/host/host_machine.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <ctime>
 
+#include "pc/host/realtime_thread.h"
+
 namespace pc::host {
-namespace {
-
-// Round-robin at the lowest real-time priority: ahead of every ordinary thread when it wakes,
-// and the kernel's real-time throttling still keeps a share for them.
-bool make_realtime(pthread_t thread) {
-  sched_param parameters{};
-  parameters.sched_priority = sched_get_priority_min(SCHED_RR);
-  return pthread_setschedparam(thread, SCHED_RR, &parameters) == 0;
-}
-
-}  // namespace
 
 HostMachine::HostMachine(const MachineConfig& config)
     : Machine(config),

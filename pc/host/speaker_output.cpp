@@ -1,13 +1,13 @@
 #include "pc/host/speaker_output.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "pc/audio/sample_clock.h"
+#include "pc/host/stderr_muted.h"
 
 namespace pc::host {
 namespace {
@@ -26,30 +26,30 @@ Nanoseconds samples_to_time(std::int64_t n) {
 
 SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::ostream& notices,
                              const std::string& program_name)
-    : machine_(machine),
-      options_(options),
-      sound_(options.sound),
-      // The window for late writes, the renderer's own look-ahead, the callback's margin, the
-      // block being filled and the device's buffer playing before it.
-      configured_latency_(kEventWindow + kCallbackMargin +
-                          samples_to_time(sound_.lookahead() + 2 * kDeviceBufferSamples)),
-      queue_(kQueueCapacity) {
+    : machine_(machine), options_(options), sound_(options.sound), queue_(kQueueCapacity) {
+  std::string driver = options.driver;
+  if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); driver.empty() && chosen != nullptr)
+    driver = chosen;
   std::string why;
-  if (!open_device(options.driver, why)) {
+  const bool pulse_only = driver == "pulseaudio";
+  const bool opened = ((driver.empty() || pulse_only) && open_pulse(program_name, why)) ||
+                      (!pulse_only && open_sdl(options.driver, why));
+  if (!opened) {
     notices << program_name << ": no audio device (" << why << "); running silent\n";
     notices.flush();
   }
   if (has_device() || !options_.files.empty()) {
-    machine_.add_port_listener(&sound_);
+    machine_.add_port_listener(this);
     listening_ = true;
   }
   if (!has_device() && !options_.files.empty())
     render_thread_ = std::thread([this] { render_loop(); });
-  if (has_device()) SDL_PauseAudioDevice(device_, 0);
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
 SpeakerOutput::~SpeakerOutput() {
-  if (listening_) machine_.remove_port_listener(&sound_);
+  if (listening_) machine_.remove_port_listener(this);
+  if (pulse_) pulse_->stop();  // its thread asks for nothing more
   if (render_thread_.joinable()) {
     {
       std::lock_guard lock(thread_mutex_);
@@ -62,6 +62,7 @@ SpeakerOutput::~SpeakerOutput() {
   if (listening_) {
     render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
   }
+  pulse_.reset();
   if (device_ != 0 && abandoned_) return;
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   if (sdl_started_) {
@@ -70,32 +71,32 @@ SpeakerOutput::~SpeakerOutput() {
   }
 }
 
-namespace {
+void SpeakerOutput::on_port_write(const PortEvent& event) {
+  sound_.on_port_write(event);
+  if (pulse_) pulse_->wake();
+}
 
-// Audio back ends print their probing errors straight to stderr; keep them off the terminal
-// (the reason still reaches the user through SDL_GetError).
-class StderrMuted {
- public:
-  StderrMuted() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StderrMuted() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  StderrMuted(const StderrMuted&) = delete;
-  StderrMuted& operator=(const StderrMuted&) = delete;
+// The window for late writes, the renderer's own look-ahead, room for the device's timing
+// jitter, and what plays ahead of the block being written. Set before the device starts
+// asking for samples.
+Nanoseconds SpeakerOutput::latency_with(Nanoseconds device_ahead) const {
+  return kEventWindow + kCallbackMargin + samples_to_time(sound_.lookahead()) + device_ahead;
+}
 
- private:
-  int saved_;
-};
+bool SpeakerOutput::open_pulse(const std::string& program_name, std::string& why) {
+  PulseStream::Feed& feed = *this;
+  auto stream = std::make_unique<PulseStream>(feed);
+  if (!stream->open(program_name, why)) return false;
+  configured_latency_ = latency_with(stream->ahead());
+  // Everything the stream's thread reads is in place before it first asks for samples.
+  pulse_ = std::move(stream);
+  pulse_->start();
+  return true;
+}
 
-}  // namespace
-
-bool SpeakerOutput::open_device(const std::string& driver, std::string& why) {
+bool SpeakerOutput::open_sdl(const std::string& driver, std::string& why) {
+  // The block being filled and the device's buffer playing before it.
+  configured_latency_ = latency_with(samples_to_time(2 * kDeviceBufferSamples));
   const StderrMuted muted;
   // Signals belong to the program, not to the audio library.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -163,16 +164,16 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
 }
 
 void SpeakerOutput::audio_callback(void* self, std::uint8_t* stream, int bytes) {
+  // The block is heard once the device's buffer ahead of it has played.
   static_cast<SpeakerOutput*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
-                                          static_cast<std::size_t>(bytes) / 2);
+                                          static_cast<std::size_t>(bytes) / 2,
+                                          samples_to_time(kDeviceBufferSamples));
 }
 
-void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
+void SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) {
   if (!machine_.paused()) render_up_to(ready_to_render());
-  const Nanoseconds now = machine_.real_now();
-  // Where this block should start, to be heard configured_latency_ after its time once the
-  // device's buffer ahead of it has played.
-  const Nanoseconds heard = now + samples_to_time(kDeviceBufferSamples);
+  // Where this block should start, to be heard configured_latency_ after its time.
+  const Nanoseconds heard = machine_.real_now() + heard_in;
   // The pause is looked at again under the queue's lock, so that once a pause has begun and
   // the figures have been read, no callback that saw the machine running can still take samples.
   std::lock_guard lock(queue_mutex_);
@@ -194,7 +195,16 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count) {
   latency_sum_ += static_cast<double>(latency);
 }
 
+bool SpeakerOutput::quiet() {
+  if (machine_.paused()) return false;  // the stream plays silence while holding what it has
+  render_up_to(ready_to_render());
+  if (!sound_.idle()) return false;
+  std::lock_guard lock(queue_mutex_);
+  return queue_.silent();
+}
+
 void SpeakerOutput::abandon_device() {
+  if (pulse_) pulse_->stop();
   if (device_ == 0) return;
   // Once paused, the device calls back no more; closing it would wait for the sound server to
   // play out its buffer.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -14,18 +15,21 @@
 #include "pc/audio/sound_settings.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/pulse_stream.h"
 
 namespace pc::host {
 
-// The speaker on this computer's sound output, through SDL2.
+// The speaker on this computer's sound output: straight to a PulseAudio server where one
+// answers, through SDL2 otherwise.
 //
-// The audio callback renders the speaker from the stamped port events a fixed time behind the
-// clock, so every write made by a flow that ran late still sounds exactly at its stamp, and
-// hands the device what it asks for: no thread of ours wakes while the stream runs, and
-// silence costs almost nothing to render. Without a device a thread renders the WAV alone. The
-// device is opened at once and kept running (silence between tones), so nothing at the start of a
-// tone is ever lost to a waking device. Without a device the program runs silent, timing unchanged,
-// and says so once.
+// The speaker is rendered from the stamped port events a fixed time behind the clock, so every
+// write made by a flow that ran late still sounds exactly at its stamp, and silence costs
+// almost nothing to render. On a PulseAudio server, the stream writes silence far ahead and
+// sleeps while nothing sounds, and a port write wakes it to write over that silence (see
+// PulseStream). Through SDL, the device's callback renders and hands over what it asks for.
+// Without a device a thread renders the files alone. The stream is opened at once and kept
+// running (silence between tones), so nothing at the start of a tone is ever lost to a waking
+// device. Without a device the program runs silent, timing unchanged, and says so once.
 //
 // The rendered samples also go to the sound files, if any are given: exactly what was
 // rendered, on the machine's time axis, whatever the device did.
@@ -33,12 +37,14 @@ namespace pc::host {
 // While the machine is paused its clock stands still, so nothing more is rendered, and the
 // device plays silence without taking the rendered samples: a tone cut by the pause goes on
 // for exactly the rest of its length afterwards.
-class SpeakerOutput {
+class SpeakerOutput : private PortListener, private PulseStream::Feed {
  public:
   struct Options {
     audio::SoundSettings sound;
     std::vector<audio::SoundFileWriter*> files;
-    std::string driver;  // SDL audio driver; empty for SDL's own choice
+    // "pulseaudio" for the PulseAudio server, another name for that SDL audio driver; empty
+    // for PulseAudio where a server answers, else SDL's own choice ($SDL_AUDIODRIVER).
+    std::string driver;
   };
 
   // A port write that reaches the renderer at most this long after its stamp sounds exactly
@@ -76,7 +82,9 @@ class SpeakerOutput {
   SpeakerOutput(const SpeakerOutput&) = delete;
   SpeakerOutput& operator=(const SpeakerOutput&) = delete;
 
-  bool has_device() const { return device_ != 0; }
+  bool has_device() const { return device_ != 0 || pulse_ != nullptr; }
+  // The stream on a PulseAudio server, if that is the device.
+  const PulseStream* pulse_stream() const { return pulse_.get(); }
   // For a process about to end: the device stops calling back now and is left to the process's
   // end instead of being closed, which some sound servers make wait until their buffer has
   // played (half a second and more). The WAV and everything else still finish.
@@ -86,20 +94,25 @@ class SpeakerOutput {
   void restart_latency_figures();
 
  private:
+  void on_port_write(const PortEvent& event) override;
+  void fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) override;
+  bool quiet() override;
   static void audio_callback(void* self, std::uint8_t* stream, int bytes);
-  bool open_device(const std::string& driver, std::string& why);
+  Nanoseconds latency_with(Nanoseconds device_ahead) const;
+  bool open_pulse(const std::string& program_name, std::string& why);
+  bool open_sdl(const std::string& driver, std::string& why);
   void render_loop();
   void render_up_to(std::int64_t end);
   // The sample up to which every change has arrived.
   std::int64_t ready_to_render() const;
-  void fill(std::int16_t* out, std::size_t count);
 
   HostMachine& machine_;
   const Options options_;
   audio::SpeakerSound sound_;
-  const Nanoseconds configured_latency_;
+  Nanoseconds configured_latency_ = 0;
   bool listening_ = false;
-  std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when silent
+  std::unique_ptr<PulseStream> pulse_;  // the device, on a PulseAudio server
+  std::uint32_t device_ = 0;            // the device through SDL: SDL_AudioDeviceID; 0 when none
   bool sdl_started_ = false;
   bool abandoned_ = false;
 

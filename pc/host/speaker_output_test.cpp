@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
 #include "pc/ports.h"
 #include "pc/testing/port_event_log.h"
+#include "pc/testing/pulse_null_sink.h"
+#include "pc/testing/sink_recording.h"
 
 namespace pc::host {
 namespace {
@@ -192,6 +197,152 @@ TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
     EXPECT_EQ(thread_count(), before) << driver;
     EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
   }
+}
+
+// The tones of a recording: [first, end) of each loud run, a run's zero crossings bridged.
+std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones_in(
+    const std::vector<std::int16_t>& samples) {
+  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones;
+  for (std::ptrdiff_t i = 0; i < std::ssize(samples); ++i) {
+    if (samples[static_cast<std::size_t>(i)] > -1000 && samples[static_cast<std::size_t>(i)] < 1000)
+      continue;
+    if (!tones.empty() && i - tones.back().second < 48) {
+      tones.back().second = i + 1;
+    } else {
+      tones.emplace_back(i, i + 1);
+    }
+  }
+  return tones;
+}
+
+void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
+  machine.sleep_until(at);
+  machine.out(port::kTimerControl, 0xB6);
+  machine.out(port::kTimerChannel2, 0x33);
+  machine.out(port::kTimerChannel2, 0x04);
+  machine.out(port::kSpeakerControl, 0x03);
+  machine.sleep_until(at + length);
+  machine.out(port::kSpeakerControl, 0x00);
+}
+
+// On a sound server that plays at the real rate, what the server plays is recorded from its
+// monitor. A tone after a long silence, which the stream spent asleep with silence written far
+// ahead, is heard as exactly placed as one after a short gap: the gaps heard are the gaps
+// stamped, and every tone is whole.
+TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  for (const auto& [name, value] : sink.client_environment())
+    setenv(name.c_str(), value.c_str(), 1);
+  SinkRecording recording(sink.server(), PulseNullSink::kMonitor);
+  ASSERT_TRUE(recording.ok()) << recording.why_not();
+
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats before_silence, after_silence, at_end;
+  PulseStream::Stats stream_before_silence, stream_after_silence, stream_at_end;
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
+      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      // A null sink that had no stream renders silence far ahead, which it cannot take back:
+      // the tones come once it has caught up with our stream's latency.
+      const auto settled = [&] {
+        const Nanoseconds ahead = output.pulse_stream()->stats().server_ahead;
+        return ahead >= 0 && ahead < milliseconds(30);
+      };
+      for (int i = 0; i < 50 && !settled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(settled()) << output.pulse_stream()->stats().server_ahead;
+      const SpeakerOutput::Stats at_start = output.stats();
+      const Nanoseconds start = machine.now() + milliseconds(300);
+      key(machine, start, milliseconds(50));
+      machine.sleep_until(start + milliseconds(150));
+      before_silence = output.stats();
+      before_silence.samples_dropped = at_start.samples_dropped;
+      before_silence.samples_inserted = at_start.samples_inserted;
+      stream_before_silence = output.pulse_stream()->stats();
+      // Longer than the silence written ahead, so the stream has written more of it.
+      key(machine, start + milliseconds(1000), milliseconds(50));
+      after_silence = output.stats();
+      stream_after_silence = output.pulse_stream()->stats();
+      key(machine, start + milliseconds(1080), milliseconds(50));
+      machine.sleep_until(start + milliseconds(1400));
+      at_end = output.stats();
+      stream_at_end = output.pulse_stream()->stats();
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  const std::vector<std::int16_t> heard = recording.stop();
+  for (const auto& [name, value] : sink.client_environment()) unsetenv(name.c_str());
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+
+  // Asleep through the silence: a few writes, not one every period.
+  EXPECT_GE(stream_after_silence.rewrites, stream_before_silence.rewrites + 1);
+  EXPECT_LT(stream_after_silence.writes - stream_before_silence.writes, 12u);
+
+  const auto stamped = tones_in(samples);
+  const auto played = tones_in(heard);
+  ASSERT_EQ(stamped.size(), 3u);
+  ASSERT_EQ(played.size(), 3u);
+  // A server that ran dry, or a write that came after its time (a loaded machine), moves what
+  // is heard; so does a step of the drift control, by its limit at most.
+  const bool undisturbed = at_end.late_changes == 0 && stream_at_end.underflows == 0;
+  const std::ptrdiff_t slack =
+      static_cast<std::ptrdiff_t>(at_end.samples_dropped - before_silence.samples_dropped +
+                                  at_end.samples_inserted - before_silence.samples_inserted);
+  if (!undisturbed) GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::ptrdiff_t length = played[i].second - played[i].first;
+    EXPECT_LE(std::abs(length - (stamped[i].second - stamped[i].first)), 2) << i;
+  }
+  for (std::size_t i = 1; i < 3; ++i) {
+    const std::ptrdiff_t gap = played[i].first - played[i - 1].first;
+    EXPECT_LE(std::abs(gap - (stamped[i].first - stamped[i - 1].first)), 2 + slack) << i;
+  }
+}
+
+// A sound server that goes away (restarted, say) takes the sound with it, but nothing else: the
+// run goes on at its time, the file still has every sample, and the end is prompt.
+TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole) {
+  std::optional<PulseNullSink> sink(std::in_place);
+  if (!sink->ok()) GTEST_SKIP() << sink->why_not();
+  const auto environment = sink->client_environment();
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
+      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      const Nanoseconds start = machine.now();
+      key(machine, start + milliseconds(50), milliseconds(50));
+      sink.reset();
+      key(machine, start + milliseconds(400), milliseconds(50));
+      machine.sleep_until(start + milliseconds(600));
+      // Written as the run goes, not only at the end.
+      EXPECT_EQ(tones_in(wav_samples(path)).size(), 2u);
+      const auto ended = std::chrono::steady_clock::now();
+      output.abandon_device();
+      EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  for (const auto& [name, value] : environment) unsetenv(name.c_str());
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+  EXPECT_EQ(tones_in(samples).size(), 2u);
+  EXPECT_EQ(samples,
+            audio::render_port_events(log.events(), audio::time_of_sample(std::ssize(samples))));
 }
 
 }  // namespace

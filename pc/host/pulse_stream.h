@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/machine_time.h"
+
+struct pa_context;
+struct pa_io_event;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace pc::host {
+
+// A playback stream on a PulseAudio server (or one that speaks its protocol), driven from
+// libpulse's own thread.
+//
+// While something sounds it writes a short way ahead of what is being heard, every kPeriod.
+// While nothing sounds it writes silence far ahead and sleeps, waking a few times a second to
+// write more; a change wakes it at once, and it writes over the silence not yet heard, so a
+// tone after a long silence starts as early, and as exactly placed, as one after a short gap.
+// Writing by position (not by the server's requests) is what makes both possible.
+class PulseStream {
+ public:
+  // What the stream plays, asked from the stream's thread.
+  class Feed {
+   public:
+    virtual ~Feed() = default;
+    // Fills `count` samples; the first is heard `heard_in` from now.
+    virtual void fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) = 0;
+    // True while silence may be written ahead without asking: nothing sounds and nothing is
+    // waiting to. While quiet, the feed is still asked for every sample the stream plays, a
+    // few times a second, and what it gives (silence) is let go: so it keeps in step. Also
+    // called, and its answer let go, to keep the feed up to date once the server has gone.
+    virtual bool quiet() = 0;
+  };
+
+  // While sounding: how often the stream writes, and how far ahead of what is heard it keeps
+  // (at least; more where the server holds more on its way to the device, up to kMaxAhead).
+  static constexpr Nanoseconds kPeriod = milliseconds(10);
+  static constexpr Nanoseconds kAhead = milliseconds(20);
+  static constexpr Nanoseconds kMaxAhead = milliseconds(100);
+  // Quiet once nothing has sounded for this long.
+  static constexpr Nanoseconds kQuietAfter = milliseconds(100);
+  // While quiet: how far ahead silence is written, and how often more.
+  static constexpr Nanoseconds kQuietAhead = milliseconds(600);
+  static constexpr Nanoseconds kQuietPeriod = milliseconds(250);
+
+  explicit PulseStream(Feed& feed);
+  ~PulseStream();
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  // Connects to the server (the default one, or $PULSE_SERVER); false, with the reason, where
+  // none answers.
+  bool open(const std::string& client_name, std::string& why);
+  // After a successful open(): starts playing, asking the feed from now on.
+  void start();
+  // From any flow, cheap, and safe with locks held: something may sound; a sleeping stream
+  // wakes and writes it.
+  void wake();
+  // Stops writing now, for a process about to end: nothing is drained.
+  void stop();
+  // How far ahead of what is heard the stream writes while sounding.
+  Nanoseconds ahead() const;
+
+  struct Stats {
+    std::uint64_t writes = 0;
+    std::uint64_t rewrites = 0;    // wake-ups that wrote over silence written ahead
+    std::uint64_t underflows = 0;  // times the server ran out of what was written
+    // How far ahead of the sample heard the server has taken samples; -1 until it has said.
+    Nanoseconds server_ahead = -1;
+    bool realtime = false;  // whether the system granted the stream's thread real-time scheduling
+  };
+  Stats stats() const;
+
+ private:
+  // Waits, with the mainloop locked, until `ready` says yes or no (true or false), or the server
+  // has taken too long.
+  template <typename Ready>
+  bool wait_for(Ready ready);
+  // On the stream's thread, with the mainloop locked.
+  void tick();
+  void go_quiet();
+  void go_sounding();
+  // The position (in samples) being heard now; false while the server has not said.
+  bool heard_position(std::int64_t& position);
+  // How far past the sample heard the server has taken what was written (as far as the
+  // stream will go by it).
+  std::int64_t taken_ahead() const;
+  // Asks the feed for the samples up to position `end` and writes them, or (`write` false) lets
+  // them go where the stream has played silence of its own.
+  void feed_to(std::int64_t end, bool write);
+  void write_silence_to(std::int64_t end);
+  // Writes block_ at position `at`.
+  void send(std::int64_t at);
+  void schedule(Nanoseconds after);
+  void ask_timing();
+  void close();
+
+  Feed& feed_;
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  pa_time_event* timer_ = nullptr;
+  pa_io_event* wake_event_ = nullptr;
+  int wake_fd_ = -1;
+  bool running_ = false;
+  bool timed_out_ = false;
+  bool timing_asked_ = false;
+  std::uint64_t timing_at_ = 0;  // when the timing was last asked for (pa_rtclock, µs)
+  Nanoseconds ahead_ = kAhead;
+
+  // The stream's thread's own.
+  bool scheduled_ = false;
+  bool quiet_ = false;
+  int quiet_ticks_ = 0;
+  std::int64_t written_ = 0;  // the next sample position to write
+  std::int64_t fed_ = 0;      // the next one to ask the feed for (behind written_ while quiet)
+  std::int64_t sent_ = 0;     // where the server's write index stands
+  std::vector<std::int16_t> block_;
+  double offset_ = 0.0;          // smoothed: position heard less our clock, in samples
+  std::uint64_t offset_at_ = 0;  // when it was last brought up to date (pa_rtclock, µs)
+
+  std::atomic<bool> armed_{false};  // quiet: a change must wake the stream
+  std::atomic<std::uint64_t> writes_{0};
+  std::atomic<std::uint64_t> rewrites_{0};
+  std::atomic<std::uint64_t> underflows_{0};
+  std::atomic<Nanoseconds> server_ahead_{-1};
+  std::atomic<bool> realtime_{false};
+};
+
+}  // namespace pc::host
