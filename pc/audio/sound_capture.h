@@ -22,10 +22,11 @@ class SoundCapture : public PortListener {
 
  private:
   void render_until(std::int64_t end);
+  void write_buffer();
 
   SpeakerSound sound_;
   std::vector<SoundFileWriter*> files_;
-  std::vector<std::int16_t> buffer_;
+  std::vector<std::int16_t> buffer_;  // rendered, not yet written
 };
 
 }  // namespace pc::audio
