@@ -31,6 +31,18 @@ void SpeakerRenderer::apply(const SpeakerChange& change) {
             change.divisor);
 }
 
+void SpeakerRenderer::to_samples(std::span<const double> levels, std::int16_t* out) const {
+  // As to_sample(), with the rounding done on doubles (small whole numbers, exact): so every
+  // step is a vector operation.
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const double value = std::max(-32768.0, std::min(levels[i] * amplitude_, 32767.0));
+    const auto whole = static_cast<double>(static_cast<int>(value));
+    const double rest = value - whole;
+    const double rounded = whole + (rest >= 0.5 ? 1.0 : 0.0) - (rest <= -0.5 ? 1.0 : 0.0);
+    out[i] = static_cast<std::int16_t>(static_cast<int>(rounded));
+  }
+}
+
 void SpeakerRenderer::render(std::size_t count, std::vector<std::int16_t>& out) {
   render_samples(count, out);
   rendered_ += static_cast<std::int64_t>(count);

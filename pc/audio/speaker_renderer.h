@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "pc/audio/sound_settings.h"
@@ -48,12 +49,15 @@ class SpeakerRenderer {
   // The level at full volume rounded half away from zero, as std::round does, and clamped;
   // without branches or the library call, which cost more than the rest of a sample.
   std::int16_t to_sample(double level) const {
-    const double value = std::clamp(level * amplitude_, -32768.0, 32767.0);
+    // std::clamp as min and max, which compile to instructions where it would branch.
+    const double value = std::max(-32768.0, std::min(level * amplitude_, 32767.0));
     const int whole = static_cast<int>(value);  // toward zero
     const double rest = value - whole;          // exact
     return static_cast<std::int16_t>(whole + static_cast<int>(rest >= 0.5) -
                                      static_cast<int>(rest <= -0.5));
   }
+  // to_sample() of each level, into out[0] on; a loop the compiler can vectorise.
+  void to_samples(std::span<const double> levels, std::int16_t* out) const;
 
  private:
   // `divisor` from sample position `at` on (0: silence).

@@ -192,6 +192,7 @@ TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
     Levels() : SpeakerRenderer(SoundSettings{ToneShape::square, 100}, 0, 0) {}
     bool idle() const override { return true; }
     using SpeakerRenderer::to_sample;
+    using SpeakerRenderer::to_samples;
 
    private:
     void change_at(double, std::uint32_t) override {}
@@ -206,11 +207,19 @@ TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
   std::uniform_real_distribution<double> any(-33000.0, 33000.0);
   for (int i = 0; i < 100000; ++i) values.push_back(any(random));
   for (int i = -2000; i <= 2000; ++i) values.push_back(i / 2.0);
+  std::vector<double> all_levels;
   for (const double value : values) {
     const double level = value / full;
     const auto expected =
         static_cast<std::int16_t>(std::clamp(std::round(level * full), -32768.0, 32767.0));
     ASSERT_EQ(levels.to_sample(level), expected) << value;
+    all_levels.push_back(level);
+  }
+  // The loop over many levels gives the same.
+  std::vector<std::int16_t> many(all_levels.size());
+  levels.to_samples(all_levels, many.data());
+  for (std::size_t i = 0; i < all_levels.size(); ++i) {
+    ASSERT_EQ(many[i], levels.to_sample(all_levels[i])) << values[i];
   }
 }
 
