@@ -20,10 +20,16 @@ Decimal from_integer(Wide value, int decimal_places) {
   constexpr std::uint64_t kPiece = 10'000'000'000'000'000'000u;
   std::uint64_t pieces[3] = {};
   int count = 0;
-  do {
+  // Most values fit 64 bits, where dividing costs a fraction of the 128-bit library call.
+  while (value >> 64 != 0) {
     pieces[count++] = static_cast<std::uint64_t>(value % kPiece);
     value /= kPiece;
-  } while (value != 0);
+  }
+  auto rest = static_cast<std::uint64_t>(value);
+  do {
+    pieces[count++] = rest % kPiece;
+    rest /= kPiece;
+  } while (rest != 0);
   Decimal decimal;
   for (int i = count - 1; i >= 0; --i) {
     char digits[20];
