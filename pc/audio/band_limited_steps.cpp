@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/audio/vector_loops.h"
+
 namespace pc::audio {
 namespace {
 
@@ -103,7 +105,7 @@ void BandLimitedSteps::make_room(std::size_t taps) {
   next_ = 0;
 }
 
-void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
+PC_AUDIO_VECTOR_LOOPS void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
   if (whole < kHalfWidth - 1) {
     whole = kHalfWidth - 1;
     fraction = 0.0;

@@ -7,6 +7,7 @@
 
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/sine_approximation.h"
+#include "pc/audio/vector_loops.h"
 
 namespace pc::audio {
 namespace {
@@ -184,7 +185,7 @@ void SoftToneRenderer::render_voice(const Voice& only, std::int64_t x, std::int6
   }
 }
 
-void SoftToneRenderer::approximate_levels(const Voice& voice, std::int64_t x, std::size_t count,
+PC_AUDIO_VECTOR_LOOPS void SoftToneRenderer::approximate_levels(const Voice& voice, std::int64_t x, std::size_t count,
                                           bool rising, bool falling) {
   levels_.resize(count);
   double* level = levels_.data();

@@ -7,6 +7,7 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/soft_tone_renderer.h"
 #include "pc/audio/square_tone_renderer.h"
+#include "pc/audio/vector_loops.h"
 
 namespace pc::audio {
 
@@ -46,14 +47,14 @@ double rounded_sample(double level, double amplitude, double& rest) {
 
 }  // namespace
 
-void SpeakerRenderer::to_samples(std::span<const double> levels, std::int16_t* out) const {
+PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples(std::span<const double> levels, std::int16_t* out) const {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     double rest = 0.0;
     out[i] = static_cast<std::int16_t>(static_cast<int>(rounded_sample(levels[i], amplitude_, rest)));
   }
 }
 
-void SpeakerRenderer::to_samples_within(std::span<const double> levels, double error,
+PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples_within(std::span<const double> levels, double error,
                                         std::int16_t* out, std::vector<std::size_t>& unsure) const {
   // Clamping and rounding are monotonic, so two levels round alike unless a half lies between
   // them. The products of two levels with the amplitude also round apart, by at most a unit in
