@@ -105,7 +105,8 @@ void BandLimitedSteps::make_room(std::size_t taps) {
   next_ = 0;
 }
 
-PC_AUDIO_VECTOR_LOOPS void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
+PC_AUDIO_VECTOR_LOOPS void BandLimitedSteps::add_step(std::int64_t whole, double fraction,
+                                                      double delta) {
   if (whole < kHalfWidth - 1) {
     whole = kHalfWidth - 1;
     fraction = 0.0;

@@ -23,12 +23,13 @@ inline double approximate_sine(double y) {
                        : (y - k * kHalfPiHigh) - k * kHalfPiLow;
   const double z = t * t;
   // Taylor series to t^13: for |t| <= pi/2 the terms left out come to less than 7e-10.
-  const double sine =
-      t + t * z *
-              (-1.0 / 6 +
-               z * (1.0 / 120 +
-                    z * (-1.0 / 5040 +
-                         z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800))))));
+  constexpr double c3 = -1.0 / 6;
+  constexpr double c5 = 1.0 / 120;
+  constexpr double c7 = -1.0 / 5040;
+  constexpr double c9 = 1.0 / 362880;
+  constexpr double c11 = -1.0 / 39916800;
+  constexpr double c13 = 1.0 / 6227020800;
+  const double sine = t + t * z * (c3 + z * (c5 + z * (c7 + z * (c9 + z * (c11 + z * c13)))));
   return (k == 2.0 || k == 3.0) ? -sine : sine;
 }
 

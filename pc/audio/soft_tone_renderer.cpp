@@ -31,9 +31,8 @@ std::int64_t first_where(std::int64_t from, std::int64_t to, Predicate holds) {
 
 // ramp() within the ramp, with the approximate cosine.
 double approximate_ramp(double from_centre) {
-  return 0.5 - 0.5 * approximate_sine(std::numbers::pi * (from_centre + kHalfRamp) /
-                                          (2.0 * kHalfRamp) +
-                                      std::numbers::pi / 2);
+  const double angle = std::numbers::pi * (from_centre + kHalfRamp) / (2.0 * kHalfRamp);
+  return 0.5 - 0.5 * approximate_sine(angle + std::numbers::pi / 2);  // the cosine
 }
 
 }  // namespace
@@ -53,9 +52,8 @@ std::int64_t SoftToneRenderer::silent_until(const Voice& v, std::int64_t x, std:
   // its rising ramp has begun.
   const auto at = static_cast<double>(x);
   if (at >= v.cut_end || at - v.off >= kHalfRamp) return end;
-  return first_where(x, end, [&](double p) {
-    return !(p < v.cut_start) && !(p - v.on <= -kHalfRamp);
-  });
+  return first_where(x, end,
+                     [&](double p) { return !(p < v.cut_start) && !(p - v.on <= -kHalfRamp); });
 }
 
 // The phase grows along the samples; approximate_levels() needs it within int's range.
@@ -185,8 +183,9 @@ void SoftToneRenderer::render_voice(const Voice& only, std::int64_t x, std::int6
   }
 }
 
-PC_AUDIO_VECTOR_LOOPS void SoftToneRenderer::approximate_levels(const Voice& voice, std::int64_t x, std::size_t count,
-                                          bool rising, bool falling) {
+PC_AUDIO_VECTOR_LOOPS void SoftToneRenderer::approximate_levels(const Voice& voice, std::int64_t x,
+                                                                std::size_t count, bool rising,
+                                                                bool falling) {
   levels_.resize(count);
   double* level = levels_.data();
   const auto first = static_cast<double>(x);

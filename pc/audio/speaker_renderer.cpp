@@ -47,15 +47,18 @@ double rounded_sample(double level, double amplitude, double& rest) {
 
 }  // namespace
 
-PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples(std::span<const double> levels, std::int16_t* out) const {
+PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples(std::span<const double> levels,
+                                                       std::int16_t* out) const {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     double rest = 0.0;
-    out[i] = static_cast<std::int16_t>(static_cast<int>(rounded_sample(levels[i], amplitude_, rest)));
+    out[i] =
+        static_cast<std::int16_t>(static_cast<int>(rounded_sample(levels[i], amplitude_, rest)));
   }
 }
 
-PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples_within(std::span<const double> levels, double error,
-                                        std::int16_t* out, std::vector<std::size_t>& unsure) const {
+PC_AUDIO_VECTOR_LOOPS void SpeakerRenderer::to_samples_within(
+    std::span<const double> levels, double error, std::int16_t* out,
+    std::vector<std::size_t>& unsure) const {
   // Clamping and rounding are monotonic, so two levels round alike unless a half lies between
   // them. The products of two levels with the amplitude also round apart, by at most a unit in
   // the last place at 32768 (2^-37).

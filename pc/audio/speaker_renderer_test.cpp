@@ -232,10 +232,10 @@ TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
     bool unsure;
   };
   const Case cases[] = {
-      {2.5, true},       {2.5 + 2e-5, true},     {2.5 - 2e-5, true},  {2.5 + 1e-3, false},
-      {-7.5 - 2e-5, true}, {-7.5 + 5e-4, false}, {32766.5, true},     {-32767.5, true},
-      {32767.0, false},  {40000.0, false},       {-40000.0, false},   {0.0, false},
-      {100.2, false},    {-3.4999, false},
+      {2.5, true},         {2.5 + 2e-5, true},   {2.5 - 2e-5, true}, {2.5 + 1e-3, false},
+      {-7.5 - 2e-5, true}, {-7.5 + 5e-4, false}, {32766.5, true},    {-32767.5, true},
+      {32767.0, false},    {40000.0, false},     {-40000.0, false},  {0.0, false},
+      {100.2, false},      {-3.4999, false},
   };
   // Spread over blocks of the loop, among levels far from any half.
   std::vector<double> spread(1500, 11.0 / full);
