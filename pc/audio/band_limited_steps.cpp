@@ -132,10 +132,10 @@ PC_AUDIO_VECTOR_LOOPS void BandLimitedSteps::add_step(std::int64_t whole, double
 
 void BandLimitedSteps::read(std::span<double> out) {
   const std::size_t from_taps = std::min(out.size(), pending_);
-  // The taps to the ring's end, then on from its start.
   // The level lives in a register meanwhile: as a member it would be stored and loaded again
   // for every sample, since the stores to the taps might be to it.
   double level = level_;
+  // The taps to the ring's end, then on from its start.
   std::size_t done = 0;
   while (done < from_taps) {
     const std::size_t run = std::min(from_taps - done, ring_.size() - next_);

@@ -49,8 +49,7 @@ class SpeakerRenderer {
   // The level at full volume rounded half away from zero, as std::round does, and clamped;
   // without branches or the library call, which cost more than the rest of a sample.
   std::int16_t to_sample(double level) const {
-    // std::clamp as min and max, which compile to instructions where it would branch.
-    const double value = std::max(-32768.0, std::min(level * amplitude_, 32767.0));
+    const double value = std::clamp(level * amplitude_, -32768.0, 32767.0);
     const int whole = static_cast<int>(value);  // toward zero
     const double rest = value - whole;          // exact
     return static_cast<std::int16_t>(whole + static_cast<int>(rest >= 0.5) -
