@@ -27,6 +27,7 @@ class SoundCapture : public PortListener {
   SpeakerSound sound_;
   std::vector<SoundFileWriter*> files_;
   std::vector<std::int16_t> buffer_;  // rendered, not yet written
+  std::size_t write_size_ = 0;        // what the next write takes; 0: not chosen yet
 };
 
 }  // namespace pc::audio
