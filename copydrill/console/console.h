@@ -54,6 +54,8 @@ class Console {
     screen_.print_value(value, ending, where);
   }
   void next_print_zone() { screen_.next_print_zone(); }
+  int cursor_row() const { return screen_.row(); }        // 1 to 25
+  int cursor_column() const { return screen_.column(); }  // 1 to the width
   void tab_to_column(Real n, const Where& where = Where::current()) {
     screen_.tab_to_column(n, where);
   }

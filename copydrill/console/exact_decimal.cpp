@@ -20,21 +20,31 @@ Decimal from_integer(Wide value, int decimal_places) {
   constexpr std::uint64_t kPiece = 10'000'000'000'000'000'000u;
   std::uint64_t pieces[3] = {};
   int count = 0;
-  do {
+  // Most values fit 64 bits, where dividing costs a fraction of the 128-bit library call.
+  while (value >> 64 != 0) {
     pieces[count++] = static_cast<std::uint64_t>(value % kPiece);
     value /= kPiece;
-  } while (value != 0);
-  Decimal decimal;
+  }
+  auto rest = static_cast<std::uint64_t>(value);
+  do {
+    pieces[count++] = rest % kPiece;
+    rest /= kPiece;
+  } while (rest != 0);
+  // The digits into a buffer first, the string made once.
+  char text[3 * 19];
+  int length = 0;
   for (int i = count - 1; i >= 0; --i) {
     char digits[20];
     int n = 0;
     for (std::uint64_t piece = pieces[i]; piece != 0 || (i < count - 1 && n < 19); piece /= 10) {
       digits[n++] = static_cast<char>('0' + piece % 10);
     }
-    while (n > 0) decimal.digits += digits[--n];
+    while (n > 0) text[length++] = digits[--n];
   }
-  decimal.exponent = static_cast<int>(decimal.digits.size()) - 1 - decimal_places;
-  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  Decimal decimal;
+  decimal.exponent = length - 1 - decimal_places;
+  while (length > 0 && text[length - 1] == '0') --length;
+  decimal.digits.assign(text, static_cast<std::size_t>(length));
   return decimal;
 }
 

@@ -73,14 +73,18 @@ KeyJudgement judge_key(const Text& key, int entry_index) {
   return KeyJudgement::ignored;
 }
 
-void print_status_line(Console& console, Real character_number, Real character_count,
-                       Real reaction_factor, std::optional<Real> factor_colour) {
+void print_status_texts(Console& console, Real character_number, Real character_count) {
   console.print_text("CHARACTER NUMBER:");
   console.print_value(character_number);
   console.print_text(" OF");
   console.print_value(character_count);
   console.next_print_zone();
   console.print_text("OVERALL REACTION FACTOR:");
+}
+
+void print_status_line(Console& console, Real character_number, Real character_count,
+                       Real reaction_factor, std::optional<Real> factor_colour) {
+  print_status_texts(console, character_number, character_count);
   if (factor_colour) console.set_text_colour(*factor_colour);
   console.print_fixed(reaction_factor, Ending::line_end);
 }
@@ -102,18 +106,20 @@ void record_wrong_answer(Console& console, RoundState& round, const Text& text) 
 namespace {
 
 // What a pass last drew on the status line. A pass that would draw the same texts over a screen
-// that has not changed since leaves it as it is: the redraw would change nothing, and it is
-// most of what a pass costs.
+// that has not changed since leaves them as they are, and one where only the factor's text
+// changes draws only that: the rest would be drawn over itself, and it is most of what a pass
+// costs.
 struct StatusLineDrawn {
   Real character_number = 0;
   Real character_count = 0;
   Text reaction_factor;
+  Real factor_row = 0;  // where the factor starts
+  Real factor_column = 0;
   std::uint64_t screen_generation = 0;  // none yet
 
-  bool same(const Console& console, const RoundState& round, const Text& factor) const {
+  bool same_before_factor(const Console& console, const RoundState& round) const {
     return screen_generation == console.screen_generation() &&
-           character_number == round.character_number && character_count == round.character_count &&
-           reaction_factor == factor;
+           character_number == round.character_number && character_count == round.character_count;
   }
 };
 
@@ -131,12 +137,20 @@ void await_answer(Console& console, RoundState& round, CharacterSending& sending
                            std::isfinite(round.character_number) &&
                            std::isfinite(round.character_count);
     const Text factor = printable ? fixed_number_text(round.reaction_factor) : Text();
-    if (!printable || !drawn.same(console, round, factor)) {
+    if (!printable || !drawn.same_before_factor(console, round)) {
       console.place_cursor(kStatusRow, kStatusColumn, 0);
-      print_status_line(console, round.character_number, round.character_count,
-                        round.reaction_factor);
-      drawn = {round.character_number, round.character_count, factor, console.screen_generation()};
+      print_status_texts(console, round.character_number, round.character_count);
+      drawn.factor_row = static_cast<Real>(console.cursor_row());
+      drawn.factor_column = static_cast<Real>(console.cursor_column());
+      console.print_fixed(round.reaction_factor, Ending::line_end);
+    } else if (drawn.reaction_factor != factor) {
+      console.place_cursor(drawn.factor_row, drawn.factor_column, 0);
+      console.print_fixed(round.reaction_factor, Ending::line_end);
     }
+    drawn.character_number = round.character_number;
+    drawn.character_count = round.character_count;
+    drawn.reaction_factor = factor;
+    drawn.screen_generation = console.screen_generation();
     round.poll_count = round.poll_count + 1;
     round.reaction_factor = round.poll_count / round.character_number;
     const Text key = console.read_key_nowait();

@@ -32,7 +32,9 @@ enum class KeyJudgement { no_key, good, wrong, repeat, skip, ignored };
 KeyJudgement judge_key(const Text& key, int entry_index);
 
 // The status line's texts from the cursor: character number, count and reaction factor; the
-// factor in `factor_colour` when one is given (the colour stays set).
+// factor in `factor_colour` when one is given (the colour stays set). print_status_texts()
+// prints those before the factor.
+void print_status_texts(Console& console, Real character_number, Real character_count);
 void print_status_line(Console& console, Real character_number, Real character_count,
                        Real reaction_factor, std::optional<Real> factor_colour = std::nullopt);
 

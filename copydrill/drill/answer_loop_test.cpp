@@ -152,8 +152,9 @@ TEST(AwaitAnswer, TheFirstPassShowsFactorZeroThenPassesPerCharacter) {
 }
 
 // Late in a long round the factor's hundredths move only every few passes, and a pass that
-// would draw the same status line leaves it alone: whenever the answer comes, the line shows
-// the factor of the pass before, as a redraw at every pass would.
+// would draw the same status line leaves it alone (one where only the factor changes draws
+// only that): whenever the answer comes, the line shows the factor of the pass before, as a
+// redraw at every pass would.
 TEST(AwaitAnswer, TheStatusLineShowsTheLastPassesFactorWhenItIsDrawnOnlyOnChange) {
   for (const std::int64_t answer_ms : {0, 30, 990, 2345, 4990}) {
     AnswerRig rig;
@@ -166,6 +167,11 @@ TEST(AwaitAnswer, TheStatusLineShowsTheLastPassesFactorWhenItIsDrawnOnlyOnChange
     EXPECT_EQ(rig.machine.text_at(3, 66, 7), fixed_number_text(passes_before_last / 400))
         << answer_ms;
     EXPECT_EQ(rig.machine.text_at(3, 25, 3), "400") << answer_ms;
+    // Only the factor was drawn again: the line is as a whole draw leaves it.
+    const std::string line = rig.machine.row_text(3);
+    rig.parts.console.place_cursor(kStatusRow, kStatusColumn, 0);
+    print_status_line(rig.parts.console, 400, 10, passes_before_last / 400);
+    EXPECT_EQ(line, rig.machine.row_text(3)) << answer_ms;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/audio/vector_loops.h"
+
 namespace pc::audio {
 namespace {
 
@@ -107,7 +109,8 @@ void BandLimitedSteps::make_room(std::size_t taps) {
   next_ = 0;
 }
 
-void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delta) {
+PC_AUDIO_VECTOR_LOOPS void BandLimitedSteps::add_step(std::int64_t whole, double fraction,
+                                                      double delta) {
   if (whole < kHalfWidth - 1) {
     whole = kHalfWidth - 1;
     fraction = 0.0;
@@ -133,19 +136,24 @@ void BandLimitedSteps::add_step(std::int64_t whole, double fraction, double delt
 
 void BandLimitedSteps::read(std::span<double> out) {
   const std::size_t from_taps = std::min(out.size(), pending_);
+  // The level lives in a register meanwhile: as a member it would be stored and loaded again
+  // for every sample, since the stores to the taps might be to it.
+  double level = level_;
   // The taps to the ring's end, then on from its start.
   std::size_t done = 0;
   while (done < from_taps) {
     const std::size_t run = std::min(from_taps - done, ring_.size() - next_);
     double* tap = ring_.data() + next_;
+    double* into = out.data() + done;
     for (std::size_t i = 0; i < run; ++i) {
-      level_ += tap[i];
+      level += tap[i];
       tap[i] = 0.0;
-      out[done + i] = level_;
+      into[i] = level;
     }
     done += run;
     next_ = (next_ + run) & (ring_.size() - 1);
   }
+  level_ = level;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(from_taps), out.end(), level_);
   pending_ -= from_taps;
 }

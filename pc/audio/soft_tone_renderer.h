@@ -35,8 +35,22 @@ class SoftToneRenderer final : public SpeakerRenderer {
   void render_samples(std::size_t count, std::vector<std::int16_t>& out) override;
 
   static double ramp(double from_centre);
+  // Sample x made from every voice with the library's sine.
+  std::int16_t exact_sample(std::int64_t x) const;
+  // Where every voice but `only` is silent, samples x to end - 1 made from `only` alone with
+  // approximate sines, and exactly where the approximation could change a sample.
+  void render_voice(const Voice& only, std::int64_t x, std::int64_t end,
+                    std::vector<std::int16_t>& out);
+  void approximate_levels(const Voice& voice, std::int64_t x, std::size_t count, bool rising,
+                          bool falling);
+  static bool may_sound(const Voice& v, double at);
+  // The first sample from x (where `v` is silent) to end - 1 where it may sound, or `end`.
+  static std::int64_t silent_until(const Voice& v, std::int64_t x, std::int64_t end);
+  static bool phase_fits(const Voice& v, double first, double last);
 
   std::vector<Voice> voices_;
+  std::vector<double> levels_;
+  std::vector<std::size_t> unsure_;
 };
 
 }  // namespace pc::audio

@@ -22,10 +22,12 @@ class SoundCapture : public PortListener {
 
  private:
   void render_until(std::int64_t end);
+  void write_buffer();
 
   SpeakerSound sound_;
   std::vector<SoundFileWriter*> files_;
-  std::vector<std::int16_t> buffer_;
+  std::vector<std::int16_t> buffer_;  // rendered, not yet written
+  std::size_t write_size_ = 0;        // what the next write takes; 0: not chosen yet
 };
 
 }  // namespace pc::audio

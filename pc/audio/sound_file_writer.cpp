@@ -127,6 +127,7 @@ bool SoundFileWriter::open_library_file(int descriptor, int library_format) {
     fail(reason(nullptr, saved));
     return false;
   }
+  descriptor_ = descriptor;
   if (library_format == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)) {
     // Constant bit rate: every player finds the length of a file cut short from its size.
     int mode = SF_BITRATE_MODE_CONSTANT;
@@ -150,6 +151,16 @@ void SoundFileWriter::write(std::span<const std::int16_t> samples) {
   }
   write_part(samples);
   if (samples_ - samples_at_header_ >= kSampleRate) update_header();
+}
+
+std::size_t SoundFileWriter::aligned_write_size(std::size_t at_least) const {
+  // The RIFF formats' samples go straight to the file, after the header.
+  if (file_ == nullptr || !ok() || format_ != SoundFileFormat::wav) return at_least;
+  const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
+  if (end < 0) return at_least;
+  constexpr std::uint64_t kBoundary = 64 * 1024;
+  const std::uint64_t after = static_cast<std::uint64_t>(end) + 2 * at_least;
+  return at_least + static_cast<std::size_t>((kBoundary - after % kBoundary) % kBoundary / 2);
 }
 
 void SoundFileWriter::write_part(std::span<const std::int16_t> samples) {

@@ -38,6 +38,9 @@ class SoundFileWriter {
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
   void write(std::span<const std::int16_t> samples);
+  // At least `at_least` samples, as many as make the next write end on a 64 KiB boundary of a
+  // WAV or RF64 file: the kernel then keeps the file in large pages, at half the cost a byte.
+  std::size_t aligned_write_size(std::size_t at_least) const;
   // Completes the header and closes the file; later writes are ignored. True when every
   // sample reached the file.
   bool finish();
@@ -61,6 +64,7 @@ class SoundFileWriter {
   SoundFileFormat format_;
   std::uint64_t wav_max_samples_;
   sf_private_tag* file_ = nullptr;
+  int descriptor_ = -1;  // the library's while file_ is open
   bool rf64_ = false;
   std::uint64_t samples_ = 0;
   std::uint64_t samples_at_header_ = 0;

@@ -110,6 +110,27 @@ TEST(SoundFileWriter, WritesTheSame44ByteWavHeaderAndKeepsItTrueAsItGoes) {
   std::filesystem::remove(path);
 }
 
+TEST(SoundFileWriter, WritesOfTheAlignedSizeEndOnA64KiBBoundaryAndLoseNothing) {
+  const std::string path = temp_path("aligned");
+  const auto samples = ramp(200'000);
+  std::size_t at = 0;
+  {
+    SoundFileWriter wav(path, SoundFileFormat::wav);
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    for (const std::size_t least : {1000u, 48'000u, 1u}) {
+      const std::size_t size = wav.aligned_write_size(least);
+      EXPECT_GE(size, least);
+      EXPECT_LT(size, least + 32'768);
+      wav.write(std::span(samples).subspan(at, size));
+      at += size;
+      EXPECT_EQ(std::filesystem::file_size(path) % 65'536, 0u) << least;
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  EXPECT_EQ(read_back(path).samples, std::vector(samples.begin(), samples.begin() + at));
+  std::filesystem::remove(path);
+}
+
 TEST(SoundFileWriter, AWavLongerThanTheFormatHoldsGoesOnAsRf64WithNothingLost) {
   struct Case {
     std::uint64_t limit;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "pc/audio/sound_settings.h"
@@ -54,6 +55,12 @@ class SpeakerRenderer {
     return static_cast<std::int16_t>(whole + static_cast<int>(rest >= 0.5) -
                                      static_cast<int>(rest <= -0.5));
   }
+  // to_sample() of each level, into out[0] on; a loop the compiler can vectorise.
+  void to_samples(std::span<const double> levels, std::int16_t* out) const;
+  // to_samples() of levels each within `error` of the true level: the indices of the samples
+  // that the true level might round otherwise are added to `unsure`, to be made exactly.
+  void to_samples_within(std::span<const double> levels, double error, std::int16_t* out,
+                         std::vector<std::size_t>& unsure) const;
 
  private:
   // `divisor` from sample position `at` on (0: silence).

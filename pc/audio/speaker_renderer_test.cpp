@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
 #include "pc/audio/render_events.h"
@@ -192,6 +194,8 @@ TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
     Levels() : SpeakerRenderer(SoundSettings{ToneShape::square, 100}, 0, 0) {}
     bool idle() const override { return true; }
     using SpeakerRenderer::to_sample;
+    using SpeakerRenderer::to_samples;
+    using SpeakerRenderer::to_samples_within;
 
    private:
     void change_at(double, std::uint32_t) override {}
@@ -206,11 +210,86 @@ TEST(SpeakerRenderer, LevelsRoundHalfAwayFromZeroAndClampAsTheLibraryDoes) {
   std::uniform_real_distribution<double> any(-33000.0, 33000.0);
   for (int i = 0; i < 100000; ++i) values.push_back(any(random));
   for (int i = -2000; i <= 2000; ++i) values.push_back(i / 2.0);
+  std::vector<double> all_levels;
   for (const double value : values) {
     const double level = value / full;
     const auto expected =
         static_cast<std::int16_t>(std::clamp(std::round(level * full), -32768.0, 32767.0));
     ASSERT_EQ(levels.to_sample(level), expected) << value;
+    all_levels.push_back(level);
+  }
+  // The loop over many levels gives the same.
+  std::vector<std::int16_t> many(all_levels.size());
+  levels.to_samples(all_levels, many.data());
+  for (std::size_t i = 0; i < all_levels.size(); ++i) {
+    ASSERT_EQ(many[i], levels.to_sample(all_levels[i])) << values[i];
+  }
+
+  // Levels known only to within an error: those that might round otherwise are listed.
+  const double error = 1e-9;  // 3.3e-5 of a unit at full volume
+  struct Case {
+    double value;
+    bool unsure;
+  };
+  const Case cases[] = {
+      {2.5, true},         {2.5 + 2e-5, true},   {2.5 - 2e-5, true}, {2.5 + 1e-3, false},
+      {-7.5 - 2e-5, true}, {-7.5 + 5e-4, false}, {32766.5, true},    {-32767.5, true},
+      {32767.0, false},    {40000.0, false},     {-40000.0, false},  {0.0, false},
+      {100.2, false},      {-3.4999, false},
+  };
+  // Spread over blocks of the loop, among levels far from any half.
+  std::vector<double> spread(1500, 11.0 / full);
+  std::vector<std::size_t> expected_unsure;
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const std::size_t at = c * 107;
+    spread[at] = cases[c].value / full;
+    if (cases[c].unsure) expected_unsure.push_back(at);
+  }
+  std::vector<std::int16_t> rounded(spread.size());
+  std::vector<std::size_t> unsure;
+  levels.to_samples_within(spread, error, rounded.data(), unsure);
+  EXPECT_EQ(unsure, expected_unsure);
+  for (std::size_t i = 0; i < spread.size(); ++i) {
+    ASSERT_EQ(rounded[i], levels.to_sample(spread[i])) << i;
+  }
+}
+
+// The soft tone takes a faster sine where it cannot change a sample: every sample is still
+// exactly the one that the library's sine gives. A long tone at full volume, where most
+// samples could round either way, at three pitches, ramps included.
+TEST(SpeakerRenderer, SoftToneSamplesAreExactlyThoseOfTheLibrarySine) {
+  const double half = SoftToneRenderer::kRampSamples / 2.0;
+  const auto ramp = [&](double from_centre) {
+    if (from_centre <= -half) return 0.0;
+    if (from_centre >= half) return 1.0;
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * (from_centre + half) / (2.0 * half));
+  };
+  for (const std::uint32_t divisor : {1075u, 1704u, 397u}) {
+    const Nanoseconds on = milliseconds(5) + 4321;
+    const Nanoseconds off = seconds(20) + 777;
+    std::vector<PortEvent> e{{on, port::kTimerControl, 0xB6}};
+    load_tone(e, on, divisor);
+    e.push_back({on, port::kSpeakerControl, 0x03});
+    e.push_back({off, port::kSpeakerControl, 0x00});
+    const auto samples = render_port_events(e, off + milliseconds(10), {ToneShape::soft, 100});
+    const double start = exact_position(on);
+    const double end = exact_position(off);
+    const double step =
+        static_cast<double>(kTimerClockHz) / static_cast<double>(divisor) / kSampleRate;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const auto x = static_cast<double>(i);
+      const double envelope = ramp(x - start) - ramp(x - end);
+      const double phase = step * (x - start);
+      const double level =
+          envelope == 0.0
+              ? 0.0
+              : envelope * std::sin(2.0 * std::numbers::pi * (phase - std::floor(phase)));
+      const auto expected =
+          static_cast<std::int16_t>(std::clamp(std::round(level * 32767.0), -32768.0, 32767.0));
+      differ += samples[i] != expected ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0u) << divisor;
   }
 }
 

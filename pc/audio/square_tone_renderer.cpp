@@ -74,7 +74,7 @@ void SquareToneRenderer::render_samples(std::size_t count, std::vector<std::int1
   if (!sounding_) steps_.settle_to(0.0);
   const std::size_t at = out.size();
   out.resize(at + count, 0);
-  for (std::size_t i = 0; i < busy; ++i) out[at + i] = to_sample(scratch_[i]);
+  to_samples(scratch_, out.data() + at);
 }
 
 }  // namespace pc::audio
