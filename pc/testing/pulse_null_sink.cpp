@@ -2,6 +2,7 @@
 
 #include <pulse/simple.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -52,6 +53,8 @@ PulseNullSink::PulseNullSink() {
   const std::string log = directory_ + "/server.log";
   pid_ = ::fork();
   if (pid_ == 0) {
+    // A test that aborts (a sanitizer's report, say) takes its server with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     for (const char* name :
          {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"}) {
       setenv(name, directory_.c_str(), 1);
