@@ -112,8 +112,10 @@ TEST(CopyDrillSession, TwoRoundsAnsweredByEar) {
   terminal.type(keys::enter);
   ASSERT_TRUE(terminal.wait_for_text("F10 = SKIP CHARACTER")) << terminal.screen();
   EXPECT_EQ(terminal.row(0), "        F9 = REPEAT CHARACTER                  F10 = SKIP CHARACTER");
-  EXPECT_NE(terminal.row(3).find("CHARACTER NUMBER: 1  OF 3"), std::string::npos)
-      << terminal.screen();
+  // The screen may come in more than one frame: the header can be there before the count.
+  EXPECT_TRUE(terminal.wait_for([&] {
+    return terminal.row(3).find("CHARACTER NUMBER: 1  OF 3") != std::string::npos;
+  })) << terminal.screen();
 
   // First character: a wrong answer, F9 (heard again), then the right one in lower case.
   const char first = next_heard();
