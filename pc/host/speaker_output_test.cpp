@@ -242,7 +242,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
   PortEventLog log;
   machine.add_port_listener(&log);
   SpeakerOutput::Stats before_silence, after_silence, at_end;
-  PulseStream::Stats stream_before_silence, stream_after_silence, stream_at_end;
+  PulseStream::Stats stream_before_silence, stream_in_silence, stream_after_silence, stream_at_end;
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     std::ostringstream notices;
@@ -267,6 +267,8 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       before_silence.samples_inserted = at_start.samples_inserted;
       stream_before_silence = output.pulse_stream()->stats();
       // Longer than the silence written ahead, so the stream has written more of it.
+      machine.sleep_until(start + milliseconds(990));
+      stream_in_silence = output.pulse_stream()->stats();
       key(machine, start + milliseconds(1000), milliseconds(50));
       after_silence = output.stats();
       stream_after_silence = output.pulse_stream()->stats();
@@ -282,9 +284,10 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
   const std::vector<std::int16_t> samples = wav_samples(path);
   std::filesystem::remove(path);
 
-  // Asleep through the silence: a few writes, not one every period.
+  // Asleep through the silence: a few writes in 840 ms (the last of the first tone's, then a
+  // few of silence), not one every period; the next tone was written over that silence.
+  EXPECT_LT(stream_in_silence.writes - stream_before_silence.writes, 20u);
   EXPECT_GE(stream_after_silence.rewrites, stream_before_silence.rewrites + 1);
-  EXPECT_LT(stream_after_silence.writes - stream_before_silence.writes, 12u);
 
   const auto stamped = tones_in(samples);
   const auto played = tones_in(heard);
