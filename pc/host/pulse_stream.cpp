@@ -156,9 +156,7 @@ bool PulseStream::open(const std::string& client_name, std::string& why) {
   // Ahead of what the server holds on its way to the device, with a period's room. A server
   // that holds far more has rendered silence ahead before the stream came (a null sink that
   // had none does): that passes, and the stream keeps to its own lead.
-  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  const Nanoseconds held =
-      static_cast<Nanoseconds>(timing->sink_usec + timing->transport_usec) * 1000;
+  const Nanoseconds held = held_by_server();
   ahead_ =
       held > kMaxAhead ? kAhead : std::clamp(held + kPeriod + kRewriteMargin, kAhead, kMaxAhead);
 
@@ -222,10 +220,14 @@ bool PulseStream::heard_position(std::int64_t& position) {
   return true;
 }
 
-std::int64_t PulseStream::taken_ahead() const {
+Nanoseconds PulseStream::held_by_server() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  const pa_usec_t held = timing == nullptr ? 0 : timing->sink_usec + timing->transport_usec;
-  const std::int64_t taken = samples_in(static_cast<Nanoseconds>(held) * 1000 + kRewriteMargin);
+  if (timing == nullptr) return 0;
+  return static_cast<Nanoseconds>(timing->sink_usec + timing->transport_usec) * 1000;
+}
+
+std::int64_t PulseStream::taken_ahead() const {
+  const std::int64_t taken = samples_in(held_by_server() + kRewriteMargin);
   // A server can claim far more: a null sink that had no stream has rendered silence seconds
   // ahead, which it cannot take back. What is written behind what it has taken is dropped
   // (or rewound into the device, where it can); the stream keeps its place either way.
@@ -265,14 +267,14 @@ void PulseStream::send(std::int64_t at) {
   // what it holds, and asks for nothing while it holds enough.
   pa_stream_write(stream_, block_.data(), block_.size() * kBytesPerSample, nullptr,
                   (at - sent_) * static_cast<std::int64_t>(kBytesPerSample), PA_SEEK_RELATIVE);
-  written_ = sent_ = at + static_cast<std::int64_t>(block_.size());
+  sent_ = at + static_cast<std::int64_t>(block_.size());
   ++writes_;
 }
 
 void PulseStream::write_silence_to(std::int64_t end) {
-  if (end <= written_) return;
-  block_.assign(static_cast<std::size_t>(end - written_), 0);
-  send(written_);
+  if (end <= sent_) return;
+  block_.assign(static_cast<std::size_t>(end - sent_), 0);
+  send(sent_);
 }
 
 void PulseStream::tick() {
@@ -296,9 +298,7 @@ void PulseStream::tick() {
   }
   // What the server has taken already is past changing.
   const std::int64_t taken = heard + taken_ahead();
-  if (const pa_timing_info* timing = pa_stream_get_timing_info(stream_))
-    server_ahead_.store(static_cast<Nanoseconds>(timing->sink_usec + timing->transport_usec) *
-                        1000);
+  server_ahead_.store(held_by_server());
   if (quiet_) {
     feed_to(taken, false);
     if (feed_.quiet()) {
@@ -309,11 +309,8 @@ void PulseStream::tick() {
     go_sounding();
     return;
   }
-  if (written_ < taken) {
-    // After a stall the server has played past what was written: go on from where it is.
-    feed_to(taken, false);
-    written_ = taken;
-  }
+  // After a stall the server has played past what was written: go on from where it is.
+  feed_to(taken, false);
   feed_to(heard + samples_in(ahead_), true);
   // Quiet once nothing has sounded for a while (not in every gap between two elements);
   // armed first, so that a change from now on wakes the stream.
@@ -344,10 +341,7 @@ void PulseStream::go_sounding() {
   if (heard_position(heard)) {
     // Write over the silence the server has not taken yet.
     feed_to(heard + taken_ahead(), false);
-    if (fed_ < written_) {
-      written_ = fed_;
-      ++rewrites_;
-    }
+    if (fed_ < sent_) ++rewrites_;  // the next write goes back to fed_
   }
   tick();
 }

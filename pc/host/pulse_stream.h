@@ -91,6 +91,8 @@ class PulseStream {
   // How far past the sample heard the server has taken what was written (as far as the
   // stream will go by it).
   std::int64_t taken_ahead() const;
+  // What the server holds on its way to the device (0 until it has said).
+  Nanoseconds held_by_server() const;
   // Asks the feed for the samples up to position `end` and writes them, or (`write` false) lets
   // them go where the stream has played silence of its own.
   void feed_to(std::int64_t end, bool write);
@@ -118,9 +120,10 @@ class PulseStream {
   bool scheduled_ = false;
   bool quiet_ = false;
   int quiet_ticks_ = 0;
-  std::int64_t written_ = 0;  // the next sample position to write
-  std::int64_t fed_ = 0;      // the next one to ask the feed for (behind written_ while quiet)
-  std::int64_t sent_ = 0;     // where the server's write index stands
+  // Sample positions: the next one to ask the feed for (sounding, also the next to write), and
+  // where the server's write index stands (ahead of it while quiet, with silence).
+  std::int64_t fed_ = 0;
+  std::int64_t sent_ = 0;
   std::vector<std::int16_t> block_;
   double offset_ = 0.0;          // smoothed: position heard less our clock, in samples
   std::uint64_t offset_at_ = 0;  // when it was last brought up to date (pa_rtclock, µs)

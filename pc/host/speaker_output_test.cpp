@@ -225,6 +225,22 @@ void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
   machine.out(port::kSpeakerControl, 0x00);
 }
 
+// Points this process's PulseAudio clients at `sink` while it lives, however the test ends.
+class ClientsOf {
+ public:
+  explicit ClientsOf(const PulseNullSink& sink) : environment_(sink.client_environment()) {
+    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ClientsOf() {
+    for (const auto& [name, value] : environment_) unsetenv(name.c_str());
+  }
+  ClientsOf(const ClientsOf&) = delete;
+  ClientsOf& operator=(const ClientsOf&) = delete;
+
+ private:
+  const std::vector<std::pair<std::string, std::string>> environment_;
+};
+
 // On a sound server that plays at the real rate, what the server plays is recorded from its
 // monitor. A tone after a long silence, which the stream spent asleep with silence written far
 // ahead, is heard as exactly placed as one after a short gap: the gaps heard are the gaps
@@ -232,8 +248,7 @@ void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
 TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) {
   PulseNullSink sink;
   if (!sink.ok()) GTEST_SKIP() << sink.why_not();
-  for (const auto& [name, value] : sink.client_environment())
-    setenv(name.c_str(), value.c_str(), 1);
+  const ClientsOf clients(sink);
   SinkRecording recording(sink.server(), PulseNullSink::kMonitor);
   ASSERT_TRUE(recording.ok()) << recording.why_not();
 
@@ -280,7 +295,6 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
     EXPECT_TRUE(wav.finish());
   }
   const std::vector<std::int16_t> heard = recording.stop();
-  for (const auto& [name, value] : sink.client_environment()) unsetenv(name.c_str());
   const std::vector<std::int16_t> samples = wav_samples(path);
   std::filesystem::remove(path);
 
@@ -315,8 +329,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
 TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole) {
   std::optional<PulseNullSink> sink(std::in_place);
   if (!sink->ok()) GTEST_SKIP() << sink->why_not();
-  const auto environment = sink->client_environment();
-  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  const ClientsOf clients(*sink);
   const std::string path = temp_wav();
   HostMachine machine({});
   PortEventLog log;
@@ -340,7 +353,6 @@ TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole
     }
     EXPECT_TRUE(wav.finish());
   }
-  for (const auto& [name, value] : environment) unsetenv(name.c_str());
   const std::vector<std::int16_t> samples = wav_samples(path);
   std::filesystem::remove(path);
   EXPECT_EQ(tones_in(samples).size(), 2u);
