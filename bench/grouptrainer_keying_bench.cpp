@@ -21,7 +21,7 @@
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
 #include "pc/host/host_machine.h"
-#include "pc/host/speaker_output.h"
+#include "pc/host/sound/speaker_output.h"
 #include "pc/testing/port_event_log.h"
 
 int main(int argc, char** argv) {

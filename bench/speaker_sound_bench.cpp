@@ -16,7 +16,7 @@
 
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
-#include "pc/host/speaker_output.h"
+#include "pc/host/sound/speaker_output.h"
 #include "pc/ports.h"
 #include "pc/testing/pulse_null_sink.h"
 #include "pc/testing/tone_analysis.h"

@@ -1,28 +1,32 @@
 # Fails when product code includes a header its folder may not use; see ARCHITECTURE.md.
 #   cmake -DROOT=<source tree> -P check_layering.cmake
-# Product code is every .cpp and .h under pc/, copydrill/, grouptrainer/ and history/ except tests
+# Product code is every .cpp and .h under pc/, run/, copydrill/, grouptrainer/ and history/ except tests
 # (*_test.cpp), fuzz targets (*_fuzzer.cpp, fuzz_replay_main.cpp) and testing/ folders.
 
 # For each product folder, what it may include: folders (every header directly in them) and
 # single headers. "pc" is the machine: the headers directly in pc/.
 set(rule_pc "pc")
 set(rule_pc/audio "pc;pc/audio")
-set(rule_pc/sim "pc;pc/sim;pc/run/key_script.h")
-set(rule_pc/host "pc;pc/audio;pc/host")
-set(rule_pc/host/terminal "pc;pc/audio;pc/host;pc/host/terminal")
-set(rule_pc/host/web "pc;pc/audio;pc/host;pc/host/web")
-set(rule_pc/host/window "pc;pc/audio;pc/host;pc/host/window;pc/host/terminal/terminal_signals.h")
-set(rule_pc/run "pc;pc/audio;pc/sim;pc/host;pc/host/terminal;pc/host/web;pc/host/window;pc/run;history;history/report")
+set(rule_pc/audio/files "pc;pc/audio;pc/audio/files")
+set(rule_pc/sim "pc;pc/sim")
+set(rule_pc/pixels "pc;pc/pixels")
+set(rule_pc/host "pc;pc/host")
+set(rule_pc/host/sound "pc;pc/audio;pc/audio/files;pc/host;pc/host/sound")
+set(rule_pc/host/signals "pc;pc/host/signals")
+set(rule_pc/host/terminal "pc;pc/pixels;pc/host/signals;pc/host/terminal")
+set(rule_pc/host/window "pc;pc/pixels;pc/host/signals;pc/host/window")
+set(rule_pc/page "pc;pc/audio;pc/pixels;pc/page")
+set(rule_run "pc;pc/audio;pc/audio/files;pc/sim;pc/pixels;pc/host;pc/host/sound;pc/host/signals;pc/host/terminal;pc/host/window;pc/page;run;history;history/report")
 set(rule_copydrill/console "copydrill/console;pc")
 set(rule_copydrill/sound "copydrill/sound;copydrill/console;pc")
 set(rule_copydrill/title "copydrill/title;pc/machine_time.h")
 set(rule_copydrill/drill
     "copydrill/drill;copydrill/console;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h")
-set(rule_copydrill "copydrill/drill;pc/run/launcher.h")
+set(rule_copydrill "copydrill/drill;run/launcher.h")
 set(rule_grouptrainer/console "grouptrainer/console;pc")
 set(rule_grouptrainer/trainer
     "grouptrainer/trainer;grouptrainer/console;pc/machine_fwd.h;pc/machine_time.h;history/trainer_log.h")
-set(rule_grouptrainer "grouptrainer/trainer;pc/run/launcher.h")
+set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
 set(rule_history "history")
 set(rule_history/report "history;history/report")
 
@@ -35,7 +39,7 @@ endif()
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" LIST_DIRECTORIES false
      "${ROOT}/pc/*.cpp" "${ROOT}/pc/*.h" "${ROOT}/copydrill/*.cpp" "${ROOT}/copydrill/*.h"
      "${ROOT}/grouptrainer/*.cpp" "${ROOT}/grouptrainer/*.h" "${ROOT}/history/*.cpp"
-     "${ROOT}/history/*.h")
+     "${ROOT}/history/*.h" "${ROOT}/run/*.cpp" "${ROOT}/run/*.h")
 list(SORT sources)
 
 set(broken 0)

@@ -1,5 +1,5 @@
 #include "copydrill/drill/copydrill_program.h"
-#include "pc/run/launcher.h"
+#include "run/launcher.h"
 
 int main(int argc, char** argv) {
   return pc::launch("copydrill", argc, argv, [](pc::Machine& machine, history::Recorder* recorder) {

@@ -1,5 +1,5 @@
 #include "grouptrainer/trainer/group_trainer_program.h"
-#include "pc/run/launcher.h"
+#include "run/launcher.h"
 
 int main(int argc, char** argv) {
   grouptrainer::TimingStyle timing = grouptrainer::TimingStyle::design;

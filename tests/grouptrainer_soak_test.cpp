@@ -8,7 +8,7 @@
 
 #include "grouptrainer/trainer/group_trainer_program.h"
 #include "pc/port_event.h"
-#include "pc/run/key_script.h"
+#include "pc/sim/key_script.h"
 #include "pc/sim/sim_machine.h"
 #include "tests/support/live_heap.h"
 

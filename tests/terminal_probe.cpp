@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/run/launcher.h"
+#include "run/launcher.h"
 
 namespace {
 

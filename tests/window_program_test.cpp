@@ -15,32 +15,32 @@
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
 #include "pc/cp437.h"
-#include "pc/host/cp437_font.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/window/window_session.h"
+#include "pc/pixels/cp437_font.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using pc::host::Cp437Font;
-using pc::host::text_mode_font;
 using pc::host::WindowSession;
+using pc::pixels::Cp437Font;
+using pc::pixels::text_mode_font;
 using test_support::XvfbServer;
 
 constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-bool glyph_bit(const pc::host::Cp437Font& font, int code, int x, int y) {
+bool glyph_bit(const pc::pixels::Cp437Font& font, int code, int x, int y) {
   return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
 }
 
 // Display pixel (x, y) of 640 x 400 as the PC shows the snapshot (the cursor in its default
 // shape, the only one these programs use).
 std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const Cp437Font& font,
-                             pc::host::BlinkPhase phase, int x, int y) {
+                             pc::pixels::BlinkPhase phase, int x, int y) {
   if (s.graphics()) {
     const std::uint8_t palettes[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
     const auto& palette = palettes[s.mode - 4];

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "pc/machine.h"
-#include "pc/run/key_script.h"
+#include "pc/sim/key_script.h"
 
 namespace pc::sim {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "pc/audio/sound_file_writer.h"
+#include "pc/audio/files/sound_file_writer.h"
 
 namespace proof {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
-#include "pc/host/cp437_font.h"
-#include "pc/host/screen_rasterizer.h"
-#include "pc/run/key_script.h"
+#include "pc/pixels/cp437_font.h"
+#include "pc/pixels/screen_rasterizer.h"
+#include "pc/sim/key_script.h"
 #include "pc/sim/sim_machine.h"
 
 int main(int argc, char** argv) {
@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     }
   } catch (const pc::RunStopped&) {
   }
-  const pc::host::Frame frame =
-      pc::host::rasterize(machine.video().snapshot(), pc::host::text_mode_font(),
-                          pc::host::BlinkPhase::at(machine.now()));
+  const pc::pixels::Frame frame =
+      pc::pixels::rasterize(machine.video().snapshot(), pc::pixels::text_mode_font(),
+                            pc::pixels::BlinkPhase::at(machine.now()));
   std::ofstream out(argv[4], std::ios::binary);
-  for (int y = 0; y < pc::host::kDisplayHeight; ++y) {
-    for (int x = 0; x < pc::host::kDisplayWidth; ++x) {
+  for (int y = 0; y < pc::pixels::kDisplayHeight; ++y) {
+    for (int x = 0; x < pc::pixels::kDisplayWidth; ++x) {
       const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);
       const char rgba[4] = {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8),
                             static_cast<char>(rgb), static_cast<char>(0xFF)};

@@ -103,7 +103,7 @@ TerminalCell braille_cell(const VideoSnapshot& snap, int row, int column,
 
 void compose_graphics(const VideoSnapshot& snap, const ComposeOptions& options,
                       ComposedScreen& out) {
-  const auto palette = graphics_palette(snap.mode);
+  const auto palette = pixels::graphics_palette(snap.mode);
   const std::uint8_t colour_mask = snap.mode == 6 ? 1 : 3;
   for (int row = 0; row < kTerminalRows; ++row) {
     for (int column = 0; column < kTerminalColumns; ++column) {

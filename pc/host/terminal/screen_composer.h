@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/host/pc_palette.h"
+#include "pc/pixels/pc_palette.h"
 #include "pc/video.h"
 
 namespace pc::host {

@@ -140,9 +140,9 @@ void ScreenRenderer::set_pen(std::string& out, const TerminalCell& cell) {
   if (!same_colours) {
     separate();
     if (capabilities_.true_colour) {
-      append_rgb(out, 38, cga_rgb(cell.foreground));
+      append_rgb(out, 38, pixels::cga_rgb(cell.foreground));
       out += ';';
-      append_rgb(out, 48, cga_rgb(cell.background));
+      append_rgb(out, 48, pixels::cga_rgb(cell.background));
     } else {
       const int fg = kAnsiOfCga[cell.foreground & 7] + (cell.foreground >= 8 ? 90 : 30);
       append_number(out, fg);
@@ -243,10 +243,10 @@ bool ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot,
   }
   if (valid_ && !uncovered && snapshot.pixels == shown_pixels_) return false;
 
-  const auto palette = graphics_palette(snapshot.mode);
+  const auto palette = pixels::graphics_palette(snapshot.mode);
   std::vector<std::uint32_t> rgb;
   for (int i = 0; i < (snapshot.mode == 6 ? 2 : 4); ++i) {
-    rgb.push_back(cga_rgb(palette[static_cast<std::size_t>(i)]));
+    rgb.push_back(pixels::cga_rgb(palette[static_cast<std::size_t>(i)]));
   }
   // 640 x 200 pixels are twice as tall as wide: show each as one wide and two high.
   std::vector<std::uint8_t> pixels = snapshot.pixels;

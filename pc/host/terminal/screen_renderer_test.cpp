@@ -276,9 +276,9 @@ TEST(ScreenRenderer, SixelDrawsExactPixels) {
   int wrong = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const auto colour = graphics_palette(4)[snap.pixel(x / 2, y / 2)];
+      const auto colour = pixels::graphics_palette(4)[snap.pixel(x / 2, y / 2)];
       // Sixel colours are percentages: each channel within rounding of its 8-bit value.
-      const std::uint32_t got = rgb_at(x, y), want = cga_rgb(colour);
+      const std::uint32_t got = rgb_at(x, y), want = pixels::cga_rgb(colour);
       for (int shift : {0, 8, 16}) {
         if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
                      static_cast<int>((want >> shift) & 0xFF)) > 3) {
@@ -346,7 +346,8 @@ class SixelCanvas {
     int wrong = 0;
     for (int y = 0; y < snap.pixel_height * scale; ++y) {
       for (int x = 0; x < snap.pixel_width * scale; ++x) {
-        const std::uint32_t want = cga_rgb(graphics_palette(4)[snap.pixel(x / scale, y / scale)]);
+        const std::uint32_t want =
+            pixels::cga_rgb(pixels::graphics_palette(4)[snap.pixel(x / scale, y / scale)]);
         const std::uint32_t got = rgb_[static_cast<std::size_t>(y * width_ + x)];
         for (int shift : {0, 8, 16}) {
           if (std::abs(static_cast<int>((got >> shift) & 0xFF) -

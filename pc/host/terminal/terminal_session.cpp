@@ -30,8 +30,8 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
       wake_pipe_(Pipe::open()),
       raw_mode_(options_.input_fd),
       renderer_(options.capabilities, TerminalSize{}) {
-  signals_ = std::make_unique<TerminalSignals>(wake_pipe_.write_end.get(), options_.input_fd,
-                                               raw_mode_.saved());
+  signals_ = std::make_unique<ProcessSignals>(wake_pipe_.write_end.get(), options_.input_fd,
+                                              raw_mode_.saved());
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
@@ -132,7 +132,7 @@ void TerminalSession::stop_from_outside(StopCause cause, int signal_number) {
 }
 
 void TerminalSession::handle_signals() {
-  const unsigned pending = TerminalSignals::take_pending();
+  const unsigned pending = ProcessSignals::take_pending();
   if ((pending & (1u << SIGWINCH)) != 0) {
     {
       std::lock_guard lock(render_mutex_);
@@ -157,7 +157,7 @@ void TerminalSession::suspend() {
     write_out(restore_sequence());  // the Meta and Alt modes too, for the shell
     raw_mode_.give_back();
   }
-  TerminalSignals::stop_process();
+  ProcessSignals::stop_process();
   take_terminal_again();
   keys_unread_.store(too_small_.load());
   machine_.resume();
@@ -202,7 +202,7 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
       case TerminalInput::Kind::emergency_exit:
         if (stop_cause_.load() == StopCause::emergency_exit) {
           // Pressed again: the program did not stop. Give the terminal back and leave now.
-          TerminalSignals::emergency_restore();
+          ProcessSignals::emergency_restore();
           _exit(1);
         }
         stop_from_outside(StopCause::emergency_exit, 0);

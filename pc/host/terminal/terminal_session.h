@@ -9,12 +9,12 @@
 #include <optional>
 #include <thread>
 
+#include "pc/host/signals/process_signals.h"
+#include "pc/host/signals/unique_fd.h"
 #include "pc/host/terminal/key_decoder.h"
 #include "pc/host/terminal/meta_key_modes.h"
 #include "pc/host/terminal/raw_mode.h"
 #include "pc/host/terminal/screen_renderer.h"
-#include "pc/host/terminal/terminal_signals.h"
-#include "pc/host/terminal/unique_fd.h"
 #include "pc/machine.h"
 
 namespace pc::host {
@@ -93,7 +93,7 @@ class TerminalSession {
   // In this order, so that they are undone in the reverse: the signal handlers keep the pipe's
   // write end and restore the terminal on a crash until raw mode is off.
   Pipe wake_pipe_;
-  std::unique_ptr<TerminalSignals> signals_;  // made once raw mode is on
+  std::unique_ptr<ProcessSignals> signals_;  // made once raw mode is on
   RawMode raw_mode_;
 
   // Renderer thread state; the renderer itself is used only by the renderer thread, then by

@@ -249,7 +249,7 @@ TEST_P(TerminalSessionModes, ArePutBackAsTheyWere) {
       // The attributes come last and turn sixel on: once it shows, all answers are read.
       pty.type(std::string(c.answers) + "\x1b[?62;4c");
       ASSERT_TRUE(pty.wait_for_output("\x1bP"));
-      if (crash) TerminalSignals::emergency_restore();
+      if (crash) ProcessSignals::emergency_restore();
     }
     // Once in the emergency restore (when it ran) and once at the end.
     const int restores = crash ? 2 : 1;

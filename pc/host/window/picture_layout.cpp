@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-#include "pc/host/screen_rasterizer.h"
+#include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::host {
 namespace {
 
 int shape_height(PictureAspect aspect) {
-  return aspect == PictureAspect::four_by_three ? kDisplayWidth * 3 / 4 : kDisplayHeight;
+  return aspect == PictureAspect::four_by_three ? pixels::kDisplayWidth * 3 / 4
+                                                : pixels::kDisplayHeight;
 }
 
 }  // namespace
 
 PictureRect picture_layout(int window_width, int window_height, PictureAspect aspect) {
-  const int unit_width = kDisplayWidth;
+  const int unit_width = pixels::kDisplayWidth;
   const int unit_height = shape_height(aspect);
   if (window_width <= 0 || window_height <= 0) return {};
   const int scale = std::min(window_width / unit_width, window_height / unit_height);
@@ -37,7 +38,7 @@ PictureRect picture_layout(int window_width, int window_height, PictureAspect as
 int initial_scale(int desktop_width, int desktop_height, PictureAspect aspect) {
   // Room for the window's frame and the desktop's panels.
   constexpr int kMargin = 96;
-  const int scale = std::min((desktop_width - kMargin) / kDisplayWidth,
+  const int scale = std::min((desktop_width - kMargin) / pixels::kDisplayWidth,
                              (desktop_height - kMargin) / shape_height(aspect));
   return std::max(1, scale);
 }

@@ -40,8 +40,8 @@ std::vector<char32_t> characters_of(const char* text) {
 
 }  // namespace
 
-KeyModifiers SdlKeyInput::modifiers_of(Uint16 m) {
-  KeyModifiers modifiers;
+pixels::KeyModifiers SdlKeyInput::modifiers_of(Uint16 m) {
+  pixels::KeyModifiers modifiers;
   modifiers.shift = (m & KMOD_SHIFT) != 0;
   modifiers.ctrl = (m & KMOD_CTRL) != 0;
   modifiers.alt = (m & KMOD_ALT) != 0;
@@ -50,28 +50,31 @@ KeyModifiers SdlKeyInput::modifiers_of(Uint16 m) {
   return modifiers;
 }
 
-void SdlKeyInput::handle(const SDL_Event& event, std::vector<KeyAction>& out) {
+void SdlKeyInput::handle(const SDL_Event& event, std::vector<pixels::KeyAction>& out) {
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& keysym = event.key.keysym;
       // Keycodes of character keys are the character itself.
       const char32_t layout_character =
           (keysym.sym & SDLK_SCANCODE_MASK) == 0 ? static_cast<char32_t>(keysym.sym) : 0;
-      const KeyAction action = mapper_.key_down(static_cast<PhysicalKey>(keysym.scancode),
-                                                modifiers_of(keysym.mod), layout_character);
-      if (action.kind != KeyAction::Kind::none && action.kind != KeyAction::Kind::text_follows) {
+      const pixels::KeyAction action =
+          mapper_.key_down(static_cast<pixels::PhysicalKey>(keysym.scancode),
+                           modifiers_of(keysym.mod), layout_character);
+      if (action.kind != pixels::KeyAction::Kind::none &&
+          action.kind != pixels::KeyAction::Kind::text_follows) {
         out.push_back(action);
       }
       break;
     }
     case SDL_KEYUP: {
-      const KeyAction action = mapper_.key_up(static_cast<PhysicalKey>(event.key.keysym.scancode));
-      if (action.kind != KeyAction::Kind::none) out.push_back(action);
+      const pixels::KeyAction action =
+          mapper_.key_up(static_cast<pixels::PhysicalKey>(event.key.keysym.scancode));
+      if (action.kind != pixels::KeyAction::Kind::none) out.push_back(action);
       break;
     }
     case SDL_TEXTINPUT:
       for (const char32_t c : characters_of(event.text.text)) {
-        if (const auto key = mapper_.text(c)) out.push_back({KeyAction::Kind::key, *key});
+        if (const auto key = mapper_.text(c)) out.push_back({pixels::KeyAction::Kind::key, *key});
       }
       break;
     default:

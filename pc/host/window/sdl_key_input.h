@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pc/host/physical_key_mapper.h"
+#include "pc/pixels/physical_key_mapper.h"
 
 namespace pc::host {
 
@@ -13,12 +13,12 @@ namespace pc::host {
 class SdlKeyInput {
  public:
   // Appends what one event means (nothing for events that are not keys).
-  void handle(const SDL_Event& event, std::vector<KeyAction>& out);
+  void handle(const SDL_Event& event, std::vector<pixels::KeyAction>& out);
 
-  static KeyModifiers modifiers_of(Uint16 sdl_modifiers);
+  static pixels::KeyModifiers modifiers_of(Uint16 sdl_modifiers);
 
  private:
-  PhysicalKeyMapper mapper_;
+  pixels::PhysicalKeyMapper mapper_;
 };
 
 }  // namespace pc::host

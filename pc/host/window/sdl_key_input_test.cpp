@@ -9,7 +9,7 @@ namespace {
 TEST(SdlKeyInput, ModifierBits) {
   const struct {
     Uint16 sdl;
-    KeyModifiers want;
+    pixels::KeyModifiers want;
   } cases[] = {
       {KMOD_NONE, {}},
       {KMOD_RSHIFT, {.shift = true}},
@@ -19,7 +19,7 @@ TEST(SdlKeyInput, ModifierBits) {
       {static_cast<Uint16>(KMOD_NUM | KMOD_LSHIFT), {.shift = true, .num_lock = true}},
   };
   for (const auto& c : cases) {
-    const KeyModifiers got = SdlKeyInput::modifiers_of(c.sdl);
+    const pixels::KeyModifiers got = SdlKeyInput::modifiers_of(c.sdl);
     EXPECT_EQ(got.shift, c.want.shift) << c.sdl;
     EXPECT_EQ(got.ctrl, c.want.ctrl) << c.sdl;
     EXPECT_EQ(got.alt, c.want.alt) << c.sdl;
@@ -34,7 +34,7 @@ TEST(SdlKeyInput, MalformedTextIsSkippedNotTyped) {
   key.type = SDL_KEYDOWN;
   key.key.keysym.scancode = SDL_SCANCODE_A;
   key.key.keysym.sym = SDLK_a;
-  std::vector<KeyAction> out;
+  std::vector<pixels::KeyAction> out;
   input.handle(key, out);
   EXPECT_TRUE(out.empty());
   SDL_Event text{};

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "pc/host/screen_rasterizer.h"
 #include "pc/host/window/picture_layout.h"
+#include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::host {
 
@@ -16,7 +16,8 @@ class WindowPainter {
  public:
   // Paints `frame` into a window of the given size; the window rectangle that changed, or
   // nothing when the window already shows it. A new size or aspect repaints everything.
-  std::optional<PictureRect> paint(const Frame& frame, int width, int height, PictureAspect aspect);
+  std::optional<PictureRect> paint(const pixels::Frame& frame, int width, int height,
+                                   PictureAspect aspect);
   // The next paint repaints everything (the window lost what it showed).
   void invalidate() { valid_ = false; }
 

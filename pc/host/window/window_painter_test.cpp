@@ -5,12 +5,12 @@
 namespace pc::host {
 namespace {
 
-Frame solid_frame(int width, int height, std::uint32_t rgb) {
-  Frame frame;
+pixels::Frame solid_frame(int width, int height, std::uint32_t rgb) {
+  pixels::Frame frame;
   frame.width = width;
   frame.height = height;
-  frame.scale_x = kDisplayWidth / width;
-  frame.scale_y = kDisplayHeight / height;
+  frame.scale_x = pixels::kDisplayWidth / width;
+  frame.scale_y = pixels::kDisplayHeight / height;
   frame.pixels.assign(static_cast<std::size_t>(width * height), rgb);
   return frame;
 }
@@ -21,7 +21,7 @@ std::uint32_t at(const WindowPainter& painter, int x, int y) {
 
 TEST(WindowPainter, RepaintsOnlyWhatChanged) {
   WindowPainter painter;
-  Frame frame = solid_frame(640, 400, 0x0000AA);
+  pixels::Frame frame = solid_frame(640, 400, 0x0000AA);
   // A new window is painted whole, with black around the picture.
   EXPECT_EQ(painter.paint(frame, 1300, 820, PictureAspect::square_pixels),
             (PictureRect{0, 0, 1300, 820}));
@@ -51,7 +51,7 @@ TEST(WindowPainter, RepaintsOnlyWhatChanged) {
 
 TEST(WindowPainter, LowResolutionFramesFillTheDisplay) {
   WindowPainter painter;
-  Frame frame = solid_frame(320, 200, 0x000000);
+  pixels::Frame frame = solid_frame(320, 200, 0x000000);
   frame.pixels[static_cast<std::size_t>(199 * 320 + 319)] = 0xFFFFFF;  // the last pixel
   painter.paint(frame, 640, 400, PictureAspect::square_pixels);
   EXPECT_EQ(at(painter, 638, 398), 0xFFFFFFu);

@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "pc/host/cp437_font.h"
-#include "pc/host/terminal/terminal_signals.h"
+#include "pc/host/signals/process_signals.h"
 #include "pc/host/window/sdl_key_input.h"
 #include "pc/host/window/window_painter.h"
+#include "pc/pixels/cp437_font.h"
 
 namespace pc::host {
 namespace {
@@ -74,7 +74,7 @@ WindowSession::WindowSession(Machine& machine, WindowOptions options)
     close(signal_pipe_[1]);
     throw std::runtime_error(error);
   }
-  signals_ = std::make_unique<TerminalSignals>(signal_pipe_[1], -1, termios{});
+  signals_ = std::make_unique<ProcessSignals>(signal_pipe_[1], -1, termios{});
   signal_thread_ = std::thread([this] { signal_loop(); });
   machine_.video().set_change_observer([this] {
     if (!video_changed_.exchange(true)) wake();
@@ -114,7 +114,7 @@ void WindowSession::signal_loop() {
     char buffer[64];
     while (read(signal_pipe_[0], buffer, sizeof buffer) > 0) {
     }
-    const unsigned pending = TerminalSignals::take_pending();
+    const unsigned pending = ProcessSignals::take_pending();
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       if ((pending & (1u << s)) == 0) continue;
       StopCause expected = StopCause::none;
@@ -158,14 +158,15 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
                 ? initial_scale(desktop.w, desktop.h, options_.aspect)
                 : 1;
   }
-  const PictureRect unit = picture_layout(kDisplayWidth, kDisplayWidth, options_.aspect);
+  const PictureRect unit =
+      picture_layout(pixels::kDisplayWidth, pixels::kDisplayWidth, options_.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   sdl.window =
       SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        unit.width * scale, unit.height * scale, flags);
   if (sdl.window != nullptr)
-    SDL_SetWindowMinimumSize(sdl.window, kDisplayWidth / 2, kDisplayHeight / 2);
+    SDL_SetWindowMinimumSize(sdl.window, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
   const std::uint32_t wake_type = sdl.window != nullptr ? SDL_RegisterEvents(1) : 0;
   if (sdl.window == nullptr || SDL_GetWindowSurface(sdl.window) == nullptr ||
       wake_type == static_cast<std::uint32_t>(-1)) {
@@ -177,18 +178,19 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
   opened.set_value("");
 
   SdlKeyInput keys;
-  std::vector<KeyAction> actions;
+  std::vector<pixels::KeyAction> actions;
   Nanoseconds last_frame = -kFrameInterval;
   bool dirty = true;
-  BlinkPhase shown_phase;
-  FrameTimers timers;
+  pixels::BlinkPhase shown_phase;
+  pixels::FrameTimers timers;
 
   WindowPainter painter;
   const auto draw = [&](bool for_screenshot) {
     const Nanoseconds began = elapsed();
     const VideoSnapshot snapshot = machine_.video().snapshot();
-    const BlinkPhase phase = BlinkPhase::at(elapsed());
-    const Frame frame = rasterize(snapshot, text_mode_font(), phase, &timers);
+    const pixels::BlinkPhase phase = pixels::BlinkPhase::at(elapsed());
+    const pixels::Frame frame =
+        pixels::rasterize(snapshot, pixels::text_mode_font(), phase, &timers);
     shown_phase = phase;
     // The window's surface is in the window system's pixel format; the painter's pixels are
     // copied into it, the changed rectangle only.
@@ -248,23 +250,23 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
       return;
     }
     keys.handle(event, actions);
-    for (const KeyAction& action : actions) {
+    for (const pixels::KeyAction& action : actions) {
       switch (action.kind) {
-        case KeyAction::Kind::key:
+        case pixels::KeyAction::Kind::key:
           machine_.type_key(action.key);
           break;
-        case KeyAction::Kind::ctrl_break:
+        case pixels::KeyAction::Kind::ctrl_break:
           machine_.press_ctrl_break();
           break;
-        case KeyAction::Kind::toggle_full_screen: {
+        case pixels::KeyAction::Kind::toggle_full_screen: {
           const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0;
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           painter.invalidate();
           dirty = true;
           break;
         }
-        case KeyAction::Kind::none:
-        case KeyAction::Kind::text_follows:
+        case pixels::KeyAction::Kind::none:
+        case pixels::KeyAction::Kind::text_follows:
           break;
       }
     }
@@ -279,7 +281,7 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
       std::lock_guard lock(screenshot_mutex_);
       shot_wanted = screenshot_wanted_ && !screenshot_.has_value();
     }
-    const BlinkPhase phase = BlinkPhase::at(now);
+    const pixels::BlinkPhase phase = pixels::BlinkPhase::at(now);
     if ((timers.cursor_shown && phase.cursor_visible != shown_phase.cursor_visible) ||
         (timers.characters_blink && phase.characters_visible != shown_phase.characters_visible)) {
       dirty = true;
@@ -294,9 +296,9 @@ void WindowSession::window_loop(std::promise<std::string>& opened) {
     if (dirty) {
       deadline = last_frame + kFrameInterval;
     } else if (timers.cursor_shown) {
-      deadline = next_edge(now, BlinkPhase::kCursorHalfPeriod);
+      deadline = next_edge(now, pixels::BlinkPhase::kCursorHalfPeriod);
     } else if (timers.characters_blink) {
-      deadline = next_edge(now, BlinkPhase::kCharacterHalfPeriod);
+      deadline = next_edge(now, pixels::BlinkPhase::kCharacterHalfPeriod);
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event,

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/screen_rasterizer.h"
 #include "pc/host/window/picture_layout.h"
 #include "pc/machine.h"
+#include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::host {
 
-class TerminalSignals;
+class ProcessSignals;
 
 struct WindowOptions {
   std::string title;
@@ -57,7 +57,7 @@ class WindowSession {
     std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row-major
     PictureRect picture;                // where the PC's display is in it
     VideoSnapshot snapshot;
-    BlinkPhase phase;
+    pixels::BlinkPhase phase;
   };
   std::optional<Screenshot> screenshot(std::chrono::milliseconds timeout);
 
@@ -94,7 +94,7 @@ class WindowSession {
   std::optional<Screenshot> screenshot_;
 
   int signal_pipe_[2] = {-1, -1};
-  std::unique_ptr<TerminalSignals> signals_;
+  std::unique_ptr<ProcessSignals> signals_;
   std::thread signal_thread_;
   std::thread window_thread_;
 };

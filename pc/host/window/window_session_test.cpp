@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "pc/host/cp437_font.h"
 #include "pc/host/host_machine.h"
+#include "pc/pixels/cp437_font.h"
 #include "tests/support/xvfb_server.h"
 
 namespace pc::host {
@@ -24,13 +24,13 @@ constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 
                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-bool glyph_bit(const Cp437Font& font, int code, int x, int y) {
+bool glyph_bit(const pixels::Cp437Font& font, int code, int x, int y) {
   return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
 }
 
 // The colour of display pixel (x, y) of 640 x 400 as the PC's adapter shows the snapshot.
-std::uint32_t expected_pixel(const VideoSnapshot& s, const Cp437Font& font, BlinkPhase phase, int x,
-                             int y) {
+std::uint32_t expected_pixel(const VideoSnapshot& s, const pixels::Cp437Font& font,
+                             pixels::BlinkPhase phase, int x, int y) {
   if (s.graphics()) {
     const std::uint8_t four[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
     const auto& palette = four[s.mode - 4];
@@ -54,7 +54,7 @@ std::uint32_t expected_pixel(const VideoSnapshot& s, const Cp437Font& font, Blin
 }
 
 // Counts the window's pixels that differ from the expected picture (black around it).
-int differing_pixels(const WindowSession::Screenshot& shot, const Cp437Font& font) {
+int differing_pixels(const WindowSession::Screenshot& shot, const pixels::Cp437Font& font) {
   int differing = 0;
   const PictureRect& r = shot.picture;
   for (int y = 0; y < shot.height; ++y) {
@@ -123,7 +123,7 @@ TEST_F(WindowSessionTest, TextScreenPixelForPixelWithBlinkAndCursorOnAndOff) {
     const auto shot = shoot(*window);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 400);
-    EXPECT_EQ(differing_pixels(shot, text_mode_font()), 0);
+    EXPECT_EQ(differing_pixels(shot, pixels::text_mode_font()), 0);
     phases.emplace(shot.phase.characters_visible, shot.phase.cursor_visible);
     std::this_thread::sleep_for(60ms);
   }
@@ -145,7 +145,7 @@ TEST_F(WindowSessionTest, FortyColumnsAndTheGraphicsScreensWithTheirTextLayer) {
     const auto shot = shoot(*window);
     EXPECT_EQ(shot.snapshot.mode, mode);
     EXPECT_EQ(shot.picture, (PictureRect{0, 0, 1280, 800}));
-    EXPECT_EQ(differing_pixels(shot, text_mode_font()), 0) << "mode " << mode;
+    EXPECT_EQ(differing_pixels(shot, pixels::text_mode_font()), 0) << "mode " << mode;
   }
 }
 

@@ -1,0 +1,318 @@
+#include "pc/audio/files/sound_file_writer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "pc/audio/files/sound_capture.h"
+#include "pc/audio/sample_clock.h"
+#include "pc/ports.h"
+#include "pc/sim/sim_machine.h"
+#include "pc/testing/tone_analysis.h"
+
+namespace pc::audio {
+namespace {
+
+std::string temp_path(const std::string& name, const std::string& extension = ".wav") {
+  return (std::filesystem::temp_directory_path() /
+          (name + "_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension))
+      .string();
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+std::vector<std::int16_t> data_of(const std::vector<std::uint8_t>& b) {
+  std::vector<std::int16_t> samples;
+  for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+    samples.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
+  return samples;
+}
+
+// A sound file read back by the library: its format and first channel.
+struct ReadBack {
+  bool opened = false;
+  int format = 0;
+  int sample_rate = 0;
+  std::vector<std::int16_t> samples;
+};
+
+ReadBack read_back(const std::string& path) {
+  ReadBack back;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return back;
+  back.opened = true;
+  back.format = info.format;
+  back.sample_rate = info.samplerate;
+  std::vector<std::int16_t> block(4096);
+  for (sf_count_t n; (n = sf_read_short(file, block.data(), 4096)) > 0;)
+    back.samples.insert(back.samples.end(), block.begin(), block.begin() + n);
+  sf_close(file);
+  return back;
+}
+
+std::vector<std::int16_t> ramp(std::size_t count, int step = 1) {
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<std::int16_t>(static_cast<int>(i * step % 65536) - 32768);
+  return samples;
+}
+
+// A 700 Hz tone at a quarter of full scale.
+std::vector<std::int16_t> tone(std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<std::int16_t>(
+        8000 * std::sin(2 * M_PI * 700.0 * static_cast<double>(i) / kSampleRate));
+  return samples;
+}
+
+TEST(SoundFileWriter, WritesTheSame44ByteWavHeaderAndKeepsItTrueAsItGoes) {
+  const std::string path = temp_path("wav");
+  const auto samples = ramp(50'000);
+  {
+    SoundFileWriter wav(path, SoundFileFormat::wav);
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    wav.write(samples);
+    // A run that dies now still leaves a valid file of the first second.
+    const auto early = read_file(path);
+    EXPECT_EQ(u32(early, 40), 2u * 50'000u);
+    EXPECT_TRUE(wav.finish());
+    EXPECT_TRUE(wav.finish());
+  }
+  const auto bytes = read_file(path);
+  ASSERT_EQ(bytes.size(), 44u + 100'000u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(bytes, 4), 36u + 100'000u);
+  EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(u32(bytes, 16), 16u);           // fmt chunk size
+  EXPECT_EQ(u32(bytes, 20), 0x0001'0001u);  // PCM, mono
+  EXPECT_EQ(u32(bytes, 24), 48'000u);
+  EXPECT_EQ(u32(bytes, 28), 96'000u);
+  EXPECT_EQ(u32(bytes, 32), 0x0010'0002u);  // 2 bytes a frame, 16 bits
+  EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+  EXPECT_EQ(u32(bytes, 40), 100'000u);
+  EXPECT_EQ(data_of(bytes), samples);
+  std::filesystem::remove(path);
+}
+
+TEST(SoundFileWriter, WritesOfTheAlignedSizeEndOnA64KiBBoundaryAndLoseNothing) {
+  const std::string path = temp_path("aligned");
+  const auto samples = ramp(200'000);
+  std::size_t at = 0;
+  {
+    SoundFileWriter wav(path, SoundFileFormat::wav);
+    ASSERT_TRUE(wav.ok()) << wav.error();
+    for (const std::size_t least : {1000u, 48'000u, 1u}) {
+      const std::size_t size = wav.aligned_write_size(least);
+      EXPECT_GE(size, least);
+      EXPECT_LT(size, least + 32'768);
+      wav.write(std::span(samples).subspan(at, size));
+      at += size;
+      EXPECT_EQ(std::filesystem::file_size(path) % 65'536, 0u) << least;
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  EXPECT_EQ(read_back(path).samples, std::vector(samples.begin(), samples.begin() + at));
+  std::filesystem::remove(path);
+}
+
+TEST(SoundFileWriter, AWavLongerThanTheFormatHoldsGoesOnAsRf64WithNothingLost) {
+  struct Case {
+    std::uint64_t limit;
+    std::vector<std::size_t> blocks;  // sizes of the writes
+    int format;                       // what the file is at the end
+  };
+  const Case cases[] = {
+      {1000, {1000}, SF_FORMAT_WAV},                       // exactly full stays WAV
+      {1000, {1001}, SF_FORMAT_RF64},                      // one more sample in one write
+      {1000, {600, 600, 300}, SF_FORMAT_RF64},             // the limit inside a later write
+      {1000, {1000, 1}, SF_FORMAT_RF64},                   // the limit between writes
+      {30'000, {50'000, 50'000, 50'000}, SF_FORMAT_RF64},  // header updates on both sides
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp_path("rf64");
+    std::size_t total = 0;
+    for (const std::size_t n : c.blocks) total += n;
+    const auto samples = ramp(total, 7);
+    {
+      SoundFileWriter wav(path, SoundFileFormat::wav, c.limit);
+      std::size_t at = 0;
+      for (const std::size_t n : c.blocks) {
+        wav.write(std::span(samples).subspan(at, n));
+        at += n;
+      }
+      if (total >= 2 * kSampleRate) {
+        // A run that dies past the switch leaves an RF64 file of what came before the last
+        // header update.
+        const ReadBack early = read_back(path);
+        EXPECT_EQ(early.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16) << c.limit;
+        EXPECT_GE(early.samples.size(), total - kSampleRate) << c.limit;
+      }
+      EXPECT_TRUE(wav.finish()) << wav.error();
+      EXPECT_EQ(wav.samples_written(), total);
+    }
+    const ReadBack back = read_back(path);
+    EXPECT_EQ(back.format, c.format | SF_FORMAT_PCM_16) << c.limit << " " << c.blocks.size();
+    EXPECT_EQ(back.samples, samples) << c.limit << " " << c.blocks.size();
+    // Nothing is left beside it.
+    std::size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+      files += entry.path().string().starts_with(path) ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(SoundFileWriter, TheFormatFollowsTheExtensionAndEachFileReadsBack) {
+  struct Case {
+    const char* extension;
+    int format;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {".wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+      {".WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+      {".flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+      {".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+      {".opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+      {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+  };
+  const auto samples = tone(2 * kSampleRate);
+  for (const Case& c : cases) {
+    const std::string path = temp_path("format", c.extension);
+    const auto format = sound_file_format_for(path);
+    ASSERT_TRUE(format) << c.extension;
+    {
+      SoundFileWriter file(path, *format);
+      if (!file.ok() && !c.lossless) {
+        // Only the lossy encoders may be missing from a build of the library; then it says so.
+        EXPECT_NE(file.error().find("cannot write that format"), std::string::npos);
+        continue;
+      }
+      ASSERT_TRUE(file.ok()) << c.extension << ": " << file.error();
+      file.write(samples);
+      ASSERT_TRUE(file.finish()) << c.extension << ": " << file.error();
+    }
+    const ReadBack back = read_back(path);
+    ASSERT_TRUE(back.opened) << c.extension;
+    EXPECT_EQ(back.format, c.format) << c.extension;
+    EXPECT_EQ(back.sample_rate, kSampleRate) << c.extension;
+    if (c.lossless) {
+      EXPECT_EQ(back.samples, samples) << c.extension;
+    } else {
+      // Encoders pad a little; the tone is all there and still a tone.
+      const auto expected = static_cast<double>(samples.size());
+      EXPECT_NEAR(static_cast<double>(back.samples.size()), expected, 0.05 * expected)
+          << c.extension;
+      double energy = 0;
+      for (const std::int16_t s : back.samples) energy += static_cast<double>(s) * s;
+      const double rms = std::sqrt(energy / static_cast<double>(back.samples.size()));
+      EXPECT_NEAR(rms, 8000 / std::sqrt(2.0), 0.15 * 8000) << c.extension;
+    }
+    std::filesystem::remove(path);
+  }
+  for (const char* name : {"x.txt", "x", "x.wav.gz", "dir.wav/x", "x.aiff"}) {
+    EXPECT_FALSE(sound_file_format_for(name)) << name;
+  }
+  EXPECT_NE(sound_file_extensions().find(".wav, .flac"), std::string::npos)
+      << sound_file_extensions();
+}
+
+TEST(SoundFileWriter, AFileOfARunThatDiesStillPlaysWhatCameBefore) {
+  // Three seconds written and the writer never finished (read while it is still open).
+  const auto samples = tone(3 * kSampleRate);
+  for (const char* extension : {".wav", ".flac", ".ogg", ".opus", ".mp3"}) {
+    const std::string path = temp_path("dies", extension);
+    SoundFileWriter file(path, *sound_file_format_for(path));
+    if (!file.ok()) continue;  // an encoder this build of the library lacks
+    for (std::size_t at = 0; at < samples.size(); at += 4800)
+      file.write(std::span(samples).subspan(at, 4800));
+    const ReadBack back = read_back(path);
+    EXPECT_TRUE(back.opened) << extension;
+    EXPECT_GE(back.samples.size(), samples.size() / 2) << extension;
+    file.finish();
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
+  const std::string directory = temp_path("directory", "");
+  const std::string fifo = temp_path("fifo", "");
+  std::filesystem::create_directory(directory);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+    bool not_seekable;
+  };
+  const Case cases[] = {
+      {"/nonexistent-directory/x.wav", "No such file or directory", false},
+      {directory, "Is a directory", false},
+      {"/dev/full", "No space left on device", false},
+      {fifo, "seek", true},  // refused without waiting for a reader
+  };
+  for (const Case& c : cases) {
+    SoundFileWriter wav(c.path, SoundFileFormat::wav);
+    EXPECT_FALSE(wav.ok()) << c.path;
+    EXPECT_NE(wav.error().find(c.reason), std::string::npos) << c.path << ": " << wav.error();
+    EXPECT_EQ(wav.not_seekable(), c.not_seekable) << c.path;
+    wav.write(ramp(10));
+    EXPECT_FALSE(wav.finish()) << c.path;
+  }
+  std::filesystem::remove(directory);
+  std::filesystem::remove(fifo);
+}
+
+TEST(SoundCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
+  // A tone keyed at the very start of the run is as whole as one keyed later.
+  for (const int start_ms : {0, 20}) {
+    const std::string path = temp_path("capture");
+    const std::string flac = temp_path("capture", ".flac");
+    sim::SimMachine machine;
+    {
+      SoundFileWriter wav(path, SoundFileFormat::wav);
+      SoundFileWriter lossless(flac, SoundFileFormat::flac);
+      SoundCapture capture({}, {&wav, &lossless});
+      machine.add_port_listener(&capture);
+      machine.sleep_until(milliseconds(start_ms));
+      machine.out(port::kTimerControl, 0xB6);
+      machine.out(port::kTimerChannel2, 0x33);
+      machine.out(port::kTimerChannel2, 0x04);
+      machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 0x03);
+      machine.sleep_until(milliseconds(start_ms + 60));
+      machine.out(port::kSpeakerControl, 0x00);
+      machine.sleep_until(milliseconds(3000));
+      machine.remove_port_listener(&capture);
+      EXPECT_TRUE(capture.finish(machine.now()));
+    }
+    const auto samples = data_of(read_file(path));
+    EXPECT_GE(samples.size(), 3u * 48'000u);
+    const auto tones = find_tones(samples, kDefaultVolumePercent / 100.0 * 32767 / 2);
+    ASSERT_EQ(tones.size(), 1u) << start_ms;
+    EXPECT_NEAR(tones[0].on, 48.0 * start_ms, 1.0) << start_ms;
+    EXPECT_NEAR(tones[0].off, 48.0 * (start_ms + 60), 1.0) << start_ms;
+    EXPECT_EQ(read_back(flac).samples, samples) << start_ms;
+    std::filesystem::remove(path);
+    std::filesystem::remove(flac);
+  }
+}
+
+}  // namespace
+}  // namespace pc::audio

@@ -1,0 +1,364 @@
+#include "pc/host/sound/speaker_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "pc/audio/render_events.h"
+#include "pc/audio/sample_clock.h"
+#include "pc/ports.h"
+#include "pc/testing/port_event_log.h"
+#include "pc/testing/pulse_null_sink.h"
+#include "pc/testing/sink_recording.h"
+
+namespace pc::host {
+namespace {
+
+std::string temp_wav() {
+  return (std::filesystem::temp_directory_path() /
+          ("speaker_output_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
+      .string();
+}
+
+std::vector<std::int16_t> wav_samples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+  std::vector<std::int16_t> samples;
+  for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+    samples.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
+  return samples;
+}
+
+void play_two_notes(HostMachine& machine) {
+  Nanoseconds t = machine.now();
+  for (int note = 0; note < 2; ++note) {
+    machine.out(port::kTimerControl, 0xB6);
+    machine.out(port::kTimerChannel2, 0x33);
+    machine.out(port::kTimerChannel2, 0x04);
+    machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 0x03);
+    t += milliseconds(30);
+    machine.sleep_until(t);
+    machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl)&0xFC);
+    t += milliseconds(20);
+    machine.sleep_until(t);
+  }
+}
+
+// Runs two notes through a SpeakerOutput on `driver`; returns its figures and what it said.
+struct OutputRun {
+  SpeakerOutput::Stats stats;
+  std::string notices;
+  std::vector<std::int16_t> wav;
+  std::vector<std::int16_t> from_stamps;
+};
+
+OutputRun run_on(const std::string& driver) {
+  OutputRun run;
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, driver}, notices, "trainer");
+      play_two_notes(machine);
+      run.stats = output.stats();
+    }
+    EXPECT_TRUE(wav.finish());
+    run.notices = notices.str();
+  }
+  run.wav = wav_samples(path);
+  run.from_stamps = audio::render_port_events(
+      log.events(), audio::time_of_sample(static_cast<std::int64_t>(run.wav.size())));
+  std::filesystem::remove(path);
+  return run;
+}
+
+TEST(SpeakerOutput, WithoutADeviceRunsSilentSaysSoOnceAndStillWritesEverySample) {
+  const OutputRun run = run_on("no-such-driver");
+  EXPECT_FALSE(run.stats.device);
+  EXPECT_EQ(run.notices.rfind("trainer: no audio device (", 0), 0u) << run.notices;
+  EXPECT_EQ(std::count(run.notices.begin(), run.notices.end(), '\n'), 1);
+  ASSERT_GE(run.wav.size(), 4800u);
+  // The file is what the stamps say, to the sample (unless this machine was so loaded that a
+  // write reached the renderer after its time, which is counted).
+  if (run.stats.late_changes == 0) {
+    EXPECT_EQ(run.wav, run.from_stamps);
+  }
+}
+
+TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
+  const OutputRun run = run_on("dummy");
+  EXPECT_TRUE(run.stats.device);
+  EXPECT_EQ(run.notices, "");
+  EXPECT_GT(run.stats.configured_latency, SpeakerOutput::kEventWindow);
+  // A stamped change leaves for the device within 25 ms: the latency heard, less the device's
+  // buffer playing ahead of it.
+  EXPECT_LE(
+      run.stats.configured_latency - audio::time_of_sample(SpeakerOutput::kDeviceBufferSamples),
+      milliseconds(25));
+  ASSERT_GE(run.wav.size(), 4800u);
+  if (run.stats.late_changes == 0) {
+    EXPECT_EQ(run.wav, run.from_stamps);
+  }
+}
+
+// Exact whatever the load: a late wake-up of the main flow stamps the tone's end later, so the
+// tone is measured against its own stamps, not against the length asked for.
+TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOnAfterwards) {
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats on_pause, before_resume, at_end;
+  Nanoseconds clock_on_pause = 0, clock_before_resume = 0;
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, "dummy"}, notices, "trainer");
+      ASSERT_TRUE(output.has_device());
+      // A 200 ms tone, paused 50 ms into it for a while.
+      machine.out(port::kTimerControl, 0xB6);
+      machine.out(port::kTimerChannel2, 0x33);
+      machine.out(port::kTimerChannel2, 0x04);
+      machine.out(port::kSpeakerControl, 0x03);
+      const Nanoseconds start = machine.now();  // at or after the tone's stamp
+      machine.sleep_until(start + milliseconds(50));
+      machine.pause();
+      on_pause = output.stats();
+      clock_on_pause = machine.real_now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      before_resume = output.stats();
+      clock_before_resume = machine.real_now();
+      machine.resume();
+      machine.sleep_until(start + milliseconds(200));
+      machine.out(port::kSpeakerControl, 0x00);
+      machine.sleep_until(start + milliseconds(260));
+      at_end = output.stats();
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  // While paused the clock stood still and the device took nothing: no callback counted, none
+  // ran dry. Afterwards it took samples again.
+  EXPECT_EQ(clock_before_resume, clock_on_pause);
+  EXPECT_EQ(before_resume.callbacks, on_pause.callbacks);
+  EXPECT_EQ(before_resume.underruns, on_pause.underruns);
+  EXPECT_GT(at_end.callbacks, before_resume.callbacks);
+
+  // On the machine's time axis (the WAV) the tone is whole: as long as its stamps say, which is
+  // the 200 ms asked for (or more, if the main flow woke late), the pause left out.
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+  const auto loud_span = [](const std::vector<std::int16_t>& s) -> std::ptrdiff_t {
+    const auto loud = [](std::int16_t v) { return v > 1000 || v < -1000; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud);
+    return first == s.end() ? 0 : std::distance(first, last.base());
+  };
+  const std::vector<std::int16_t> from_stamps = audio::render_port_events(
+      log.events(), audio::time_of_sample(static_cast<std::int64_t>(samples.size())));
+  const std::ptrdiff_t stamped = loud_span(from_stamps);
+  EXPECT_GE(stamped, static_cast<std::ptrdiff_t>(0.2 * audio::kSampleRate) - 1);
+  // A write that reached the renderer after its time (counted) lands where it was rendered.
+  if (at_end.late_changes == 0) {
+    EXPECT_EQ(loud_span(samples), stamped);
+    EXPECT_EQ(samples, from_stamps);
+  }
+}
+
+std::size_t thread_count() {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                    std::filesystem::directory_iterator()));
+}
+
+// Where a driver starts but finds no device (ALSA on a machine without a sound card), or no
+// driver starts at all, audio is shut down completely: no thread of it is left running.
+TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
+  for (const std::string driver : {"alsa", "no-such-driver"}) {
+    HostMachine machine({});
+    const std::size_t before = thread_count();
+    std::ostringstream notices;
+    SpeakerOutput output(machine, {{}, {}, driver}, notices, "trainer");
+    if (output.has_device()) continue;  // this machine has a sound card
+    EXPECT_EQ(thread_count(), before) << driver;
+    EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
+  }
+}
+
+// The tones of a recording: [first, end) of each loud run, a run's zero crossings bridged.
+std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones_in(
+    const std::vector<std::int16_t>& samples) {
+  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones;
+  for (std::ptrdiff_t i = 0; i < std::ssize(samples); ++i) {
+    if (samples[static_cast<std::size_t>(i)] > -1000 && samples[static_cast<std::size_t>(i)] < 1000)
+      continue;
+    if (!tones.empty() && i - tones.back().second < 48) {
+      tones.back().second = i + 1;
+    } else {
+      tones.emplace_back(i, i + 1);
+    }
+  }
+  return tones;
+}
+
+void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
+  machine.sleep_until(at);
+  machine.out(port::kTimerControl, 0xB6);
+  machine.out(port::kTimerChannel2, 0x33);
+  machine.out(port::kTimerChannel2, 0x04);
+  machine.out(port::kSpeakerControl, 0x03);
+  machine.sleep_until(at + length);
+  machine.out(port::kSpeakerControl, 0x00);
+}
+
+// Points this process's PulseAudio clients at `sink` while it lives, however the test ends.
+class ClientsOf {
+ public:
+  explicit ClientsOf(const PulseNullSink& sink) : environment_(sink.client_environment()) {
+    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~ClientsOf() {
+    for (const auto& [name, value] : environment_) unsetenv(name.c_str());
+  }
+  ClientsOf(const ClientsOf&) = delete;
+  ClientsOf& operator=(const ClientsOf&) = delete;
+
+ private:
+  const std::vector<std::pair<std::string, std::string>> environment_;
+};
+
+// On a sound server that plays at the real rate, what the server plays is recorded from its
+// monitor. A tone after a long silence, which the stream spent asleep with silence written far
+// ahead, is heard as exactly placed as one after a short gap: the gaps heard are the gaps
+// stamped, and every tone is whole.
+TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  const ClientsOf clients(sink);
+  SinkRecording recording(sink.server(), PulseNullSink::kMonitor);
+  ASSERT_TRUE(recording.ok()) << recording.why_not();
+
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats before_silence, after_silence, at_end;
+  PulseStream::Stats stream_before_silence, stream_in_silence, stream_after_silence, stream_at_end;
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
+      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      // A null sink that had no stream renders silence far ahead, which it cannot take back:
+      // the tones come once it has caught up with our stream's latency.
+      const auto settled = [&] {
+        const Nanoseconds ahead = output.pulse_stream()->stats().server_ahead;
+        return ahead >= 0 && ahead < milliseconds(30);
+      };
+      for (int i = 0; i < 50 && !settled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(settled()) << output.pulse_stream()->stats().server_ahead;
+      const SpeakerOutput::Stats at_start = output.stats();
+      const Nanoseconds start = machine.now() + milliseconds(300);
+      key(machine, start, milliseconds(50));
+      machine.sleep_until(start + milliseconds(150));
+      before_silence = output.stats();
+      before_silence.samples_dropped = at_start.samples_dropped;
+      before_silence.samples_inserted = at_start.samples_inserted;
+      stream_before_silence = output.pulse_stream()->stats();
+      // Longer than the silence written ahead, so the stream has written more of it.
+      machine.sleep_until(start + milliseconds(990));
+      stream_in_silence = output.pulse_stream()->stats();
+      key(machine, start + milliseconds(1000), milliseconds(50));
+      after_silence = output.stats();
+      stream_after_silence = output.pulse_stream()->stats();
+      key(machine, start + milliseconds(1080), milliseconds(50));
+      machine.sleep_until(start + milliseconds(1400));
+      at_end = output.stats();
+      stream_at_end = output.pulse_stream()->stats();
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  const std::vector<std::int16_t> heard = recording.stop();
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+
+  // Asleep through the silence: a few writes in 840 ms (the last of the first tone's, then a
+  // few of silence), not one every period; the next tone was written over that silence.
+  EXPECT_LT(stream_in_silence.writes - stream_before_silence.writes, 20u);
+  EXPECT_GE(stream_after_silence.rewrites, stream_before_silence.rewrites + 1);
+
+  const auto stamped = tones_in(samples);
+  const auto played = tones_in(heard);
+  ASSERT_EQ(stamped.size(), 3u);
+  ASSERT_EQ(played.size(), 3u);
+  // A server that ran dry, or a write that came after its time (a loaded machine), moves what
+  // is heard; so does a step of the drift control, by its limit at most.
+  const bool undisturbed = at_end.late_changes == 0 && stream_at_end.underflows == 0;
+  const std::ptrdiff_t slack =
+      static_cast<std::ptrdiff_t>(at_end.samples_dropped - before_silence.samples_dropped +
+                                  at_end.samples_inserted - before_silence.samples_inserted);
+  if (!undisturbed) GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::ptrdiff_t length = played[i].second - played[i].first;
+    EXPECT_LE(std::abs(length - (stamped[i].second - stamped[i].first)), 2) << i;
+  }
+  for (std::size_t i = 1; i < 3; ++i) {
+    const std::ptrdiff_t gap = played[i].first - played[i - 1].first;
+    EXPECT_LE(std::abs(gap - (stamped[i].first - stamped[i - 1].first)), 2 + slack) << i;
+  }
+}
+
+// A sound server that goes away (restarted, say) takes the sound with it, but nothing else: the
+// run goes on at its time, the file still has every sample, and the end is prompt.
+TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole) {
+  std::optional<PulseNullSink> sink(std::in_place);
+  if (!sink->ok()) GTEST_SKIP() << sink->why_not();
+  const ClientsOf clients(*sink);
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
+      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      const Nanoseconds start = machine.now();
+      key(machine, start + milliseconds(50), milliseconds(50));
+      sink.reset();
+      key(machine, start + milliseconds(400), milliseconds(50));
+      machine.sleep_until(start + milliseconds(600));
+      // Written as the run goes, not only at the end.
+      EXPECT_EQ(tones_in(wav_samples(path)).size(), 2u);
+      const auto ended = std::chrono::steady_clock::now();
+      output.abandon_device();
+      EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(wav.finish());
+  }
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+  EXPECT_EQ(tones_in(samples).size(), 2u);
+  EXPECT_EQ(samples,
+            audio::render_port_events(log.events(), audio::time_of_sample(std::ssize(samples))));
+}
+
+}  // namespace
+}  // namespace pc::host

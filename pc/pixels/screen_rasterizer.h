@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine_time.h"
+#include "pc/pixels/cp437_font.h"
+#include "pc/video.h"
+
+namespace pc::pixels {
+
+// The screen as the PC's display adapter draws it, in 0xRRGGBB pixels at the mode's own
+// resolution: 80-column text 640 x 400 (8 x 16 cells), 40-column text 320 x 400, the
+// four-colour graphics modes 320 x 200 and mode 6 640 x 200 (their characters are in their
+// pixels). `scale_x` and `scale_y` bring every mode to the same 640 x 400 display.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  int scale_x = 1;
+  int scale_y = 1;
+  std::vector<std::uint32_t> pixels;  // row-major
+
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+inline constexpr int kDisplayWidth = 640;
+inline constexpr int kDisplayHeight = 400;
+
+// Which half of their periods the blinking characters and the cursor are in.
+struct BlinkPhase {
+  bool characters_visible = true;
+  bool cursor_visible = true;
+
+  // The adapter's rates at 59.92 frames a second: characters 16 frames on and 16 off, the
+  // cursor 8 and 8.
+  static constexpr Nanoseconds kCharacterHalfPeriod = 267'000'000;
+  static constexpr Nanoseconds kCursorHalfPeriod = 133'500'000;
+  static BlinkPhase at(Nanoseconds time) {
+    return {(time / kCharacterHalfPeriod) % 2 == 0, (time / kCursorHalfPeriod) % 2 == 0};
+  }
+};
+
+// What the frame's look depends on besides the snapshot, so that a front end knows when to
+// draw again without a change: at blink times while either is true.
+struct FrameTimers {
+  bool characters_blink = false;  // a visible blinking character is on the screen
+  bool cursor_shown = false;      // the text cursor is shown (it blinks)
+};
+
+// Draws a snapshot. Text modes: each cell's glyph in its attribute's foreground over its
+// background (bit 7 blinks the foreground), the cursor as the scan lines of its shape in the
+// foreground colour of its cell, blinking. Mode 7: the monochrome adapter's attributes (reverse,
+// underline, bright, invisible). Graphics modes: each pixel in the mode's palette; the PC shows
+// no cursor there. `text_font` is 8 x 16 (text_mode_font() on the PC).
+Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
+                FrameTimers* timers = nullptr);
+
+// The scan lines of a 16-line text cell that a cursor shape covers, top to bottom inclusive,
+// as the VGA shows a shape given in the lines of the older adapters (8 a cell; 14 on the
+// monochrome one). A start after the end wraps: the bottom of the cell and then its top.
+struct CursorLines {
+  int first = 0;
+  int last = 0;
+};
+std::vector<CursorLines> cursor_lines(const CursorState& cursor, bool monochrome);
+
+}  // namespace pc::pixels

@@ -1,0 +1,132 @@
+#include "pc/sim/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+#include "pc/sim/duration.h"
+
+namespace pc {
+namespace {
+
+KeyScript parse_ok(std::string_view text) {
+  auto result = parse_key_script(text);
+  if (auto* error = std::get_if<KeyScriptError>(&result)) {
+    ADD_FAILURE() << text << ": " << error->message;
+    return {};
+  }
+  return std::get<KeyScript>(result);
+}
+
+TEST(KeyScript, KeysWithoutAWaitShareTheirInstant) {
+  const KeyScript script = parse_ok("ab{wait 500ms}{Enter}{wait 2s}{F9}{wait 1.25s}");
+  ASSERT_EQ(script.items.size(), 4u);
+  EXPECT_EQ(script.items[0], (KeyScript::Item{0, Keystroke{'a', 0x1E}}));
+  EXPECT_EQ(script.items[1], (KeyScript::Item{0, Keystroke{'b', 0x30}}));
+  EXPECT_EQ(script.items[2], (KeyScript::Item{milliseconds(500), Keystroke{13, 0x1C}}));
+  EXPECT_EQ(script.items[3], (KeyScript::Item{milliseconds(2500), Keystroke{0, 67}}));
+  EXPECT_EQ(script.end_time, milliseconds(3750));
+}
+
+TEST(KeyScript, NamedKeys) {
+  struct Case {
+    const char* text;
+    Keystroke key;
+  };
+  const Case cases[] = {
+      {"{Esc}", {27, 0x01}},     {"{Tab}", {9, 0x0F}},    {"{Backspace}", {8, 0x0E}},
+      {"{Del}", {0, 0x53}},      {"{Ins}", {0, 0x52}},    {"{Home}", {0, 0x47}},
+      {"{End}", {0, 0x4F}},      {"{Left}", {0, 0x4B}},   {"{Right}", {0, 0x4D}},
+      {"{Up}", {0, 0x48}},       {"{Down}", {0, 0x50}},   {"{F1}", {0, 59}},
+      {"{F10}", {0, 68}},        {"{F12}", {0, 0x86}},    {"{Alt-X}", {0, 0x2D}},
+      {"{alt-c}", {0, 0x2E}},    {"{Ctrl-C}", {3, 0x2E}}, {"{CTRL-Z}", {26, 0x2C}},
+      {"{Ctrl-End}", {0, 0x75}}, {"{Alt-9}", {0, 0x80}},  {"{{", {'{', 0x1A}},
+      {"}", {'}', 0x1B}},
+  };
+  for (const Case& c : cases) {
+    const KeyScript script = parse_ok(c.text);
+    ASSERT_EQ(script.items.size(), 1u) << c.text;
+    EXPECT_EQ(std::get<Keystroke>(script.items[0].input), c.key) << c.text;
+  }
+  const KeyScript brk = parse_ok("{Ctrl-Break}");
+  EXPECT_TRUE(std::holds_alternative<KeyScript::CtrlBreak>(brk.items.at(0).input));
+}
+
+TEST(KeyScript, MalformedScriptsNameThePosition) {
+  struct Case {
+    const char* text;
+    std::size_t position;
+  };
+  const Case cases[] = {
+      {"ab{Enter", 2},  {"{F13}", 0},      {"x{wait}", 1},    {"x{wait 5}", 1},
+      {"{wait 5m}", 0}, {"{wait -1s}", 0}, {"{wait 1.s}", 0}, {"{Alt-}", 0},
+      {"abc\x01", 3},   {"\xC3\xA9", 0},   {"{Ctrl-1}", 0},   {"{}", 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_key_script(c.text);
+    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
+    const auto& error = std::get<KeyScriptError>(result);
+    EXPECT_EQ(error.position, c.position) << c.text;
+    EXPECT_NE(error.message.find("at position " + std::to_string(c.position)), std::string::npos)
+        << error.message;
+  }
+}
+
+TEST(KeyScript, WaitsThatAddUpPastTheTimeLimitAreRefusedAtTheWaitThatPassesIt) {
+  std::string ten_long_waits;
+  for (int i = 0; i < 10; ++i) ten_long_waits += "{wait 999999999s}";  // 17 bytes each
+  struct Case {
+    std::string text;
+    Nanoseconds limit;
+    std::optional<std::size_t> position;  // none: accepted
+  };
+  const Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
+  const Case cases[] = {
+      {ten_long_waits, kForever, 9 * 17},  // 2^63 ns is passed at the tenth
+      {ten_long_waits.substr(0, 9 * 17), kForever, std::nullopt},
+      {"a{wait 360000s}b", seconds(360'000), std::nullopt},  // up to the limit exactly
+      {"a{wait 360000s}b{wait 1ms}", seconds(360'000), 16},
+      {"{wait 2s}{wait 1.5s}", milliseconds(3499), 9},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_key_script(c.text, {.time_limit = c.limit});
+    if (!c.position) {
+      EXPECT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
+    const auto& error = std::get<KeyScriptError>(result);
+    EXPECT_EQ(error.position, *c.position) << c.text;
+    EXPECT_NE(error.message.find("time limit of " + format_duration(c.limit)), std::string::npos)
+        << error.message;
+  }
+}
+
+TEST(KeyScript, LineBreaksTypeNothingOnlyWhereAsked) {
+  struct Case {
+    const char* text;
+    bool skip;
+    std::size_t keys;                     // when accepted
+    std::optional<std::size_t> position;  // of the refusal
+  };
+  const Case cases[] = {
+      {"ab\ncd\r\n{Enter}\n", true, 5, std::nullopt},
+      {"ab\ncd", false, 0, 2},
+      {"ab\rcd", true, 0, 2},  // a lone CR is still a control character
+      {"{wait\n1s}", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse_key_script(c.text, {.skip_line_breaks = c.skip});
+    if (!c.position) {
+      ASSERT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
+      EXPECT_EQ(std::get<KeyScript>(result).items.size(), c.keys) << c.text;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
+      EXPECT_EQ(std::get<KeyScriptError>(result).position, *c.position) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pc

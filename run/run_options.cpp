@@ -1,0 +1,398 @@
+#include "run/run_options.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "pc/audio/files/sound_file_writer.h"
+#include "pc/sim/duration.h"
+
+namespace pc {
+namespace {
+
+std::optional<int> parse_volume(const std::string& text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 100) return std::nullopt;
+  return value;
+}
+
+// A count from 1 to 1 000 000.
+std::optional<int> parse_count(const std::string& text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) return std::nullopt;
+  return value;
+}
+
+struct Parsed {
+  RunOptions options;
+  bool clock_given = false;
+  bool max_time_given = false;
+  bool aspect_given = false;
+  bool format_given = false;
+};
+
+// Where an option shows in the usage line.
+enum class Place {
+  headless_lead,  // opens the bracket of the headless options
+  headless_or,    // the other way to open it: after a bar
+  headless,       // inside it
+  window_lead,    // opens the bracket of the window's options
+  window,         // inside it
+  sound,          // the line of the sound options
+  history,        // the line of the history's options
+  report_lead,    // begins the report's usage line
+  report,         // on it
+  info,           // only in the list
+};
+
+struct Option {
+  std::string name;
+  std::string value;     // its value in the list; empty for a switch
+  std::string synopsis;  // its value in the usage line, when other than `value`
+  Place place;
+  std::string help;  // lines after the first are indented under it
+  // Takes the value (empty for a switch); returns an error message, empty when accepted.
+  std::function<std::string(Parsed&, const std::string&)> apply;
+  std::string alias = {};
+};
+
+const std::vector<Option>& option_table() {
+  static const std::vector<Option> table = {
+      {"--window", "", "", Place::window_lead,
+       "run in a window of its own, showing the PC's screen exactly;\n"
+       "it scales by whole multiples as it is resized, Alt-Enter\n"
+       "switches full screen, Pause and Ctrl-\\ are Ctrl-Break;\n"
+       "closing it ends the program",
+       [](Parsed& p, const std::string&) {
+         p.options.window = true;
+         return std::string();
+       }},
+      {"--aspect", "A", "4:3|square", Place::window,
+       "in the window: 4:3 as the PC's monitor showed it, or square\npixels (default)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
+         p.options.aspect_4_3 = v == "4:3";
+         p.aspect_given = true;
+         return std::string();
+       }},
+      {"--full-screen", "", "", Place::window, "start the window full screen",
+       [](Parsed& p, const std::string&) {
+         p.options.full_screen = true;
+         return std::string();
+       }},
+      {"--keys", "SCRIPT", "", Place::headless_lead,
+       "run headless on the simulated machine, typing SCRIPT:\n"
+       "plain characters type themselves, {Enter} {Esc} {F9}\n"
+       "{Alt-X} {Ctrl-C} {Ctrl-Break} ... name keys, {wait 500ms}\n"
+       "or {wait 2s} lets time pass, {{ types a brace",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys = v;
+         return std::string();
+       }},
+      {"--keys-file", "FILE", "", Place::headless_or,
+       "the same with the script in FILE (- for standard input);\n"
+       "line breaks in it type nothing",
+       [](Parsed& p, const std::string& v) {
+         p.options.keys_file = v;
+         return std::string();
+       }},
+      {"--clock", "T", "HH:MM:SS.hh", Place::headless,
+       "time of day at start of the headless run\n(default 00:00:00.00)",
+       [](Parsed& p, const std::string& v) {
+         const auto clock = TimeOfDay::parse(v);
+         if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
+         p.options.clock = *clock;
+         p.clock_given = true;
+         return std::string();
+       }},
+      {"--max-time", "T", "", Place::headless,
+       "end the headless run after T of virtual time, such as 90m\nor 30s (default " +
+           format_duration(kDefaultMaxTime) + ")",
+       [](Parsed& p, const std::string& v) {
+         const auto limit = parse_duration(v, DurationUnits::up_to_hours);
+         if (!limit || *limit <= 0) {
+           return "--max-time takes a duration such as 100h, 90m or 30s, not '" + v + "'";
+         }
+         p.options.max_time = *limit;
+         p.max_time_given = true;
+         return std::string();
+       }},
+      {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
+       [](Parsed& p, const std::string& v) {
+         p.options.screen_file = v;
+         return std::string();
+       }},
+      {"--events", "FILE", "", Place::headless,
+       "write every timer and speaker port write as JSON lines",
+       [](Parsed& p, const std::string& v) {
+         p.options.events_file = v;
+         return std::string();
+       }},
+      {"--wav", "FILE", "", Place::sound,
+       "also write the sound as 48 kHz 16-bit mono WAV (RF64\n"
+       "beyond 4 GiB; a file it can seek in, not a pipe)",
+       [](Parsed& p, const std::string& v) {
+         p.options.wav_file = v;
+         return std::string();
+       }},
+      {"--record", "FILE", "", Place::sound,
+       "also write the sound in the format of the file's\nextension: " +
+           audio::sound_file_extensions(),
+       [](Parsed& p, const std::string& v) {
+         if (!audio::sound_file_format_for(v)) {
+           return "--record takes a file ending in " + audio::sound_file_extensions() + ", not '" +
+                  v + "'";
+         }
+         p.options.record_file = v;
+         return std::string();
+       }},
+      {"--tone", "T", "square|soft", Place::sound,
+       "square: the speaker's own tone (default); soft: a sine\nwith soft edges",
+       [](Parsed& p, const std::string& v) {
+         if (v == "square") {
+           p.options.sound.tone = audio::ToneShape::square;
+         } else if (v == "soft") {
+           p.options.sound.tone = audio::ToneShape::soft;
+         } else {
+           return "--tone takes square or soft, not '" + v + "'";
+         }
+         return std::string();
+       }},
+      {"--volume", "N", "0-100", Place::sound,
+       "level in percent of full scale (default " + std::to_string(audio::kDefaultVolumePercent) +
+           ")",
+       [](Parsed& p, const std::string& v) {
+         const auto volume = parse_volume(v);
+         if (!volume) return "--volume takes 0 to 100, not '" + v + "'";
+         p.options.sound.volume_percent = *volume;
+         return std::string();
+       }},
+      {"--history", "FILE", "", Place::history,
+       "keep the learner's history in FILE (default, in terminal and window runs:\n"
+       "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
+       "headless runs record only with --history",
+       [](Parsed& p, const std::string& v) {
+         if (v.empty()) return std::string("--history needs a file name");
+         p.options.history_file = v;
+         return std::string();
+       }},
+      {"--no-history", "", "", Place::history, "record nothing",
+       [](Parsed& p, const std::string&) {
+         p.options.no_history = true;
+         return std::string();
+       }},
+      {"--report", "", "", Place::report_lead,
+       "print the report of the history and exit: the weakest characters and the\n"
+       "trend by day (copydrill), minutes by group and speed (grouptrainer)",
+       [](Parsed& p, const std::string&) {
+         p.options.report = true;
+         return std::string();
+       }},
+      {"--since", "DATE", "YYYY-MM-DD", Place::report,
+       "the report covers the sessions from DATE (YYYY-MM-DD) on",
+       [](Parsed& p, const std::string& v) {
+         p.options.report_since = v;  // checked as a date by the report
+         return std::string();
+       }},
+      {"--last", "N", "", Place::report, "the report covers the last N sessions",
+       [](Parsed& p, const std::string& v) {
+         const auto last = parse_count(v);
+         if (!last) return "--last takes a number of sessions, not '" + v + "'";
+         p.options.report_last = *last;
+         return std::string();
+       }},
+      {"--report-format", "F", "text|csv|json", Place::report,
+       "text, csv or json (text has a chart and colours on a terminal)",
+       [](Parsed& p, const std::string& v) {
+         if (v != "text" && v != "csv" && v != "json") {
+           return "--report-format takes text, csv or json, not '" + v + "'";
+         }
+         p.options.report_format = v;
+         p.format_given = true;
+         return std::string();
+       }},
+      {"--version", "", "", Place::info, "print the version",
+       [](Parsed& p, const std::string&) {
+         p.options.version = true;
+         return std::string();
+       }},
+      {"--help", "", "", Place::info, "print this text",
+       [](Parsed& p, const std::string&) {
+         p.options.help = true;
+         return std::string();
+       },
+       "-h"},
+  };
+  return table;
+}
+
+// The shared options with the program's own after the sound options, before --version.
+std::vector<Option> options_with(const std::vector<ProgramOption>& program_options) {
+  std::vector<Option> options = option_table();
+  const auto info = std::find_if(options.begin(), options.end(),
+                                 [](const Option& o) { return o.place == Place::info; });
+  std::vector<Option> own;
+  for (const ProgramOption& p : program_options) {
+    own.push_back({p.name, p.value, p.synopsis, Place::sound, p.help,
+                   [apply = p.apply](Parsed&, const std::string& value) { return apply(value); }});
+  }
+  options.insert(info, own.begin(), own.end());
+  return options;
+}
+
+const Option* find_option(const std::vector<Option>& options, const std::string& name) {
+  for (const Option& option : options) {
+    if (name == option.name || (!option.alias.empty() && name == option.alias)) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::variant<RunOptions, RunOptionsError> parse_run_options(
+    const std::vector<std::string>& args, const std::vector<ProgramOption>& program_options) {
+  const std::vector<Option> table = options_with(program_options);
+  Parsed parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const Option* option = find_option(table, name);
+    if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (option->value.empty()) {
+      if (value) return RunOptionsError{name + " takes no value"};
+      value = std::string();
+    } else if (!value) {
+      if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
+      value = args[++i];
+    }
+    if (std::string error = option->apply(parsed, *value); !error.empty()) {
+      return RunOptionsError{std::move(error)};
+    }
+  }
+  const RunOptions& options = parsed.options;
+  if (options.keys && options.keys_file) {
+    return RunOptionsError{"give the key script with --keys or with --keys-file, not both"};
+  }
+  if (!options.keys && !options.keys_file &&
+      (parsed.clock_given || parsed.max_time_given || options.screen_file || options.events_file)) {
+    return RunOptionsError{
+        "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
+  }
+  if ((options.keys || options.keys_file) && options.window) {
+    return RunOptionsError{"--window and --keys (or --keys-file) exclude each other"};
+  }
+  if (!options.window && (parsed.aspect_given || options.full_screen)) {
+    return RunOptionsError{"--aspect and --full-screen go with --window"};
+  }
+  if (options.history_file && options.no_history) {
+    return RunOptionsError{"--history and --no-history exclude each other"};
+  }
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
+    return RunOptionsError{"--since, --last and --report-format go with --report"};
+  }
+  if (options.report &&
+      (options.keys || options.window || options.no_history || options.wav_file)) {
+    return RunOptionsError{
+        "--report prints the history and runs nothing: it goes with --history, --since, --last "
+        "and --report-format only"};
+  }
+  return parsed.options;
+}
+
+std::string run_options_usage(const std::string& program,
+                              const std::vector<ProgramOption>& program_options) {
+  const std::vector<Option> table = options_with(program_options);
+  // The usage line: the headless options in one bracket, the window's in another, the sound
+  // and history options after, then the report's own form; each group on lines of its own,
+  // wrapped to 80 columns.
+  std::vector<std::string> headless;
+  std::vector<std::string> window;
+  std::vector<std::string> sound;
+  std::vector<std::string> history;
+  std::vector<std::string> report{program};
+  for (const Option& o : table) {
+    if (o.place == Place::info) continue;
+    const bool in_window = o.place == Place::window_lead || o.place == Place::window;
+    const bool in_report = o.place == Place::report_lead || o.place == Place::report;
+    std::vector<std::string>& into = o.place == Place::sound     ? sound
+                                     : o.place == Place::history ? history
+                                     : in_window                 ? window
+                                     : in_report                 ? report
+                                                                 : headless;
+    if (o.place == Place::report_lead) {
+      into.push_back(o.name);
+      continue;
+    }
+    const bool opens = o.place == Place::headless_lead || o.place == Place::headless_or ||
+                       o.place == Place::window_lead;
+    std::string word = o.place == Place::headless_or ? "| " : "[";
+    word.append(o.name);
+    const std::string& shown = o.synopsis.empty() ? o.value : o.synopsis;
+    if (!shown.empty()) word.append(" ").append(shown);
+    if (!opens) word += ']';
+    into.push_back(std::move(word));
+  }
+  headless.back() += "]";
+  window.back() += "]";
+  std::string text = "usage: " + program;
+  std::size_t line_start = 0;
+  for (const std::vector<std::string>* group : {&headless, &window, &sound, &history, &report}) {
+    if (group != &headless) {
+      text.append("\n").append(7, ' ');
+      line_start = text.size() - 7;
+    }
+    for (const std::string& word : *group) {
+      const bool opens_line = text.size() - line_start == 7;
+      if (!opens_line && text.size() - line_start + 1 + word.size() > 80) {
+        text.append("\n").append(8, ' ');
+        line_start = text.size() - 8;
+      } else if (!opens_line) {
+        text += ' ';
+      }
+      text += word;
+    }
+  }
+  text +=
+      "\n\nWithout --keys, --keys-file, --window or --report it runs on this terminal with "
+      "sound.\n";
+  constexpr std::size_t kHelpColumn = 20;
+  for (const Option& o : table) {
+    std::string line = "  " + o.name;
+    if (!o.value.empty()) line.append(" ").append(o.value);
+    line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+    for (const char c : o.help) {
+      line += c;
+      if (c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text +
+         "\n"
+         "On the terminal (at least 80 x 25):\n"
+         "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "
+         "themselves\n"
+         "  Ctrl-\\                  Ctrl-Break\n"
+         "  Ctrl-]                  emergency exit: ends the program and restores the "
+         "terminal\n"
+         "                          (press it twice if the program does not stop)\n";
+}
+
+std::string run_options_version(const std::string& program) {
+  return program + " " + program_version + "\n";
+}
+
+}  // namespace pc

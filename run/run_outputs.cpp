@@ -1,0 +1,101 @@
+#include "run/run_outputs.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "run/screen_json.h"
+
+namespace pc {
+
+RunOutputs::RunOutputs(const RunOutputPaths& paths) {
+  const std::pair<const char*, const std::optional<std::string>*> named[] = {
+      {"--screen", &paths.screen},
+      {"--events", &paths.events},
+      {"--wav", &paths.wav},
+      {"--record", &paths.record}};
+  // Two outputs in one file would mix into one broken file.
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    for (std::size_t j = i + 1; j < std::size(named); ++j) {
+      const auto& a = *named[i].second;
+      const auto& b = *named[j].second;
+      if (a && b && same_output_file(*a, *b)) {
+        problems_.push_back(std::string(named[i].first) + " and " + named[j].first +
+                            " both write to " + *b + ": give each its own file");
+      }
+    }
+  }
+  if (!problems_.empty()) return;
+
+  if (paths.screen) {
+    screen_ = std::make_unique<OutputFile>(*paths.screen);
+    if (!screen_->ok()) problems_.push_back(cannot_write(*paths.screen, screen_->error()));
+  }
+  if (paths.events) {
+    events_ = std::make_unique<OutputFile>(*paths.events);
+    if (!events_->ok()) problems_.push_back(cannot_write(*paths.events, events_->error()));
+    event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
+  }
+  // Sound files are truncated when opened: open none unless every output can be written.
+  std::vector<std::pair<std::string, std::string>> sound_paths;
+  if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
+  if (paths.record) sound_paths.emplace_back("--record", *paths.record);
+  for (const auto& [option, path] : sound_paths) {
+    if (const auto problem = audio::check_sound_file_path(path)) {
+      problems_.push_back(problem->not_seekable ? cannot_seek(path, option)
+                                                : cannot_write(path, problem->reason));
+    }
+  }
+  if (!problems_.empty()) return;
+  for (const auto& [option, path] : sound_paths) {
+    const bool existed = std::filesystem::exists(path);
+    // The options have made sure a --record extension names a format this build writes.
+    const auto format =
+        option == "--wav"
+            ? audio::SoundFileFormat::wav
+            : audio::sound_file_format_for(path).value_or(audio::SoundFileFormat::wav);
+    sounds_.push_back({option, std::make_unique<audio::SoundFileWriter>(path, format), existed});
+    if (!sounds_.back().file->ok()) problems_.push_back(sound_problem(sounds_.back()));
+  }
+  if (problems_.empty()) return;
+  // A late failure (a full disk): leave no file the run was going to write.
+  for (Sound& sound : sounds_) {
+    sound.file->finish();
+    std::error_code ignored;
+    if (!sound.existed) std::filesystem::remove(sound.file->path(), ignored);
+  }
+}
+
+std::vector<audio::SoundFileWriter*> RunOutputs::sound_files() {
+  std::vector<audio::SoundFileWriter*> files;
+  for (const Sound& sound : sounds_) files.push_back(sound.file.get());
+  return files;
+}
+
+std::vector<std::string> RunOutputs::finish(const std::optional<VideoSnapshot>& screen) {
+  std::vector<std::string> failures;
+  for (const Sound& sound : sounds_) {
+    if (!sound.file->finish()) failures.push_back(sound_problem(sound));
+  }
+  if (screen_ && screen) screen_->stream() << screen_to_json(*screen).dump(2) << "\n";
+  for (OutputFile* file : {screen && screen_ ? screen_.get() : nullptr, events_.get()}) {
+    if (file != nullptr && !file->commit())
+      failures.push_back(cannot_write(file->path(), file->error()));
+  }
+  return failures;
+}
+
+std::string RunOutputs::cannot_write(const std::string& path, const std::string& why) {
+  return "cannot write " + path + ": " + why;
+}
+
+std::string RunOutputs::cannot_seek(const std::string& path, const std::string& option) {
+  return cannot_write(path, option + " needs a file it can seek in, not a pipe");
+}
+
+std::string RunOutputs::sound_problem(const Sound& sound) {
+  if (sound.file->not_seekable()) return cannot_seek(sound.file->path(), sound.option);
+  return cannot_write(sound.file->path(), sound.file->error());
+}
+
+}  // namespace pc
