@@ -21,7 +21,7 @@
 #include "grouptrainer/trainer/keying.h"
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/timing.h"
-#include "history/recorder.h"
+#include "history/file_recorder.h"
 #include "history/trainer_log.h"
 #include "pc/host/host_machine.h"
 
@@ -57,14 +57,14 @@ struct Figures {
   }
 };
 
-std::unique_ptr<history::Recorder> recorder_at(const std::filesystem::path& path,
-                                               const char* program) {
-  return std::make_unique<history::Recorder>(
-      history::Recorder::Settings{path, false, {program, "bench", 0}});
+std::unique_ptr<history::FileRecorder> recorder_at(const std::filesystem::path& path,
+                                                   const char* program) {
+  return std::make_unique<history::FileRecorder>(
+      history::FileRecorder::Settings{path, false, {program, "bench", 0}});
 }
 
 // One character of copydrill answered wrongly every 20 ms for `seconds`, then skipped.
-void drill_stretch(double seconds, history::Recorder* recorder, Figures& figures) {
+void drill_stretch(double seconds, history::Recorder& recorder, Figures& figures) {
   LatenessMachine machine;
   history::DrillLog log(recorder);
   copydrill::DrillParts drill(machine, log);
@@ -98,7 +98,7 @@ void drill_stretch(double seconds, history::Recorder* recorder, Figures& figures
 
 // grouptrainer's practice at 120 wpm (10 ms elements) for `seconds`; each character recorded
 // as the trainer does.
-void keying_stretch(double seconds, history::Recorder* recorder, Figures& figures) {
+void keying_stretch(double seconds, history::Recorder& recorder, Figures& figures) {
   using namespace grouptrainer;
   pc::host::HostMachine machine({});
   Speaker speaker(machine);
@@ -135,18 +135,19 @@ int main(int argc, char** argv) {
   Figures drill_with;
   Figures keying_without;
   Figures keying_with;
+  history::NullRecorder nowhere;
   for (int i = 0; i < kStretches; ++i) {
-    drill_stretch(stretch_seconds, nullptr, drill_without);
+    drill_stretch(stretch_seconds, nowhere, drill_without);
     {
       auto recorder = recorder_at(path, "copydrill");
-      drill_stretch(stretch_seconds, recorder.get(), drill_with);
+      drill_stretch(stretch_seconds, *recorder, drill_with);
       const std::string line = recorder->finish();
       if (!line.empty()) std::printf("%s\n", line.c_str());
     }
-    keying_stretch(stretch_seconds, nullptr, keying_without);
+    keying_stretch(stretch_seconds, nowhere, keying_without);
     {
       auto recorder = recorder_at(path, "grouptrainer");
-      keying_stretch(stretch_seconds, recorder.get(), keying_with);
+      keying_stretch(stretch_seconds, *recorder, keying_with);
       const std::string line = recorder->finish();
       if (!line.empty()) std::printf("%s\n", line.c_str());
     }

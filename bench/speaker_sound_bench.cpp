@@ -16,6 +16,7 @@
 
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
+#include "pc/host/sound/pulse_sink.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/ports.h"
 #include "pc/testing/pulse_null_sink.h"
@@ -162,12 +163,15 @@ void measure_latency() {
   std::ostringstream notices;
   auto output = std::make_unique<pc::host::SpeakerOutput>(
       machine, pc::host::SpeakerOutput::Options{}, notices, "bench");
-  std::string device = output->pulse_stream() != nullptr ? "the PulseAudio server"
-                                                         : "default audio device (through SDL)";
+  const auto pulse = [&output] {
+    return dynamic_cast<const pc::host::PulseSink*>(output->device());
+  };
+  std::string device =
+      pulse() != nullptr ? "the PulseAudio server" : "default audio device (through SDL)";
   if (!output->has_device()) {
     output.reset();
     output = std::make_unique<pc::host::SpeakerOutput>(
-        machine, pc::host::SpeakerOutput::Options{{}, {}, "dummy"}, notices, "bench");
+        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy"}, notices, "bench");
     device = "SDL's dummy device (no audio device here; its clock runs fast, so it underruns)";
   }
   // Devices take a while to settle after opening; then five seconds of keying in real time
@@ -198,7 +202,7 @@ void measure_latency() {
   std::printf("  silence dropped / inserted       %llu / %llu samples\n",
               static_cast<unsigned long long>(stats.samples_dropped),
               static_cast<unsigned long long>(stats.samples_inserted));
-  if (const pc::host::PulseStream* stream = output->pulse_stream()) {
+  if (const pc::host::PulseSink* stream = pulse()) {
     const auto s = stream->stats();
     std::printf(
         "  PulseAudio stream                %llu writes, %llu over silence written ahead, "

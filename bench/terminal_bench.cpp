@@ -188,6 +188,7 @@ void key_latency(int presses) {
     options.output_fd = slave;
     options.ask_device_attributes = false;
     pc::host::TerminalSession session(machine, options);
+    session.start();
     for (const auto& [label, bytes] : {std::pair<const char*, std::string>{"'k'", "k"},
                                        {"F10 (Esc [21~)", "\x1b[21~"},
                                        {"lone Esc", "\x1b"}}) {

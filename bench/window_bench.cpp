@@ -23,6 +23,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/window/window_session.h"
 #include "pc/port_event.h"
+#include "pc/testing/frame_catcher.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -96,11 +97,14 @@ int main(int argc, char** argv) {
   std::atomic<pc::host::WindowSession*> shared_window{nullptr};
   std::atomic<bool> ended{false};
   std::atomic<bool> release{false};
+  pc::FrameCatcher frames_shown(false);  // counted and timed only
   std::thread program_flow([&] {
     pc::host::HostMachine machine({});
     machine.add_port_listener(&speaker_on);
     pc::host::WindowSession window(machine,
                                    pc::host::WindowOptions{"window_bench", {}, false, scale});
+    window.observe_frames(&frames_shown);
+    window.start();
     shared_machine = &machine;
     shared_window = &window;
     grouptrainer::GroupTrainerProgram program(machine);
@@ -111,16 +115,15 @@ int main(int argc, char** argv) {
   });
   while (shared_window.load() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   pc::host::HostMachine& machine = *shared_machine;
-  pc::host::WindowSession& window = *shared_window;
   for (const char c : std::string("20\r20\r700\r\r")) push_typed(c);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   // Idle: learn mode waits for a key; only the cursor blinks.
-  const std::uint64_t frames_before = window.frames_drawn();
+  const std::uint64_t frames_before = frames_shown.frames();
   const double cpu_before = cpu_seconds();
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
   const double idle_cpu = cpu_seconds() - cpu_before;
-  const std::uint64_t idle_frames = window.frames_drawn() - frames_before;
+  const std::uint64_t idle_frames = frames_shown.frames() - frames_before;
 
   std::mt19937 random(1);
   std::vector<double> latency_us;
@@ -139,10 +142,10 @@ int main(int argc, char** argv) {
   alt_x.key.keysym = SDL_Keysym{SDL_SCANCODE_X, SDLK_x, KMOD_LALT, 0};
   SDL_PushEvent(&alt_x);
   while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::uint64_t frames = window.frames_drawn();
+  const std::uint64_t frames = frames_shown.frames();
   const double mean_frame_us =
-      static_cast<double>(window.drawing_time()) / 1e3 / static_cast<double>(frames);
-  const double longest_frame_us = static_cast<double>(window.longest_frame()) / 1e3;
+      static_cast<double>(frames_shown.drawing_time()) / 1e3 / static_cast<double>(frames);
+  const double longest_frame_us = static_cast<double>(frames_shown.longest_frame()) / 1e3;
   release = true;
   program_flow.join();
 

@@ -2,8 +2,9 @@
 #include "run/launcher.h"
 
 int main(int argc, char** argv) {
-  return pc::launch("copydrill", argc, argv, [](pc::Machine& machine, history::Recorder* recorder) {
-    copydrill::CopyDrillProgram program(machine, history::DrillLog(recorder));
-    return program.run();
-  });
+  return run::launch("copydrill", argc, argv,
+                     [](pc::Machine& machine, history::Recorder& recorder) {
+                       copydrill::CopyDrillProgram program(machine, history::DrillLog(recorder));
+                       return program.run();
+                     });
 }

@@ -1,9 +1,11 @@
+#include <stdexcept>
 #include "grouptrainer/trainer/group_trainer_program.h"
+
 #include "run/launcher.h"
 
 int main(int argc, char** argv) {
   grouptrainer::TimingStyle timing = grouptrainer::TimingStyle::design;
-  const pc::ProgramOption timing_option{
+  const run::ProgramOption timing_option{
       "--timing", "T", "design|standard",
       "design: the program's own timing (default); standard: the standard timing,\n"
       "the unit of PARIS, standard Farnsworth spacing and the pitch asked",
@@ -13,15 +15,14 @@ int main(int argc, char** argv) {
         } else if (value == "standard") {
           timing = grouptrainer::TimingStyle::standard;
         } else {
-          return "--timing takes design or standard, not '" + value + "'";
+          throw std::invalid_argument("--timing takes design or standard, not '" + value + "'");
         }
-        return std::string();
       }};
-  return pc::launch("grouptrainer", argc, argv,
-                    [&timing](pc::Machine& machine, history::Recorder* recorder) {
-                      grouptrainer::GroupTrainerProgram program(machine, timing,
-                                                                history::TrainerLog(recorder));
-                      return program.run();
-                    },
-                    {timing_option});
+  return run::launch("grouptrainer", argc, argv,
+                     [&timing](pc::Machine& machine, history::Recorder& recorder) {
+                       grouptrainer::GroupTrainerProgram program(machine, timing,
+                                                                 history::TrainerLog(recorder));
+                       return program.run();
+                     },
+                     {timing_option});
 }

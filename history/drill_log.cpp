@@ -1,7 +1,5 @@
 #include "history/drill_log.h"
 
-#include "history/recorder.h"
-
 namespace history {
 
 void DrillLog::round_started(std::int64_t at_ns, double speed, double tempo,

@@ -4,18 +4,17 @@
 #include <string>
 
 #include "history/events.h"
+#include "history/recorder.h"
 
 namespace history {
-
-class Recorder;
 
 // What copydrill tells the history, at the moments its rounds already have. Without a recorder
 // it does nothing.
 class DrillLog {
  public:
-  explicit DrillLog(Recorder* recorder = nullptr) : recorder_(recorder) {}
-
-  bool recording() const { return recorder_ != nullptr; }
+  // Without a recorder, nothing is told.
+  DrillLog() = default;
+  explicit DrillLog(Recorder& recorder) : recorder_(&recorder) {}
 
   void round_started(std::int64_t at_ns, double speed, double tempo, double character_count) const;
   void character_started(int number, char character) const;
@@ -24,7 +23,7 @@ class DrillLog {
                    const std::string& rating) const;
 
  private:
-  Recorder* recorder_;
+  Recorder* recorder_ = nullptr;
 };
 
 }  // namespace history

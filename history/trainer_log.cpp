@@ -1,7 +1,5 @@
 #include "history/trainer_log.h"
 
-#include "history/recorder.h"
-
 namespace history {
 
 const char* change_between(const TrainerSetting& before, const TrainerSetting& after) {

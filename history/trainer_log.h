@@ -4,19 +4,17 @@
 #include <optional>
 
 #include "history/events.h"
+#include "history/recorder.h"
 
 namespace history {
-
-class Recorder;
 
 // What grouptrainer tells the history: its setting at the start of the loop and after every
 // key (a new stretch of time begins whenever it changed), every practice character sent, every
 // learn-mode character typed, and the end. Without a recorder it does nothing.
 class TrainerLog {
  public:
-  explicit TrainerLog(Recorder* recorder = nullptr) : recorder_(recorder) {}
-
-  bool recording() const { return recorder_ != nullptr; }
+  TrainerLog() = default;
+  explicit TrainerLog(Recorder& recorder) : recorder_(&recorder) {}
 
   // The setting as it is now; recorded only when it differs from the last one.
   void setting_is(std::int64_t at_ns, const TrainerSetting& setting);
@@ -25,7 +23,7 @@ class TrainerLog {
   void ended(std::int64_t at_ns);
 
  private:
-  Recorder* recorder_;
+  Recorder* recorder_ = nullptr;
   std::optional<TrainerSetting> last_;
 };
 

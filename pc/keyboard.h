@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/keystroke.h"
+#include "pc/machine_time.h"
 
 namespace pc {
 
@@ -27,6 +28,19 @@ class TypeAheadBuffer {
  private:
   std::deque<Keystroke> keys_;
   std::uint64_t overflow_count_ = 0;
+};
+
+// A key let go, by the scan code of its place, at machine time `time`.
+struct KeyRelease {
+  std::uint8_t scan_code = 0;
+  Nanoseconds time = 0;
+};
+
+// Hears key releases as the front end tells them, on the front end's thread.
+class KeyReleaseListener {
+ public:
+  virtual ~KeyReleaseListener() = default;
+  virtual void on_key_released(const KeyRelease& release) = 0;
 };
 
 }  // namespace pc

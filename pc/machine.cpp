@@ -139,6 +139,22 @@ void Machine::type_key(Keystroke key) {
   key_signal_.notify_all();
 }
 
+void Machine::release_key(std::uint8_t scan_code) {
+  const KeyRelease release{scan_code, now()};
+  std::lock_guard lock(release_mutex_);
+  for (KeyReleaseListener* listener : release_listeners_) listener->on_key_released(release);
+}
+
+void Machine::add_key_release_listener(KeyReleaseListener* listener) {
+  std::lock_guard lock(release_mutex_);
+  release_listeners_.push_back(listener);
+}
+
+void Machine::remove_key_release_listener(KeyReleaseListener* listener) {
+  std::lock_guard lock(release_mutex_);
+  std::erase(release_listeners_, listener);
+}
+
 void Machine::press_ctrl_break() {
   {
     std::lock_guard lock(interrupt_lock_);
@@ -189,11 +205,6 @@ std::uint8_t Machine::in(std::uint16_t p) {
   std::lock_guard lock(io_mutex_);
   if (p == port::kSpeakerControl) return speaker_control_;
   return 0xFF;  // nothing else the programs read
-}
-
-Pit::Channel Machine::timer_channel_state(int n) const {
-  std::lock_guard lock(io_mutex_);
-  return pit_.channel(n);
 }
 
 void Machine::add_port_listener(PortListener* listener) {

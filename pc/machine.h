@@ -51,8 +51,6 @@ class [[nodiscard]] InstalledHandler {
   std::shared_ptr<const InterruptHandler> previous_;
 };
 
-inline constexpr Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
-
 // Why a run was ended from outside the program. Thrown out of the machine's waits; programs
 // must let it pass (never catch (...) without rethrowing).
 class RunStopped : public std::runtime_error {
@@ -108,14 +106,19 @@ class Machine {
   // installed as soon as it is.
   InstalledHandler set_break_handler(InterruptHandler handler);
 
-  // --- Keyboard (as the user's side feeds it: terminal thread or key script) ---
+  // --- Keyboard (as the user's side feeds it: a front end or a key script) ---
   void type_key(Keystroke key);
   void press_ctrl_break();
+  // A key let go, where the front end sees releases (a window, a page): stamped with machine
+  // time now and told to the key-release listeners. The type-ahead buffer knows nothing of it,
+  // as on the PC.
+  void release_key(std::uint8_t scan_code);
+  void add_key_release_listener(KeyReleaseListener* listener);
+  void remove_key_release_listener(KeyReleaseListener* listener);
 
   // --- Ports ---
   void out(std::uint16_t port, std::uint8_t value);
   std::uint8_t in(std::uint16_t port);
-  Pit::Channel timer_channel_state(int n) const;  // for tests
   void add_port_listener(PortListener* listener);
   void remove_port_listener(PortListener* listener);
   std::uint64_t end_of_interrupt_count() const;
@@ -187,6 +190,9 @@ class Machine {
   mutable std::condition_variable key_signal_;
   TypeAheadBuffer type_ahead_;
   std::uint64_t breaks_ = 0;
+
+  std::mutex release_mutex_;
+  std::vector<KeyReleaseListener*> release_listeners_;
 
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace pc {
 
 // Machine time: nanoseconds since the machine started.
 using Nanoseconds = std::int64_t;
+
+// A deadline that never comes.
+inline constexpr Nanoseconds kForever = std::numeric_limits<Nanoseconds>::max();
 
 inline constexpr Nanoseconds kNanosecondsPerSecond = 1'000'000'000;
 inline constexpr Nanoseconds kNanosecondsPerMillisecond = 1'000'000;

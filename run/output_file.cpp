@@ -12,7 +12,7 @@
 #include <random>
 #include <streambuf>
 
-namespace pc {
+namespace run {
 namespace {
 
 // Where a plain file can be replaced by renaming onto it: the path with its symbolic links
@@ -151,4 +151,4 @@ bool same_output_file(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-}  // namespace pc
+}  // namespace run

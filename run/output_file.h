@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-namespace pc {
+namespace run {
 
 // A text file the run writes (the final screen, the events). It is written under a temporary
 // name beside the one asked for and renamed to it only by commit(), so a run that fails or
@@ -46,4 +46,4 @@ class OutputFile {
 // under another name). /dev/null may take any number of outputs.
 bool same_output_file(const std::string& a, const std::string& b);
 
-}  // namespace pc
+}  // namespace run

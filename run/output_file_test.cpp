@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pc {
+namespace run {
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,4 +162,4 @@ TEST_F(OutputFileTest, OutputsThatLeadToOneFileAreFound) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace run

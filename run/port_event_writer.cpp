@@ -1,11 +1,11 @@
 #include "run/port_event_writer.h"
 
-namespace pc {
+namespace run {
 
-void PortEventWriter::on_port_write(const PortEvent& event) {
+void PortEventWriter::on_port_write(const pc::PortEvent& event) {
   std::lock_guard lock(mutex_);
   out_ << "{\"t_ns\": " << event.time << ", \"port\": " << event.port
        << ", \"value\": " << static_cast<int>(event.value) << "}\n";
 }
 
-}  // namespace pc
+}  // namespace run

@@ -5,17 +5,17 @@
 
 #include "pc/port_event.h"
 
-namespace pc {
+namespace run {
 
 // Writes every port event as a JSON line {"t_ns": time, "port": number, "value": byte}.
-class PortEventWriter : public PortListener {
+class PortEventWriter : public pc::PortListener {
  public:
   explicit PortEventWriter(std::ostream& out) : out_(out) {}
-  void on_port_write(const PortEvent& event) override;
+  void on_port_write(const pc::PortEvent& event) override;
 
  private:
   std::mutex mutex_;
   std::ostream& out_;
 };
 
-}  // namespace pc
+}  // namespace run

@@ -4,11 +4,15 @@
 #include <functional>
 #include <utility>
 
-#include "pc/audio/files/sound_file_writer.h"
+#include "pc/audio/sound_file_format.h"
 #include "pc/sim/duration.h"
 
-namespace pc {
+namespace run {
 namespace {
+
+using pc::DurationUnits;
+using pc::TimeOfDay;
+namespace audio = pc::audio;
 
 std::optional<int> parse_volume(const std::string& text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
@@ -61,8 +65,8 @@ struct Option {
   std::string synopsis;  // its value in the usage line, when other than `value`
   Place place;
   std::string help;  // lines after the first are indented under it
-  // Takes the value (empty for a switch); returns an error message, empty when accepted.
-  std::function<std::string(Parsed&, const std::string&)> apply;
+  // Takes the value (empty for a switch); throws RunOptionsError when it is refused.
+  std::function<void(Parsed&, const std::string&)> apply;
   std::string alias = {};
 };
 
@@ -73,88 +77,65 @@ const std::vector<Option>& option_table() {
        "it scales by whole multiples as it is resized, Alt-Enter\n"
        "switches full screen, Pause and Ctrl-\\ are Ctrl-Break;\n"
        "closing it ends the program",
-       [](Parsed& p, const std::string&) {
-         p.options.window = true;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string&) { p.options.window = true; }},
       {"--aspect", "A", "4:3|square", Place::window,
        "in the window: 4:3 as the PC's monitor showed it, or square\npixels (default)",
        [](Parsed& p, const std::string& v) {
-         if (v != "4:3" && v != "square") return "--aspect takes 4:3 or square, not '" + v + "'";
+         if (v != "4:3" && v != "square")
+           throw RunOptionsError("--aspect takes 4:3 or square, not '" + v + "'");
          p.options.aspect_4_3 = v == "4:3";
          p.aspect_given = true;
-         return std::string();
        }},
       {"--full-screen", "", "", Place::window, "start the window full screen",
-       [](Parsed& p, const std::string&) {
-         p.options.full_screen = true;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string&) { p.options.full_screen = true; }},
       {"--keys", "SCRIPT", "", Place::headless_lead,
        "run headless on the simulated machine, typing SCRIPT:\n"
        "plain characters type themselves, {Enter} {Esc} {F9}\n"
        "{Alt-X} {Ctrl-C} {Ctrl-Break} ... name keys, {wait 500ms}\n"
        "or {wait 2s} lets time pass, {{ types a brace",
-       [](Parsed& p, const std::string& v) {
-         p.options.keys = v;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string& v) { p.options.keys = v; }},
       {"--keys-file", "FILE", "", Place::headless_or,
        "the same with the script in FILE (- for standard input);\n"
        "line breaks in it type nothing",
-       [](Parsed& p, const std::string& v) {
-         p.options.keys_file = v;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string& v) { p.options.keys_file = v; }},
       {"--clock", "T", "HH:MM:SS.hh", Place::headless,
        "time of day at start of the headless run\n(default 00:00:00.00)",
        [](Parsed& p, const std::string& v) {
          const auto clock = TimeOfDay::parse(v);
-         if (!clock) return "--clock takes HH:MM:SS.hh, not '" + v + "'";
+         if (!clock) throw RunOptionsError("--clock takes HH:MM:SS.hh, not '" + v + "'");
          p.options.clock = *clock;
          p.clock_given = true;
-         return std::string();
        }},
       {"--max-time", "T", "", Place::headless,
        "end the headless run after T of virtual time, such as 90m\nor 30s (default " +
-           format_duration(kDefaultMaxTime) + ")",
+           pc::format_duration(kDefaultMaxTime) + ")",
        [](Parsed& p, const std::string& v) {
-         const auto limit = parse_duration(v, DurationUnits::up_to_hours);
+         const auto limit = pc::parse_duration(v, DurationUnits::up_to_hours);
          if (!limit || *limit <= 0) {
-           return "--max-time takes a duration such as 100h, 90m or 30s, not '" + v + "'";
+           throw RunOptionsError("--max-time takes a duration such as 100h, 90m or 30s, not '" + v +
+                                 "'");
          }
          p.options.max_time = *limit;
          p.max_time_given = true;
-         return std::string();
        }},
       {"--screen", "FILE", "", Place::headless, "write the final screen as JSON",
-       [](Parsed& p, const std::string& v) {
-         p.options.screen_file = v;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string& v) { p.options.screen_file = v; }},
       {"--events", "FILE", "", Place::headless,
        "write every timer and speaker port write as JSON lines",
-       [](Parsed& p, const std::string& v) {
-         p.options.events_file = v;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string& v) { p.options.events_file = v; }},
       {"--wav", "FILE", "", Place::sound,
        "also write the sound as 48 kHz 16-bit mono WAV (RF64\n"
        "beyond 4 GiB; a file it can seek in, not a pipe)",
-       [](Parsed& p, const std::string& v) {
-         p.options.wav_file = v;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string& v) { p.options.wav_file = v; }},
       {"--record", "FILE", "", Place::sound,
        "also write the sound in the format of the file's\nextension: " +
            audio::sound_file_extensions(),
        [](Parsed& p, const std::string& v) {
          if (!audio::sound_file_format_for(v)) {
-           return "--record takes a file ending in " + audio::sound_file_extensions() + ", not '" +
-                  v + "'";
+           throw RunOptionsError("--record takes a file ending in " +
+                                 audio::sound_file_extensions() + ", not '" + v + "'");
          }
          p.options.record_file = v;
-         return std::string();
        }},
       {"--tone", "T", "square|soft", Place::sound,
        "square: the speaker's own tone (default); soft: a sine\nwith soft edges",
@@ -164,74 +145,55 @@ const std::vector<Option>& option_table() {
          } else if (v == "soft") {
            p.options.sound.tone = audio::ToneShape::soft;
          } else {
-           return "--tone takes square or soft, not '" + v + "'";
+           throw RunOptionsError("--tone takes square or soft, not '" + v + "'");
          }
-         return std::string();
        }},
       {"--volume", "N", "0-100", Place::sound,
        "level in percent of full scale (default " + std::to_string(audio::kDefaultVolumePercent) +
            ")",
        [](Parsed& p, const std::string& v) {
          const auto volume = parse_volume(v);
-         if (!volume) return "--volume takes 0 to 100, not '" + v + "'";
+         if (!volume) throw RunOptionsError("--volume takes 0 to 100, not '" + v + "'");
          p.options.sound.volume_percent = *volume;
-         return std::string();
        }},
       {"--history", "FILE", "", Place::history,
        "keep the learner's history in FILE (default, in terminal and window runs:\n"
        "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
        "headless runs record only with --history",
        [](Parsed& p, const std::string& v) {
-         if (v.empty()) return std::string("--history needs a file name");
+         if (v.empty()) throw RunOptionsError("--history needs a file name");
          p.options.history_file = v;
-         return std::string();
        }},
       {"--no-history", "", "", Place::history, "record nothing",
-       [](Parsed& p, const std::string&) {
-         p.options.no_history = true;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string&) { p.options.no_history = true; }},
       {"--report", "", "", Place::report_lead,
        "print the report of the history and exit: the weakest characters and the\n"
        "trend by day (copydrill), minutes by group and speed (grouptrainer)",
-       [](Parsed& p, const std::string&) {
-         p.options.report = true;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string&) { p.options.report = true; }},
       {"--since", "DATE", "YYYY-MM-DD", Place::report,
        "the report covers the sessions from DATE (YYYY-MM-DD) on",
        [](Parsed& p, const std::string& v) {
          p.options.report_since = v;  // checked as a date by the report
-         return std::string();
        }},
       {"--last", "N", "", Place::report, "the report covers the last N sessions",
        [](Parsed& p, const std::string& v) {
          const auto last = parse_count(v);
-         if (!last) return "--last takes a number of sessions, not '" + v + "'";
+         if (!last) throw RunOptionsError("--last takes a number of sessions, not '" + v + "'");
          p.options.report_last = *last;
-         return std::string();
        }},
       {"--report-format", "F", "text|csv|json", Place::report,
        "text, csv or json (text has a chart and colours on a terminal)",
        [](Parsed& p, const std::string& v) {
          if (v != "text" && v != "csv" && v != "json") {
-           return "--report-format takes text, csv or json, not '" + v + "'";
+           throw RunOptionsError("--report-format takes text, csv or json, not '" + v + "'");
          }
          p.options.report_format = v;
          p.format_given = true;
-         return std::string();
        }},
       {"--version", "", "", Place::info, "print the version",
-       [](Parsed& p, const std::string&) {
-         p.options.version = true;
-         return std::string();
-       }},
+       [](Parsed& p, const std::string&) { p.options.version = true; }},
       {"--help", "", "", Place::info, "print this text",
-       [](Parsed& p, const std::string&) {
-         p.options.help = true;
-         return std::string();
-       },
-       "-h"},
+       [](Parsed& p, const std::string&) { p.options.help = true; }, "-h"},
   };
   return table;
 }
@@ -244,7 +206,13 @@ std::vector<Option> options_with(const std::vector<ProgramOption>& program_optio
   std::vector<Option> own;
   for (const ProgramOption& p : program_options) {
     own.push_back({p.name, p.value, p.synopsis, Place::sound, p.help,
-                   [apply = p.apply](Parsed&, const std::string& value) { return apply(value); }});
+                   [apply = p.apply](Parsed&, const std::string& value) {
+                     try {
+                       apply(value);
+                     } catch (const std::invalid_argument& refused) {
+                       throw RunOptionsError(refused.what());
+                     }
+                   }});
   }
   options.insert(info, own.begin(), own.end());
   return options;
@@ -259,8 +227,8 @@ const Option* find_option(const std::vector<Option>& options, const std::string&
 
 }  // namespace
 
-std::variant<RunOptions, RunOptionsError> parse_run_options(
-    const std::vector<std::string>& args, const std::vector<ProgramOption>& program_options) {
+RunOptions parse_run_options(const std::vector<std::string>& args,
+                             const std::vector<ProgramOption>& program_options) {
   const std::vector<Option> table = options_with(program_options);
   Parsed parsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -271,44 +239,42 @@ std::variant<RunOptions, RunOptionsError> parse_run_options(
       name.resize(equals);
     }
     const Option* option = find_option(table, name);
-    if (option == nullptr) return RunOptionsError{"unknown option '" + args[i] + "'"};
+    if (option == nullptr) throw RunOptionsError("unknown option '" + args[i] + "'");
     if (option->value.empty()) {
-      if (value) return RunOptionsError{name + " takes no value"};
+      if (value) throw RunOptionsError(name + " takes no value");
       value = std::string();
     } else if (!value) {
-      if (i + 1 >= args.size()) return RunOptionsError{name + " needs a value"};
+      if (i + 1 >= args.size()) throw RunOptionsError(name + " needs a value");
       value = args[++i];
     }
-    if (std::string error = option->apply(parsed, *value); !error.empty()) {
-      return RunOptionsError{std::move(error)};
-    }
+    option->apply(parsed, *value);
   }
   const RunOptions& options = parsed.options;
   if (options.keys && options.keys_file) {
-    return RunOptionsError{"give the key script with --keys or with --keys-file, not both"};
+    throw RunOptionsError("give the key script with --keys or with --keys-file, not both");
   }
   if (!options.keys && !options.keys_file &&
       (parsed.clock_given || parsed.max_time_given || options.screen_file || options.events_file)) {
-    return RunOptionsError{
-        "--clock, --max-time, --screen and --events go with --keys or --keys-file"};
+    throw RunOptionsError(
+        "--clock, --max-time, --screen and --events go with --keys or --keys-file");
   }
   if ((options.keys || options.keys_file) && options.window) {
-    return RunOptionsError{"--window and --keys (or --keys-file) exclude each other"};
+    throw RunOptionsError("--window and --keys (or --keys-file) exclude each other");
   }
   if (!options.window && (parsed.aspect_given || options.full_screen)) {
-    return RunOptionsError{"--aspect and --full-screen go with --window"};
+    throw RunOptionsError("--aspect and --full-screen go with --window");
   }
   if (options.history_file && options.no_history) {
-    return RunOptionsError{"--history and --no-history exclude each other"};
+    throw RunOptionsError("--history and --no-history exclude each other");
   }
   if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
-    return RunOptionsError{"--since, --last and --report-format go with --report"};
+    throw RunOptionsError("--since, --last and --report-format go with --report");
   }
   if (options.report &&
       (options.keys || options.window || options.no_history || options.wav_file)) {
-    return RunOptionsError{
+    throw RunOptionsError(
         "--report prints the history and runs nothing: it goes with --history, --since, --last "
-        "and --report-format only"};
+        "and --report-format only");
   }
   return parsed.options;
 }
@@ -395,4 +361,4 @@ std::string run_options_version(const std::string& program) {
   return program + " " + program_version + "\n";
 }
 
-}  // namespace pc
+}  // namespace run

@@ -2,30 +2,32 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "pc/audio/sound_settings.h"
 #include "pc/machine_time.h"
 #include "pc/time_of_day.h"
 
-namespace pc {
+namespace run {
+
+using pc::Nanoseconds;
 
 // A headless run that goes on this long in virtual time is a runaway.
-inline constexpr Nanoseconds kDefaultMaxTime = seconds(100LL * 60 * 60);
+inline constexpr Nanoseconds kDefaultMaxTime = pc::seconds(100LL * 60 * 60);
 
 // The command line both programs share.
 struct RunOptions {
   std::optional<std::string> keys;         // run on the simulator with this key script
   std::optional<std::string> keys_file;    // ... or with the script in this file ("-": stdin)
   Nanoseconds max_time = kDefaultMaxTime;  // virtual time a headless run may last
-  TimeOfDay clock;                         // simulated time of day at start
+  pc::TimeOfDay clock;                     // simulated time of day at start
   std::optional<std::string> screen_file;
   std::optional<std::string> events_file;
   std::optional<std::string> wav_file;     // write the speaker's sound as WAV (any run)
   std::optional<std::string> record_file;  // ... in the format of the file's extension
-  audio::SoundSettings sound;
+  pc::audio::SoundSettings sound;
   bool window = false;       // run in a window of its own instead of the terminal
   bool aspect_4_3 = false;   // the window's picture at the PC monitor's 4:3
   bool full_screen = false;  // the window starts full screen
@@ -41,23 +43,26 @@ struct RunOptions {
   bool version = false;
 };
 
-struct RunOptionsError {
-  std::string message;
+// A command line the programs refuse: its what() is the one line that says why.
+class RunOptionsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // An option of one program only, beside the shared ones: its name, its value as the list and
 // the usage line show it, its help (lines after the first are indented under it), and what it
-// does with the value (gives an error message, or an empty text when the value is taken).
+// does with the value (throws std::invalid_argument, with the line to show, to refuse it).
 struct ProgramOption {
   std::string name;
   std::string value;
   std::string synopsis;
   std::string help;
-  std::function<std::string(const std::string&)> apply;
+  std::function<void(const std::string&)> apply;
 };
 
-std::variant<RunOptions, RunOptionsError> parse_run_options(
-    const std::vector<std::string>& args, const std::vector<ProgramOption>& program_options = {});
+// Throws RunOptionsError for a command line it refuses.
+RunOptions parse_run_options(const std::vector<std::string>& args,
+                             const std::vector<ProgramOption>& program_options = {});
 
 // The --help text.
 std::string run_options_usage(const std::string& program,
@@ -67,4 +72,4 @@ std::string run_options_usage(const std::string& program,
 inline constexpr const char* program_version = "0.1.0";
 std::string run_options_version(const std::string& program);
 
-}  // namespace pc
+}  // namespace run

@@ -4,38 +4,49 @@
 
 #include <map>
 
-namespace pc {
+namespace run {
 namespace {
 
+using pc::seconds;
+using pc::TimeOfDay;
+namespace audio = pc::audio;
+
+// Why a command line is refused; empty when it is taken.
+std::string refusal(const std::vector<std::string>& args,
+                    const std::vector<ProgramOption>& own = {}) {
+  try {
+    parse_run_options(args, own);
+  } catch (const RunOptionsError& refused) {
+    return refused.what();
+  }
+  return "";
+}
+
 TEST(RunOptions, HeadlessOptionsInBothForms) {
-  const auto parsed = parse_run_options(
+  const RunOptions options = parse_run_options(
       {"--keys", "{wait 1s}", "--clock=12:34:56.78", "--screen", "s.json", "--events=e.jsonl"});
-  ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed));
-  const auto& options = std::get<RunOptions>(parsed);
   EXPECT_EQ(options.keys, "{wait 1s}");
   EXPECT_EQ(options.clock, (TimeOfDay{12, 34, 56, 78}));
   EXPECT_EQ(options.screen_file, "s.json");
   EXPECT_EQ(options.events_file, "e.jsonl");
 
-  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  const auto plain = parse_run_options({});
   EXPECT_FALSE(plain.keys);
   EXPECT_EQ(plain.clock, TimeOfDay{});
 }
 
 TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
-  const auto host = std::get<RunOptions>(
-      parse_run_options({"--wav", "out.wav", "--tone=soft", "--volume", "100"}));
+  const auto host = parse_run_options({"--wav", "out.wav", "--tone=soft", "--volume", "100"});
   EXPECT_FALSE(host.keys);
   EXPECT_EQ(host.wav_file, "out.wav");
   EXPECT_EQ(host.sound.tone, audio::ToneShape::soft);
   EXPECT_EQ(host.sound.volume_percent, 100);
 
-  const auto headless =
-      std::get<RunOptions>(parse_run_options({"--keys", "x", "--wav=a.wav", "--volume=0"}));
+  const auto headless = parse_run_options({"--keys", "x", "--wav=a.wav", "--volume=0"});
   EXPECT_EQ(headless.wav_file, "a.wav");
   EXPECT_EQ(headless.sound.volume_percent, 0);
 
-  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  const auto plain = parse_run_options({});
   EXPECT_FALSE(plain.wav_file);
   EXPECT_EQ(plain.sound.tone, audio::ToneShape::square);
   EXPECT_EQ(plain.sound.volume_percent, audio::kDefaultVolumePercent);
@@ -43,30 +54,28 @@ TEST(RunOptions, SoundOptionsGoWithHostAndHeadlessRuns) {
 }
 
 TEST(RunOptions, AKeyFileATimeLimitAndARecording) {
-  const auto options = std::get<RunOptions>(
-      parse_run_options({"--keys-file", "-", "--max-time=90m", "--record", "take.OGG"}));
+  const auto options =
+      parse_run_options({"--keys-file", "-", "--max-time=90m", "--record", "take.OGG"});
   EXPECT_EQ(options.keys_file, "-");
   EXPECT_FALSE(options.keys);
   EXPECT_EQ(options.max_time, seconds(90 * 60));
   EXPECT_EQ(options.record_file, "take.OGG");
-  EXPECT_EQ(std::get<RunOptions>(parse_run_options({})).max_time, seconds(100 * 3600));
+  EXPECT_EQ(parse_run_options({}).max_time, seconds(100 * 3600));
 }
 
 TEST(RunOptions, HistoryRecordedOrReported) {
-  const auto plain = std::get<RunOptions>(parse_run_options({}));
+  const auto plain = parse_run_options({});
   EXPECT_FALSE(plain.history_file);
   EXPECT_FALSE(plain.no_history);
   EXPECT_FALSE(plain.report);
   EXPECT_EQ(plain.report_format, "text");
 
-  const auto headless =
-      std::get<RunOptions>(parse_run_options({"--keys", "x", "--history=h.sqlite3"}));
+  const auto headless = parse_run_options({"--keys", "x", "--history=h.sqlite3"});
   EXPECT_EQ(headless.history_file, "h.sqlite3");
-  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--no-history"})).no_history);
+  EXPECT_TRUE(parse_run_options({"--no-history"}).no_history);
 
-  const auto report =
-      std::get<RunOptions>(parse_run_options({"--report", "--history", "h", "--since", "2026-12-01",
-                                              "--last=3", "--report-format", "json"}));
+  const auto report = parse_run_options({"--report", "--history", "h", "--since", "2026-12-01",
+                                         "--last=3", "--report-format", "json"});
   EXPECT_TRUE(report.report);
   EXPECT_EQ(report.history_file, "h");
   EXPECT_EQ(report.report_since, "2026-12-01");
@@ -75,20 +84,19 @@ TEST(RunOptions, HistoryRecordedOrReported) {
 }
 
 TEST(RunOptions, WindowOptions) {
-  const auto window =
-      std::get<RunOptions>(parse_run_options({"--window", "--aspect=4:3", "--full-screen"}));
+  const auto window = parse_run_options({"--window", "--aspect=4:3", "--full-screen"});
   EXPECT_TRUE(window.window);
   EXPECT_TRUE(window.aspect_4_3);
   EXPECT_TRUE(window.full_screen);
-  const auto square = std::get<RunOptions>(parse_run_options({"--window", "--aspect", "square"}));
+  const auto square = parse_run_options({"--window", "--aspect", "square"});
   EXPECT_FALSE(square.aspect_4_3);
   EXPECT_FALSE(square.full_screen);
-  EXPECT_FALSE(std::get<RunOptions>(parse_run_options({})).window);
+  EXPECT_FALSE(parse_run_options({}).window);
 }
 
 TEST(RunOptions, HelpAndVersion) {
-  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--help"})).help);
-  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"--version"})).version);
+  EXPECT_TRUE(parse_run_options({"--help"}).help);
+  EXPECT_TRUE(parse_run_options({"--version"}).version);
   EXPECT_EQ(run_options_version("copydrill"), "copydrill 0.1.0\n");
 }
 
@@ -132,9 +140,7 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--report", "--no-history"},
                                                      {"--report", "--wav", "a.wav"}};
   for (const auto& args : bad) {
-    const auto parsed = parse_run_options(args);
-    ASSERT_TRUE(std::holds_alternative<RunOptionsError>(parsed)) << args[0];
-    EXPECT_FALSE(std::get<RunOptionsError>(parsed).message.empty());
+    EXPECT_FALSE(refusal(args).empty()) << args[0];
   }
 }
 
@@ -145,21 +151,19 @@ TEST(RunOptions, AProgramsOwnOptionIsTakenRefusedAndListed) {
   const std::vector<ProgramOption> own = {{"--timing", "T", "design|standard",
                                            "how it is timed\nsecond line",
                                            [&taken](const std::string& value) {
-                                             if (value != "standard") return "no '" + value + "'";
+                                             if (value != "standard") {
+                                               throw std::invalid_argument("no '" + value + "'");
+                                             }
                                              taken = value;
-                                             return std::string();
                                            }}};
-  ASSERT_TRUE(std::holds_alternative<RunOptions>(parse_run_options({"--timing", "standard"}, own)));
+  ASSERT_EQ(refusal({"--timing", "standard"}, own), "");
   EXPECT_EQ(taken, "standard");
   taken.clear();
-  ASSERT_TRUE(std::holds_alternative<RunOptions>(
-      parse_run_options({"--keys", "x", "--timing=standard"}, own)));
+  ASSERT_EQ(refusal({"--keys", "x", "--timing=standard"}, own), "");
   EXPECT_EQ(taken, "standard");
-  const auto refused = parse_run_options({"--timing", "fast"}, own);
-  ASSERT_TRUE(std::holds_alternative<RunOptionsError>(refused));
-  EXPECT_EQ(std::get<RunOptionsError>(refused).message, "no 'fast'");
-  EXPECT_TRUE(std::holds_alternative<RunOptionsError>(parse_run_options({"--timing"}, own)));
-  EXPECT_TRUE(std::holds_alternative<RunOptionsError>(parse_run_options({"--timing", "x"})));
+  EXPECT_EQ(refusal({"--timing", "fast"}, own), "no 'fast'");
+  EXPECT_NE(refusal({"--timing"}, own), "");
+  EXPECT_NE(refusal({"--timing", "x"}), "");
 
   const std::string usage = run_options_usage("grouptrainer", own);
   EXPECT_NE(usage.find("[--timing design|standard]"), std::string::npos) << usage;
@@ -196,7 +200,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     if (name == "--since" || name == "--last" || name == "--report-format") {
       args.emplace_back("--report");
     }
-    EXPECT_TRUE(std::holds_alternative<RunOptions>(parse_run_options(args))) << name;
+    EXPECT_EQ(refusal(args), "") << name;
     if (name == "--report") {
       EXPECT_NE(synopsis.find(" prog --report "), std::string::npos);
     } else if (name != "--help" && name != "--version") {
@@ -210,8 +214,8 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     at = end;
   }
   EXPECT_EQ(listed, 21u);
-  EXPECT_TRUE(std::get<RunOptions>(parse_run_options({"-h"})).help);
+  EXPECT_TRUE(parse_run_options({"-h"}).help);
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace run

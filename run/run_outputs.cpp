@@ -6,7 +6,11 @@
 
 #include "run/screen_json.h"
 
-namespace pc {
+namespace run {
+
+RunOutputPaths output_paths(const RunOptions& options) {
+  return {options.screen_file, options.events_file, options.wav_file, options.record_file};
+}
 
 RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
@@ -41,7 +45,7 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
   if (paths.record) sound_paths.emplace_back("--record", *paths.record);
   for (const auto& [option, path] : sound_paths) {
-    if (const auto problem = audio::check_sound_file_path(path)) {
+    if (const auto problem = pc::audio::check_sound_file_path(path)) {
       problems_.push_back(problem->not_seekable ? cannot_seek(path, option)
                                                 : cannot_write(path, problem->reason));
     }
@@ -52,9 +56,10 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
     // The options have made sure a --record extension names a format this build writes.
     const auto format =
         option == "--wav"
-            ? audio::SoundFileFormat::wav
-            : audio::sound_file_format_for(path).value_or(audio::SoundFileFormat::wav);
-    sounds_.push_back({option, std::make_unique<audio::SoundFileWriter>(path, format), existed});
+            ? pc::audio::SoundFileFormat::wav
+            : pc::audio::sound_file_format_for(path).value_or(pc::audio::SoundFileFormat::wav);
+    sounds_.push_back(
+        {option, std::make_unique<pc::audio::SoundFileWriter>(path, format), existed});
     if (!sounds_.back().file->ok()) problems_.push_back(sound_problem(sounds_.back()));
   }
   if (problems_.empty()) return;
@@ -66,13 +71,13 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   }
 }
 
-std::vector<audio::SoundFileWriter*> RunOutputs::sound_files() {
-  std::vector<audio::SoundFileWriter*> files;
+std::vector<pc::audio::SoundFileWriter*> RunOutputs::sound_files() {
+  std::vector<pc::audio::SoundFileWriter*> files;
   for (const Sound& sound : sounds_) files.push_back(sound.file.get());
   return files;
 }
 
-std::vector<std::string> RunOutputs::finish(const std::optional<VideoSnapshot>& screen) {
+std::vector<std::string> RunOutputs::finish(const std::optional<pc::VideoSnapshot>& screen) {
   std::vector<std::string> failures;
   for (const Sound& sound : sounds_) {
     if (!sound.file->finish()) failures.push_back(sound_problem(sound));
@@ -98,4 +103,4 @@ std::string RunOutputs::sound_problem(const Sound& sound) {
   return cannot_write(sound.file->path(), sound.file->error());
 }
 
-}  // namespace pc
+}  // namespace run

@@ -10,8 +10,9 @@
 #include "pc/video.h"
 #include "run/output_file.h"
 #include "run/port_event_writer.h"
+#include "run/run_options.h"
 
-namespace pc {
+namespace run {
 
 // The files a run writes, by the options that asked for them.
 struct RunOutputPaths {
@@ -20,6 +21,9 @@ struct RunOutputPaths {
   std::optional<std::string> wav;     // --wav
   std::optional<std::string> record;  // --record, in the format of its extension
 };
+
+// The outputs the options ask for.
+RunOutputPaths output_paths(const RunOptions& options);
 
 // Every output of a run, opened before it starts (so a path that cannot be written is found at
 // once) and completed after it. A failure of one never keeps the others from being written.
@@ -34,18 +38,18 @@ class RunOutputs {
   const std::vector<std::string>& problems() const { return problems_; }
 
   // The --events writer; null without one.
-  PortListener* events() { return event_writer_.get(); }
+  pc::PortListener* events() { return event_writer_.get(); }
   // The sound files, for the speaker's sound.
-  std::vector<audio::SoundFileWriter*> sound_files();
+  std::vector<pc::audio::SoundFileWriter*> sound_files();
 
   // Completes every output: the sound files (already rendered to their end), the screen when
   // given (a headless run's last screen), the events. Returns a message for each failure.
-  std::vector<std::string> finish(const std::optional<VideoSnapshot>& screen);
+  std::vector<std::string> finish(const std::optional<pc::VideoSnapshot>& screen);
 
  private:
   struct Sound {
     std::string option;
-    std::unique_ptr<audio::SoundFileWriter> file;
+    std::unique_ptr<pc::audio::SoundFileWriter> file;
     bool existed = false;  // before the run
   };
 
@@ -60,4 +64,4 @@ class RunOutputs {
   std::vector<std::string> problems_;
 };
 
-}  // namespace pc
+}  // namespace run

@@ -4,18 +4,18 @@
 
 #include "pc/cp437.h"
 
-namespace pc {
+namespace run {
 
-nlohmann::json screen_to_json(const VideoSnapshot& snapshot) {
+nlohmann::json screen_to_json(const pc::VideoSnapshot& snapshot) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   nlohmann::json text = nlohmann::json::array();
   nlohmann::json attributes = nlohmann::json::array();
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = 0; row < pc::kTextRows; ++row) {
     std::string glyphs;
     std::string attrs;
     for (int column = 0; column < snapshot.columns; ++column) {
-      const Cell& cell = snapshot.cell(row, column);
-      glyphs += cp437_to_utf8(cell.character);
+      const pc::Cell& cell = snapshot.cell(row, column);
+      glyphs += pc::cp437_to_utf8(cell.character);
       attrs += kHex[cell.attribute >> 4];
       attrs += kHex[cell.attribute & 15];
     }
@@ -45,4 +45,4 @@ nlohmann::json screen_to_json(const VideoSnapshot& snapshot) {
   return screen;
 }
 
-}  // namespace pc
+}  // namespace run

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace run {
 namespace {
+
+using pc::Video;
 
 TEST(ScreenJson, TextModeCellsAsGlyphsAndAttributes) {
   Video video;
@@ -34,4 +36,4 @@ TEST(ScreenJson, GraphicsModesAddThePixels) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace run

@@ -145,9 +145,8 @@ TEST(GroupTrainerSoak, TwoHoursOfPracticeKeepTimeMemoryAndScreen) {
     fault = screen_fault(machine.video().snapshot(), status);
     ++screens_checked;
   };
-  machine.load_script(std::get<pc::KeyScript>(
-      pc::parse_key_script("13{Enter}18{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}"
-                           "{wait 7200s}{Alt-X}")));
+  machine.load_script(pc::parse_key_script(
+      "13{Enter}18{Enter}700{Enter}{Enter}{F8}{F9}{wait 1s}{F10}{wait 7200s}{Alt-X}"));
   grouptrainer::GroupTrainerProgram program(machine);
   EXPECT_EQ(program.run(), 0);
   machine.remove_port_listener(&keying);

@@ -39,7 +39,7 @@ class ProbeLog {
   std::ofstream out_;
 };
 
-int probe(pc::Machine& machine, history::Recorder* /*recorder*/) {
+int probe(pc::Machine& machine, history::Recorder& /*recorder*/) {
   pc::Video& video = machine.video();
   write_text(video, 0, 0, "KEY PROBE", 0x1E);
   write_text(video, 1, 0, "press keys; q ends", 0x07);
@@ -70,5 +70,5 @@ int probe(pc::Machine& machine, history::Recorder* /*recorder*/) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::launch("terminal_probe", argc, argv, probe);
+  return run::launch("terminal_probe", argc, argv, probe);
 }

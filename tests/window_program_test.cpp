@@ -18,6 +18,8 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/window/window_session.h"
 #include "pc/pixels/cp437_font.h"
+#include "pc/testing/display_picture.h"
+#include "pc/testing/frame_catcher.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb_server.h"
 
@@ -28,57 +30,6 @@ using pc::host::WindowSession;
 using pc::pixels::Cp437Font;
 using pc::pixels::text_mode_font;
 using test_support::XvfbServer;
-
-constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-bool glyph_bit(const pc::pixels::Cp437Font& font, int code, int x, int y) {
-  return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
-}
-
-// Display pixel (x, y) of 640 x 400 as the PC shows the snapshot (the cursor in its default
-// shape, the only one these programs use).
-std::uint32_t expected_pixel(const pc::VideoSnapshot& s, const Cp437Font& font,
-                             pc::pixels::BlinkPhase phase, int x, int y) {
-  if (s.graphics()) {
-    const std::uint8_t palettes[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
-    const auto& palette = palettes[s.mode - 4];
-    const int px = x * s.pixel_width / 640;
-    const int py = y / 2;
-    return kColours[palette[s.pixel(px, py)]];
-  }
-  const int cell_width = 640 / s.columns;
-  const int row = y / 16;
-  const int column = x / cell_width;
-  const int gy = y % 16;
-  const pc::Cell& cell = s.cell(row, column);
-  const std::uint32_t fg = kColours[cell.attribute & 15];
-  const std::uint32_t bg = kColours[(cell.attribute >> 4) & 7];
-  if (s.cursor.visible && phase.cursor_visible && s.cursor.row == row &&
-      s.cursor.column == column && (gy == 13 || gy == 14)) {
-    return fg;
-  }
-  const bool hidden = (cell.attribute & 0x80) != 0 && !phase.characters_visible;
-  return !hidden && glyph_bit(font, cell.character, (x % cell_width) * 8 / cell_width, gy) ? fg
-                                                                                           : bg;
-}
-
-int differing_pixels(const WindowSession::Screenshot& shot, const Cp437Font& font) {
-  int differing = 0;
-  const auto& r = shot.picture;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      std::uint32_t want = 0;
-      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-        want = expected_pixel(shot.snapshot, font, shot.phase, (x - r.x) * 640 / r.width,
-                              (y - r.y) * 400 / r.height);
-      }
-      if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != want) ++differing;
-    }
-  }
-  return differing;
-}
 
 std::string row_text(const pc::VideoSnapshot& s, int row) {
   std::string text;
@@ -97,6 +48,8 @@ class WindowedProgram {
     thread_ = std::thread([this, program, &ready] {
       pc::host::HostMachine machine(pc::MachineConfig{});
       WindowSession window(machine, pc::host::WindowOptions{"program test", {}, false, 1});
+      window.observe_frames(&frames_);
+      window.start();
       machine_ = &machine;
       window_ = &window;
       ready.set_value();
@@ -124,18 +77,18 @@ class WindowedProgram {
   WindowSession& window() { return *window_; }
   pc::Machine& machine() { return *machine_; }
 
-  // Waits until the screen shows `text` on some row; the screenshot of that moment.
-  std::optional<WindowSession::Screenshot> wait_for_text(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto shot = window_->screenshot(10s);
-      if (!shot) return std::nullopt;
+  // Waits until the window shows a frame that `wanted` takes.
+  std::optional<pc::ShownFrame> wait_for(const std::function<bool(const pc::ShownFrame&)>& wanted) {
+    return frames_.wait_for(wanted, 60s);
+  }
+  // Waits until the window shows `text` on some row; the frame of that moment.
+  std::optional<pc::ShownFrame> wait_for_text(const std::string& text) {
+    return wait_for([&text](const pc::ShownFrame& frame) {
       for (int row = 0; row < 25; ++row) {
-        if (row_text(shot->snapshot, row).find(text) != std::string::npos) return shot;
+        if (row_text(frame.snapshot, row).find(text) != std::string::npos) return true;
       }
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+      return false;
+    });
   }
   std::optional<int> wait_for_end() {
     std::unique_lock lock(mutex_);
@@ -144,6 +97,7 @@ class WindowedProgram {
   }
 
  private:
+  pc::FrameCatcher frames_;
   pc::Machine* machine_ = nullptr;
   WindowSession* window_ = nullptr;
   std::mutex mutex_;
@@ -205,12 +159,8 @@ TEST_F(WindowProgramTest, CopyDrillTitleAndPromptsPixelForPixel) {
   WindowedProgram run(
       [](pc::Machine& machine) { return copydrill::CopyDrillProgram(machine).run(); });
   // The title: the graphics screen with its text layer.
-  std::optional<WindowSession::Screenshot> shot;
-  for (int i = 0; i < 200 && !(shot && shot->snapshot.graphics()); ++i) {
-    shot = run.window().screenshot(10s);
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(shot && shot->snapshot.graphics());
+  auto shot = run.wait_for([](const pc::ShownFrame& frame) { return frame.snapshot.graphics(); });
+  ASSERT_TRUE(shot);
   EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
 
   type("x");  // any key ends the title

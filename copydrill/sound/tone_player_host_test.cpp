@@ -44,7 +44,8 @@ TEST(TonePlayerOnHost, PlaysAShortStringFromTheTimerThread) {
   wait_until_idle(machine, tones);
   // Only the order is certain here: a descheduled main flow may stamp its writes late.
   EXPECT_THAT(loaded_divisors(log.events()), ElementsAre(1075, 2, 1075, 2));
-  EXPECT_EQ(machine.timer_channel_state(0).divisor, 65536u);
+  // Channel 0 is back at the standard divisor (written as 0).
+  EXPECT_THAT(speaker_trace(log.events()).back(), testing::EndsWith(" timer 0"));
 }
 
 TEST(TonePlayerOnHost, ThousandsOfQueuedTonesAgainstAMainFlowThatKeepsQueueing) {

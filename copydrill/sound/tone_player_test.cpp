@@ -173,7 +173,8 @@ TEST(TonePlayer, LeavingWhilePlayingPutsTheSystemRoutineBack) {
     tones.queue_tone(1000, 1000);
   }
   machine.sleep_until(pc::seconds(10));  // would call into the dead player
-  EXPECT_EQ(machine.timer_channel_state(0).divisor, 65536u);
+  // Channel 0 is back at the standard divisor (written as 0).
+  EXPECT_THAT(speaker_trace(machine.port_log().events()).back(), testing::EndsWith(" timer 0"));
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ constexpr Nanoseconds time_of_sample(std::int64_t n) {
   return (scaled % kSamplesPerUnit > 0) ? q + 1 : q;
 }
 
+// How long n samples last, to the nanosecond below.
+constexpr Nanoseconds duration_of_samples(std::int64_t n) {
+  return n * kNanosecondsPerSecond / kSampleRate;
+}
+
 // True when machine time t lies before sample n.
 constexpr bool is_before_sample(Nanoseconds t, std::int64_t n) {
   return t * kSamplesPerUnit < n * kNanosecondsPerUnit;

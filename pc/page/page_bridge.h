@@ -11,19 +11,19 @@
 
 namespace pc::page {
 
-// The page the program runs in (page.js): its audio clock, its turns, its script in test mode,
-// its sound and what it is told at the start and end of a run.
+// The page the program runs in (site/page.js): its audio clock, its turns, its events and what
+// it is told at the start and end of a run.
 //
 // The page's events (keys, frames to draw) are queued by the page and served here, on the
 // program's own stack, after each turn: a call into the program's exports while it is paused
 // would share the stack of the paused program.
 class PageBridge : public PageClock {
  public:
-  // Where the page's events go, once the machine and its session exist; `screen_json` gives
-  // the screen as --screen writes it, when the page asks.
-  void serve_to(PageSession& session, std::function<std::string()> screen_json) {
-    session_ = &session;
-    screen_json_ = std::move(screen_json);
+  // Where the page's events go from now on (none: null); `also` runs at each serving too (the
+  // test mode answers its questions there).
+  void serve_to(PageSession* session, std::function<void()> also = {}) {
+    session_ = session;
+    also_ = std::move(also);
   }
 
   // The user's local time of day, for MachineConfig::clock_at_start.
@@ -32,29 +32,19 @@ class PageBridge : public PageClock {
   Nanoseconds now() override;
   void pause(Nanoseconds longest) override;
 
-  // Test mode: waits until the page says what follows the keys typed so far: a wait (its
-  // length) or the end of the script (-1).
-  Nanoseconds next_script_wait();
-
-  // Types the queued key events and draws a frame if the page wants one.
+  // Types the queued key events and shows a frame if one is due.
   void serve();
 
   static void started();
+  static void show_frame(const std::uint8_t* rgba);
   static void samples(std::int64_t first, std::span<const std::int16_t> samples);
-  // The same, leaving out blocks of silence: the worklet plays silence where it has nothing.
-  static void sounding_samples(std::int64_t first, std::span<const std::int16_t> samples);
-  void finished(int status, const std::string& screen_json);
+  static void finished(int status, const std::string& screen_json);
   static void failed(const std::string& message);
 
  private:
-  void show_frame(bool always);
-
-  static constexpr Nanoseconds kFramePeriod = 16'000'000;
-
   PageSession* session_ = nullptr;
-  std::function<std::string()> screen_json_;
+  std::function<void()> also_;
   Nanoseconds last_ = 0;
-  Nanoseconds last_frame_ = -kFramePeriod;
 };
 
 }  // namespace pc::page

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/page/page_bridge.h"
 #include "pc/pixels/cp437_font.h"
 #include "pc/pixels/physical_key.h"
 
@@ -9,6 +10,14 @@ namespace pc::page {
 
 PageSession::PageSession(Machine& machine)
     : machine_(machine), rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
+
+void PageSession::start() {
+  PageBridge::started();
+}
+
+void PageSession::stop() {
+  show(last_frame_, true);
+}
 
 bool PageSession::deliver(const pixels::KeyAction& action) {
   switch (action.kind) {
@@ -43,19 +52,32 @@ bool PageSession::key_down(std::string_view code, int modifiers, char32_t charac
 }
 
 void PageSession::key_up(std::string_view code) {
-  if (const auto key = pixels::physical_key_from_code_name(code)) deliver(mapper_.key_up(*key));
+  const auto key = pixels::physical_key_from_code_name(code);
+  if (!key) return;
+  deliver(mapper_.key_up(*key));
+  if (const std::uint8_t scan_code = pixels::pc_scan_code(*key); scan_code != 0) {
+    machine_.release_key(scan_code);
+  }
 }
 
 Nanoseconds PageSession::next_blink_after(Nanoseconds time) const {
-  const auto next = [time](Nanoseconds half) { return (time / half + 1) * half; };
-  Nanoseconds at = kForever;
-  if (timers_.cursor_shown) at = std::min(at, next(pixels::BlinkPhase::kCursorHalfPeriod));
-  if (timers_.characters_blink) at = std::min(at, next(pixels::BlinkPhase::kCharacterHalfPeriod));
-  return at;
+  return BlinkPhase::next_change(time, timers_);
+}
+
+void PageSession::show_due_frame(Nanoseconds now) {
+  // At most a frame a display refresh: the screen may change faster than it is shown.
+  if (now - last_frame_ >= BlinkPhase::kFrameInterval || now < last_frame_) show(now, false);
+}
+
+void PageSession::show(Nanoseconds now, bool always) {
+  last_frame_ = now;
+  if (draw() || always) PageBridge::show_frame(rgba_.data());
 }
 
 bool PageSession::draw() {
-  const pixels::BlinkPhase phase = pixels::BlinkPhase::at(machine_.now());
+  // The blink of machine time: in test mode that is virtual time, not the page's clock.
+  const Nanoseconds now = machine_.now();
+  const BlinkPhase phase = BlinkPhase::at(now);
   const bool blink_changed =
       (timers_.characters_blink && phase.characters_visible != drawn_phase_.characters_visible) ||
       (timers_.cursor_shown && phase.cursor_visible != drawn_phase_.cursor_visible);
@@ -63,9 +85,12 @@ bool PageSession::draw() {
   if (drawn_once_ && machine_.video().generation() == drawn_generation_ && !blink_changed) {
     return false;
   }
-  const VideoSnapshot snapshot = machine_.video().snapshot();
+  ShownFrame shown;
+  shown.began = now;
+  shown.snapshot = machine_.video().snapshot();
+  shown.phase = phase;
   const pixels::Frame frame =
-      pixels::rasterize(snapshot, pixels::text_mode_font(), phase, &timers_);
+      pixels::rasterize(shown.snapshot, pixels::text_mode_font(), phase, &timers_);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);
@@ -76,9 +101,10 @@ bool PageSession::draw() {
       out[3] = 0xFF;
     }
   }
-  drawn_generation_ = snapshot.generation;
+  drawn_generation_ = shown.snapshot.generation;
   drawn_phase_ = phase;
   drawn_once_ = true;
+  if (FrameObserver* const observer = observer_.load()) observer->frame_shown(shown);
   return true;
 }
 

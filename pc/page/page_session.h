@@ -1,19 +1,22 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "pc/front_end.h"
 #include "pc/machine.h"
 #include "pc/pixels/physical_key_mapper.h"
 #include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::page {
 
-// The page's side of a running program: its key events through the PC key mapping into the
-// machine, and the machine's screen through the rasteriser into canvas pixels.
-class PageSession {
+// The browser page as the machine's front end: the page's key events (by KeyboardEvent.code)
+// through the PC key mapping into the machine, releases included, and the machine's screen
+// through the rasteriser onto the page's canvas, at most a frame a display refresh. The page
+// serves its events to it after each of the program's pauses (PageBridge::serve).
+class PageSession final : public FrontEnd {
  public:
   // The modifier bits a page passes with a key event.
   enum Modifier : int {
@@ -23,33 +26,47 @@ class PageSession {
     kAltGraph = 8,
     kNumLock = 16,
   };
+  static constexpr int kWidth = pixels::kDisplayWidth;
+  static constexpr int kHeight = pixels::kDisplayHeight;
 
   explicit PageSession(Machine& machine);
+
+  void start() override;
+  // The last screen, shown whatever the frame rate.
+  void stop() override;
+  // Nothing from outside stops a page's program: the page just goes.
+  StopCause stop_cause() const override { return StopCause::none; }
+  int stop_signal() const override { return 0; }
+  bool covers_terminal() const override { return false; }
+  void observe_frames(FrameObserver* observer) override { observer_.store(observer); }
 
   // A KeyboardEvent: its code, modifiers and, for a key that types, the character it types in
   // the user's layout (0 if none). True when the key meant something to the PC.
   bool key_down(std::string_view code, int modifiers, char32_t character);
   void key_up(std::string_view code);
 
-  // Draws the screen as 640 x 400 RGBA pixels when it looks different from the last drawing
-  // (a change, or a blink at machine time); true when it drew.
-  bool draw();
-  const std::uint8_t* pixels() const { return rgba_.data(); }
-  // When what was drawn at `time` next changes by itself (a blink), or kForever.
+  // Shows a frame on the canvas when one is due at `now` (the page's clock) and the screen looks
+  // different from the last one shown (a change, or a blink at machine time).
+  void show_due_frame(Nanoseconds now);
+  // When what was shown at `time` next changes by itself (a blink), or kForever.
   Nanoseconds next_blink_after(Nanoseconds time) const;
-  static constexpr int kWidth = pixels::kDisplayWidth;
-  static constexpr int kHeight = pixels::kDisplayHeight;
 
  private:
   bool deliver(const pixels::KeyAction& action);
+  // Draws the screen as 640 x 400 RGBA pixels when it looks different from the last drawing;
+  // true when it drew.
+  bool draw();
+  void show(Nanoseconds now, bool always);
 
   Machine& machine_;
   pixels::PhysicalKeyMapper mapper_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t drawn_generation_ = 0;
   bool drawn_once_ = false;
-  pixels::BlinkPhase drawn_phase_;
-  pixels::FrameTimers timers_;
+  BlinkPhase drawn_phase_;
+  FrameTimers timers_;
+  Nanoseconds last_frame_ = -BlinkPhase::kFrameInterval;
+  std::atomic<FrameObserver*> observer_{nullptr};
 };
 
 }  // namespace pc::page

@@ -24,6 +24,7 @@ struct KeyAction {
     ctrl_break,          // the Ctrl-Break interrupt
     text_follows,        // a typing key: its character comes as text in the user's layout
     toggle_full_screen,  // Alt-Enter
+    released,            // a key let go: `key.scan_code` is its place's scan code
   };
   Kind kind = Kind::none;
   Keystroke key;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/blink_phase.h"
 #include "pc/machine_time.h"
 #include "pc/pixels/cp437_font.h"
 #include "pc/video.h"
@@ -25,27 +26,6 @@ struct Frame {
 
 inline constexpr int kDisplayWidth = 640;
 inline constexpr int kDisplayHeight = 400;
-
-// Which half of their periods the blinking characters and the cursor are in.
-struct BlinkPhase {
-  bool characters_visible = true;
-  bool cursor_visible = true;
-
-  // The adapter's rates at 59.92 frames a second: characters 16 frames on and 16 off, the
-  // cursor 8 and 8.
-  static constexpr Nanoseconds kCharacterHalfPeriod = 267'000'000;
-  static constexpr Nanoseconds kCursorHalfPeriod = 133'500'000;
-  static BlinkPhase at(Nanoseconds time) {
-    return {(time / kCharacterHalfPeriod) % 2 == 0, (time / kCursorHalfPeriod) % 2 == 0};
-  }
-};
-
-// What the frame's look depends on besides the snapshot, so that a front end knows when to
-// draw again without a change: at blink times while either is true.
-struct FrameTimers {
-  bool characters_blink = false;  // a visible blinking character is on the screen
-  bool cursor_shown = false;      // the text cursor is shown (it blinks)
-};
 
 // Draws a snapshot. Text modes: each cell's glyph in its attribute's foreground over its
 // background (bit 7 blinks the foreground), the cursor as the scan lines of its shape in the

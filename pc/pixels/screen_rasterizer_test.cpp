@@ -174,14 +174,5 @@ TEST_F(RasterizerTest, NoCursorOnTheGraphicsScreen) {
   for (const std::uint32_t pixel : frame.pixels) ASSERT_EQ(pixel, kBlack);
 }
 
-TEST(BlinkPhase, RatesOfTheAdapter) {
-  EXPECT_TRUE(BlinkPhase::at(0).characters_visible);
-  EXPECT_TRUE(BlinkPhase::at(0).cursor_visible);
-  EXPECT_TRUE(BlinkPhase::at(200'000'000).characters_visible);
-  EXPECT_FALSE(BlinkPhase::at(200'000'000).cursor_visible);
-  EXPECT_FALSE(BlinkPhase::at(300'000'000).characters_visible);
-  EXPECT_TRUE(BlinkPhase::at(300'000'000).cursor_visible);
-}
-
 }  // namespace
 }  // namespace pc::pixels

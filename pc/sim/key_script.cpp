@@ -69,14 +69,14 @@ std::optional<Keystroke> key_by_name(const std::string& name) {
   return std::nullopt;
 }
 
-KeyScriptError error_at(std::size_t position, std::string_view what) {
-  return {position, "at position " + std::to_string(position) + ": " + std::string(what)};
+[[noreturn]] void refuse_at(std::size_t position, std::string_view what) {
+  throw KeyScriptError(position,
+                       "at position " + std::to_string(position) + ": " + std::string(what));
 }
 
 }  // namespace
 
-std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
-                                                         const KeyScriptOptions& options) {
+KeyScript parse_key_script(std::string_view text, const KeyScriptOptions& options) {
   KeyScript script;
   Nanoseconds time = 0;
   std::size_t i = 0;
@@ -93,18 +93,18 @@ std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
     }
     if (c == '{') {
       const std::size_t close = text.find('}', i);
-      if (close == std::string_view::npos) return error_at(i, "'{' without a closing '}'");
+      if (close == std::string_view::npos) refuse_at(i, "'{' without a closing '}'");
       const std::string name = lower(text.substr(i + 1, close - i - 1));
       if (name.starts_with("wait ")) {
         const auto duration =
             parse_duration(std::string_view(name).substr(5), DurationUnits::seconds);
         if (!duration) {
-          return error_at(i, "bad wait '" + std::string(text.substr(i, close - i + 1)) +
-                                 "' (write it as {wait 500ms} or {wait 2s})");
+          refuse_at(i, "bad wait '" + std::string(text.substr(i, close - i + 1)) +
+                           "' (write it as {wait 500ms} or {wait 2s})");
         }
         if (*duration > options.time_limit - time) {
-          return error_at(i, "the waits add up to more than the run's time limit of " +
-                                 format_duration(options.time_limit));
+          refuse_at(i, "the waits add up to more than the run's time limit of " +
+                           format_duration(options.time_limit));
         }
         time += *duration;
       } else if (name == "ctrl-break") {
@@ -112,15 +112,14 @@ std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
       } else if (const auto key = key_by_name(name)) {
         script.items.push_back({time, *key});
       } else {
-        return error_at(i, "unknown key '" + std::string(text.substr(i, close - i + 1)) + "'");
+        refuse_at(i, "unknown key '" + std::string(text.substr(i, close - i + 1)) + "'");
       }
       i = close + 1;
       continue;
     }
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E) {
-      return error_at(i,
-                      "only printable ASCII characters type themselves; name other keys in braces");
+      refuse_at(i, "only printable ASCII characters type themselves; name other keys in braces");
     }
     script.items.push_back({time, printable_key(c)});
     ++i;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,9 +32,15 @@ struct KeyScript {
   Nanoseconds end_time = 0;  // script time after the last item and wait
 };
 
-struct KeyScriptError {
-  std::size_t position = 0;  // byte offset into the script, from 0
-  std::string message;       // "at position N: ..."
+// A script that cannot be typed: what() is "at position N: ..." saying what is wrong there.
+class KeyScriptError : public std::runtime_error {
+ public:
+  KeyScriptError(std::size_t position, const std::string& what)
+      : std::runtime_error(what), position_(position) {}
+  std::size_t position() const { return position_; }  // byte offset into the script, from 0
+
+ private:
+  std::size_t position_;
 };
 
 struct KeyScriptOptions {
@@ -44,8 +51,7 @@ struct KeyScriptOptions {
   bool skip_line_breaks = false;
 };
 
-// Parses a script; on error says what is wrong and where.
-std::variant<KeyScript, KeyScriptError> parse_key_script(std::string_view text,
-                                                         const KeyScriptOptions& options = {});
+// Parses a script; throws KeyScriptError saying what is wrong and where.
+KeyScript parse_key_script(std::string_view text, const KeyScriptOptions& options = {});
 
 }  // namespace pc

@@ -11,12 +11,22 @@ namespace pc {
 namespace {
 
 KeyScript parse_ok(std::string_view text) {
-  auto result = parse_key_script(text);
-  if (auto* error = std::get_if<KeyScriptError>(&result)) {
-    ADD_FAILURE() << text << ": " << error->message;
+  try {
+    return parse_key_script(text);
+  } catch (const KeyScriptError& error) {
+    ADD_FAILURE() << text << ": " << error.what();
     return {};
   }
-  return std::get<KeyScript>(result);
+}
+
+// Why a script is refused; none when it is taken.
+std::optional<KeyScriptError> refusal(std::string_view text, const KeyScriptOptions& options = {}) {
+  try {
+    parse_key_script(text, options);
+  } catch (const KeyScriptError& error) {
+    return error;
+  }
+  return std::nullopt;
 }
 
 TEST(KeyScript, KeysWithoutAWaitShareTheirInstant) {
@@ -64,12 +74,12 @@ TEST(KeyScript, MalformedScriptsNameThePosition) {
       {"abc\x01", 3},   {"\xC3\xA9", 0},   {"{Ctrl-1}", 0},   {"{}", 0},
   };
   for (const Case& c : cases) {
-    const auto result = parse_key_script(c.text);
-    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
-    const auto& error = std::get<KeyScriptError>(result);
-    EXPECT_EQ(error.position, c.position) << c.text;
-    EXPECT_NE(error.message.find("at position " + std::to_string(c.position)), std::string::npos)
-        << error.message;
+    const auto error = refusal(c.text);
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(error->position(), c.position) << c.text;
+    EXPECT_NE(std::string(error->what()).find("at position " + std::to_string(c.position)),
+              std::string::npos)
+        << error->what();
   }
 }
 
@@ -90,16 +100,16 @@ TEST(KeyScript, WaitsThatAddUpPastTheTimeLimitAreRefusedAtTheWaitThatPassesIt) {
       {"{wait 2s}{wait 1.5s}", milliseconds(3499), 9},
   };
   for (const Case& c : cases) {
-    const auto result = parse_key_script(c.text, {.time_limit = c.limit});
+    const auto error = refusal(c.text, {.time_limit = c.limit});
     if (!c.position) {
-      EXPECT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
+      EXPECT_FALSE(error) << c.text;
       continue;
     }
-    ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
-    const auto& error = std::get<KeyScriptError>(result);
-    EXPECT_EQ(error.position, *c.position) << c.text;
-    EXPECT_NE(error.message.find("time limit of " + format_duration(c.limit)), std::string::npos)
-        << error.message;
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(error->position(), *c.position) << c.text;
+    EXPECT_NE(std::string(error->what()).find("time limit of " + format_duration(c.limit)),
+              std::string::npos)
+        << error->what();
   }
 }
 
@@ -117,13 +127,14 @@ TEST(KeyScript, LineBreaksTypeNothingOnlyWhereAsked) {
       {"{wait\n1s}", true, 0, 0},
   };
   for (const Case& c : cases) {
-    const auto result = parse_key_script(c.text, {.skip_line_breaks = c.skip});
+    const auto error = refusal(c.text, {.skip_line_breaks = c.skip});
     if (!c.position) {
-      ASSERT_TRUE(std::holds_alternative<KeyScript>(result)) << c.text;
-      EXPECT_EQ(std::get<KeyScript>(result).items.size(), c.keys) << c.text;
+      ASSERT_FALSE(error) << c.text;
+      EXPECT_EQ(parse_key_script(c.text, {.skip_line_breaks = c.skip}).items.size(), c.keys)
+          << c.text;
     } else {
-      ASSERT_TRUE(std::holds_alternative<KeyScriptError>(result)) << c.text;
-      EXPECT_EQ(std::get<KeyScriptError>(result).position, *c.position) << c.text;
+      ASSERT_TRUE(error) << c.text;
+      EXPECT_EQ(error->position(), *c.position) << c.text;
     }
   }
 }

@@ -98,7 +98,7 @@ TEST(SimMachine, AKeyWaitReturnsWhenTheKeyArrivesOrAtTheDeadline) {
 
 TEST(SimMachine, AScriptEndsTheRunWhenUsedUpAndAKeyIsAskedFor) {
   SimMachine machine;
-  machine.load_script(std::get<KeyScript>(parse_key_script("x{wait 1s}")));
+  machine.load_script(parse_key_script("x{wait 1s}"));
   EXPECT_EQ(machine.poll_key()->character, 'x');  // typed at once
   EXPECT_FALSE(machine.poll_key());               // the script still has its wait
   machine.sleep_until(milliseconds(999));
@@ -245,7 +245,7 @@ TEST(SimMachine, AnOpenScriptFedPieceByPieceRunsAsTheWholeScript) {
   };
   for (const char* text : scripts) {
     SCOPED_TRACE(text);
-    const KeyScript script = std::get<KeyScript>(parse_key_script(text));
+    const KeyScript script = parse_key_script(text);
     SimMachine whole;
     whole.load_script(script);
     const auto want = trace_run(whole);

@@ -19,16 +19,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string program = argv[1];
-  const auto script = pc::parse_key_script(argv[2]);
   const auto clock = pc::TimeOfDay::parse(argv[3]);
-  if (!std::holds_alternative<pc::KeyScript>(script) || !clock) {
-    std::cerr << "page_picture: bad script or clock\n";
+  if (!clock) {
+    std::cerr << "page_picture: bad clock\n";
     return 2;
   }
   pc::MachineConfig config;
   config.clock_at_start = *clock;
   pc::sim::SimMachine machine(config);
-  machine.load_script(std::get<pc::KeyScript>(script));
+  machine.load_script(pc::parse_key_script(argv[2]));  // a bad script ends it, saying why
   try {
     if (program == "copydrill") {
       copydrill::CopyDrillProgram(machine).run();
@@ -37,9 +36,8 @@ int main(int argc, char** argv) {
     }
   } catch (const pc::RunStopped&) {
   }
-  const pc::pixels::Frame frame =
-      pc::pixels::rasterize(machine.video().snapshot(), pc::pixels::text_mode_font(),
-                            pc::pixels::BlinkPhase::at(machine.now()));
+  const pc::pixels::Frame frame = pc::pixels::rasterize(
+      machine.video().snapshot(), pc::pixels::text_mode_font(), pc::BlinkPhase::at(machine.now()));
   std::ofstream out(argv[4], std::ios::binary);
   for (int y = 0; y < pc::pixels::kDisplayHeight; ++y) {
     for (int x = 0; x < pc::pixels::kDisplayWidth; ++x) {

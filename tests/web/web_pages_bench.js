@@ -84,11 +84,11 @@ async function cpuOver(browser, page, label) {
 }
 
 async function startPage(browser, base, program) {
-  const { page, problems } = await support.openPage(browser, base, program, '');
+  const { page, problems } = await support.openPage(browser, base, program, 'test=real');
   const loaded = await page.evaluate(() => performance.now());
   await page.click('#overlay');
-  await page.waitForFunction(() => window.pcPage.firstFrameAt > 0);
-  const first = await page.evaluate(() => window.pcPage.firstFrameAt);
+  await page.waitForFunction(() => window.pcPage.test.firstFrameAt > 0);
+  const first = await page.evaluate(() => window.pcPage.test.firstFrameAt);
   return { page, problems, loaded, first };
 }
 
@@ -115,9 +115,7 @@ async function typeKeys(page, keys) {
     console.log(`grouptrainer first screen: ${trainer.first.toFixed(0)} ms after navigation`);
     await typeKeys(trainer.page, '13{Enter}18{Enter}700{Enter}{Enter}{wait 1s}');
     // Learn mode sounds each key typed: from the key event to its tone leaving the page.
-    await trainer.page.evaluate(() => {
-      for (const list of ['keyTimes', 'onsets', 'rendered']) window.pcPage[list].length = 0;
-    });
+    await trainer.page.evaluate(() => window.pcPage.test.clearStats());
     const letters = 'ETIANMSURW';
     for (const c of letters) {
       await support.pressKey(trainer.page, { key: c.toLowerCase() });

@@ -99,7 +99,8 @@ for (const c of CASES) {
 // On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
 // screen asked for while the program runs (no timing is judged).
 test('grouptrainer on real time takes typed keys', async () => {
-  const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer', '');
+  const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer',
+                                                    'test=real');
   try {
     await page.click('#overlay');
     await page.waitForFunction(() => window.pcPage.test.started());

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "pc/audio/files/sound_capture.h"
+#include "pc/audio/files/sound_file_sink.h"
+#include "pc/audio/ordered_renderer.h"
 #include "pc/audio/sample_clock.h"
 #include "pc/ports.h"
 #include "pc/sim/sim_machine.h"
@@ -280,7 +281,7 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
   std::filesystem::remove(fifo);
 }
 
-TEST(SoundCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
+TEST(SoundFileSink, ASimulatedRunRendersItsSpeakerToEveryFile) {
   // A tone keyed at the very start of the run is as whole as one keyed later.
   for (const int start_ms : {0, 20}) {
     const std::string path = temp_path("capture");
@@ -289,7 +290,8 @@ TEST(SoundCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
     {
       SoundFileWriter wav(path, SoundFileFormat::wav);
       SoundFileWriter lossless(flac, SoundFileFormat::flac);
-      SoundCapture capture({}, {&wav, &lossless});
+      SoundFileSink files({&wav, &lossless}, SoundFileSink::Batching::whole_pages);
+      OrderedRenderer capture({}, files);
       machine.add_port_listener(&capture);
       machine.sleep_until(milliseconds(start_ms));
       machine.out(port::kTimerControl, 0xB6);
@@ -300,7 +302,10 @@ TEST(SoundCapture, ASimulatedRunRendersItsSpeakerToEveryFile) {
       machine.out(port::kSpeakerControl, 0x00);
       machine.sleep_until(milliseconds(3000));
       machine.remove_port_listener(&capture);
-      EXPECT_TRUE(capture.finish(machine.now()));
+      capture.finish(machine.now());
+      files.flush();
+      EXPECT_TRUE(wav.finish());
+      EXPECT_TRUE(lossless.finish());
     }
     const auto samples = data_of(read_file(path));
     EXPECT_GE(samples.size(), 3u * 48'000u);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc::audio {
+namespace pc::host {
 
 PlaybackQueue::PlaybackQueue(std::size_t capacity) : ring_(std::max<std::size_t>(capacity, 1)) {}
 
@@ -78,4 +78,4 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
   return block;
 }
 
-}  // namespace pc::audio
+}  // namespace pc::host

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace pc::audio {
+namespace pc::host {
 
 // Rendered samples waiting for an audio device, and the pacing that keeps the latency fixed
 // although the device's clock and ours differ a little: when the stream strays from where it
@@ -57,4 +57,4 @@ class PlaybackQueue {
   std::uint64_t inserted_ = 0;
 };
 
-}  // namespace pc::audio
+}  // namespace pc::host

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pc::audio {
+namespace pc::host {
 namespace {
 
 // Sample n of a stream of 100 ms tones and 100 ms silences; tone samples count up, so a tone
@@ -96,4 +96,4 @@ TEST(PlaybackQueue, ADeviceStarvedOfSoundCountsUnderrunsAndPlaysSilence) {
 }
 
 }  // namespace
-}  // namespace pc::audio
+}  // namespace pc::host

@@ -12,8 +12,12 @@
 #include <thread>
 #include <utility>
 
+#include "pc/audio/files/sound_file_sink.h"
+#include "pc/audio/files/sound_file_writer.h"
 #include "pc/audio/render_events.h"
 #include "pc/audio/sample_clock.h"
+#include "pc/host/sound/pulse_sink.h"
+#include "pc/host/sound/sdl_sink.h"
 #include "pc/ports.h"
 #include "pc/testing/port_event_log.h"
 #include "pc/testing/pulse_null_sink.h"
@@ -70,9 +74,10 @@ OutputRun run_on(const std::string& driver) {
   machine.add_port_listener(&log);
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, {&wav}, driver}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, driver}, notices, "trainer");
       play_two_notes(machine);
       run.stats = output.stats();
     }
@@ -106,9 +111,8 @@ TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {
   EXPECT_GT(run.stats.configured_latency, SpeakerOutput::kEventWindow);
   // A stamped change leaves for the device within 25 ms: the latency heard, less the device's
   // buffer playing ahead of it.
-  EXPECT_LE(
-      run.stats.configured_latency - audio::time_of_sample(SpeakerOutput::kDeviceBufferSamples),
-      milliseconds(25));
+  EXPECT_LE(run.stats.configured_latency - audio::time_of_sample(SdlSink::kDeviceBufferSamples),
+            milliseconds(25));
   ASSERT_GE(run.wav.size(), 4800u);
   if (run.stats.late_changes == 0) {
     EXPECT_EQ(run.wav, run.from_stamps);
@@ -126,9 +130,10 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
   Nanoseconds clock_on_pause = 0, clock_before_resume = 0;
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, {&wav}, "dummy"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, "dummy"}, notices, "trainer");
       ASSERT_TRUE(output.has_device());
       // A 200 ms tone, paused 50 ms into it for a while.
       machine.out(port::kTimerControl, 0xB6);
@@ -192,7 +197,7 @@ TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
     HostMachine machine({});
     const std::size_t before = thread_count();
     std::ostringstream notices;
-    SpeakerOutput output(machine, {{}, {}, driver}, notices, "trainer");
+    SpeakerOutput output(machine, {{}, nullptr, driver}, notices, "trainer");
     if (output.has_device()) continue;  // this machine has a sound card
     EXPECT_EQ(thread_count(), before) << driver;
     EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
@@ -257,22 +262,24 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
   PortEventLog log;
   machine.add_port_listener(&log);
   SpeakerOutput::Stats before_silence, after_silence, at_end;
-  PulseStream::Stats stream_before_silence, stream_in_silence, stream_after_silence, stream_at_end;
+  PulseSink::Stats stream_before_silence, stream_in_silence, stream_after_silence, stream_at_end;
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
-      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      const auto* stream = dynamic_cast<const PulseSink*>(output.device());
+      ASSERT_NE(stream, nullptr) << notices.str();
       // A null sink that had no stream renders silence far ahead, which it cannot take back:
       // the tones come once it has caught up with our stream's latency.
       const auto settled = [&] {
-        const Nanoseconds ahead = output.pulse_stream()->stats().server_ahead;
+        const Nanoseconds ahead = stream->stats().server_ahead;
         return ahead >= 0 && ahead < milliseconds(30);
       };
       for (int i = 0; i < 50 && !settled(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_TRUE(settled()) << output.pulse_stream()->stats().server_ahead;
+      ASSERT_TRUE(settled()) << stream->stats().server_ahead;
       const SpeakerOutput::Stats at_start = output.stats();
       const Nanoseconds start = machine.now() + milliseconds(300);
       key(machine, start, milliseconds(50));
@@ -280,17 +287,17 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       before_silence = output.stats();
       before_silence.samples_dropped = at_start.samples_dropped;
       before_silence.samples_inserted = at_start.samples_inserted;
-      stream_before_silence = output.pulse_stream()->stats();
+      stream_before_silence = stream->stats();
       // Longer than the silence written ahead, so the stream has written more of it.
       machine.sleep_until(start + milliseconds(990));
-      stream_in_silence = output.pulse_stream()->stats();
+      stream_in_silence = stream->stats();
       key(machine, start + milliseconds(1000), milliseconds(50));
       after_silence = output.stats();
-      stream_after_silence = output.pulse_stream()->stats();
+      stream_after_silence = stream->stats();
       key(machine, start + milliseconds(1080), milliseconds(50));
       machine.sleep_until(start + milliseconds(1400));
       at_end = output.stats();
-      stream_at_end = output.pulse_stream()->stats();
+      stream_at_end = stream->stats();
     }
     EXPECT_TRUE(wav.finish());
   }
@@ -336,10 +343,12 @@ TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole
   machine.add_port_listener(&log);
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, {&wav}, "pulseaudio"}, notices, "trainer");
-      ASSERT_NE(output.pulse_stream(), nullptr) << notices.str();
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      const auto* stream = dynamic_cast<const PulseSink*>(output.device());
+      ASSERT_NE(stream, nullptr) << notices.str();
       const Nanoseconds start = machine.now();
       key(machine, start + milliseconds(50), milliseconds(50));
       sink.reset();

@@ -30,10 +30,6 @@ struct TerminalSize {
 // control byte in the output is the Esc that starts the renderer's own sequences.
 class ScreenRenderer {
  public:
-  // The PC's character blink: 16 frames on, 16 off, at 59.92 frames a second.
-  static constexpr Nanoseconds kBlinkHalfPeriod = 267'000'000;
-  static bool blink_visible_at(Nanoseconds time) { return (time / kBlinkHalfPeriod) % 2 == 0; }
-
   ScreenRenderer(TerminalCapabilities capabilities, TerminalSize size);
 
   // Both redraw everything at the next frame.

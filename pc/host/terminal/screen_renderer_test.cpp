@@ -159,8 +159,6 @@ TEST(ScreenRenderer, BlinkingCellsFollowThePhase) {
   terminal.write(renderer.render(video.snapshot(), false));
   EXPECT_EQ(terminal.glyph(0, 0), U' ');
   EXPECT_EQ(terminal.glyph(0, 1), U'Y');
-  EXPECT_TRUE(ScreenRenderer::blink_visible_at(0));
-  EXPECT_FALSE(ScreenRenderer::blink_visible_at(ScreenRenderer::kBlinkHalfPeriod));
 
   video.write_cell(0, 0, 'X', 0x07);
   terminal.write(renderer.render(video.snapshot(), false));

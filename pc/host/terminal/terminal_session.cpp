@@ -24,14 +24,19 @@ TerminalCapabilities TerminalSession::capabilities_from_environment() {
 }
 
 TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions options)
-    : machine_(machine),
-      options_(options),
-      start_(std::chrono::steady_clock::now()),
-      wake_pipe_(Pipe::open()),
-      raw_mode_(options_.input_fd),
-      renderer_(options.capabilities, TerminalSize{}) {
+    : machine_(machine), options_(options), renderer_(options.capabilities, TerminalSize{}) {}
+
+TerminalSession::~TerminalSession() {
+  stop();
+}
+
+void TerminalSession::start() {
+  start_ = std::chrono::steady_clock::now();
+  wake_pipe_ = Pipe::open();
+  raw_mode_.emplace(options_.input_fd);
   signals_ = std::make_unique<ProcessSignals>(wake_pipe_.write_end.get(), options_.input_fd,
-                                              raw_mode_.saved());
+                                              raw_mode_->saved());
+  running_ = true;
   const TerminalSize size = query_size();
   terminal_rows_ = size.rows;
   renderer_.set_size(size);
@@ -54,7 +59,9 @@ TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions option
   input_thread_ = std::thread([this] { input_loop(); });
 }
 
-TerminalSession::~TerminalSession() {
+void TerminalSession::stop() {
+  if (!running_) return;
+  running_ = false;
   machine_.video().set_change_observer({});
   if (options_.ask_device_attributes) {
     std::unique_lock lock(answer_mutex_);
@@ -73,12 +80,15 @@ TerminalSession::~TerminalSession() {
   render_thread_.join();
   pause_while_too_small(false);
 
-  // The last screen, fully visible, then the terminal as it was.
+  // The last screen, fully visible, then the terminal as it was: raw mode off, the signal
+  // handlers back, the pipe closed.
   if (renderer_.fits()) {
     write_out(renderer_.render(machine_.video().snapshot(), true));
   }
   write_out(restore_sequence());
-  // Then, as the members go: raw mode off, the signal handlers back, the pipe closed.
+  raw_mode_.reset();
+  signals_.reset();
+  wake_pipe_ = Pipe{};
 }
 
 Nanoseconds TerminalSession::elapsed() const {
@@ -155,7 +165,7 @@ void TerminalSession::suspend() {
     std::lock_guard lock(output_mutex_);
     suspended_ = true;
     write_out(restore_sequence());  // the Meta and Alt modes too, for the shell
-    raw_mode_.give_back();
+    raw_mode_->give_back();
   }
   ProcessSignals::stop_process();
   take_terminal_again();
@@ -167,7 +177,7 @@ void TerminalSession::take_terminal_again() {
   {
     std::lock_guard lock(output_mutex_);
     tcflush(options_.input_fd, TCIFLUSH);  // typed while stopped: never read
-    raw_mode_.take_again();
+    raw_mode_->take_again();
     if (options_.meta_sends_escape) write_out(MetaKeyModes::set_sequence());
     suspended_ = false;
   }
@@ -269,53 +279,66 @@ void TerminalSession::input_loop() {
 }
 
 void TerminalSession::draw_frame() {
-  const VideoSnapshot snapshot = machine_.video().snapshot();
-  write_out(renderer_.render(snapshot, ScreenRenderer::blink_visible_at(elapsed())));
-  frames_.fetch_add(1);
+  FrameObserver* const observer = observer_.load();
+  const Nanoseconds began = elapsed();
+  ShownFrame frame;
+  frame.snapshot = machine_.video().snapshot();
+  frame.phase = BlinkPhase::at(began);
+  write_out(renderer_.render(frame.snapshot, frame.phase.characters_visible));
+  if (observer == nullptr) return;
+  frame.began = began;
+  frame.took = elapsed() - began;
+  observer->frame_shown(frame);
+}
+
+bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanoseconds last_frame) {
+  // While blinking cells are shown, the next blink time is a reason to draw too.
+  const FrameTimers timers{renderer_.showing_blink() && renderer_.fits(), false};
+  const Nanoseconds next_blink = BlinkPhase::next_change(elapsed(), timers);
+  const auto something_to_do = [&] {
+    return stopping_ || video_changed_.load() || resize_pending_ || sixel_reported_;
+  };
+  if (next_blink != kForever) {
+    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
+  } else {
+    render_wake_.wait(lock, something_to_do);
+  }
+  if (stopping_) return false;
+  // At most 60 frames a second: a change right after a frame waits for the next slot.
+  const Nanoseconds slot = last_frame + BlinkPhase::kFrameInterval;
+  if (elapsed() < slot) {
+    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
+                            [&] { return stopping_; });
+  }
+  return !stopping_;
+}
+
+void TerminalSession::take_new_size() {
+  const TerminalSize size = query_size();
+  renderer_.set_size(size);
+  terminal_rows_ = size.rows;
+  update_restore_bytes();
+  // Paused from the moment the screen cannot be shown...
+  if (!renderer_.fits()) pause_while_too_small(true);
+}
+
+void TerminalSession::take_sixel_answer() {
+  TerminalCapabilities caps = renderer_.capabilities();
+  caps.sixel = true;
+  renderer_.set_capabilities(caps);
 }
 
 void TerminalSession::render_loop() {
-  Nanoseconds last_frame = -kFrameInterval;
+  Nanoseconds last_frame = -BlinkPhase::kFrameInterval;
   std::unique_lock lock(render_mutex_);
-  while (true) {
-    const bool blinking = renderer_.showing_blink() && renderer_.fits();
-    // The next blink time: the start of the next half period.
-    const Nanoseconds next_blink =
-        (elapsed() / ScreenRenderer::kBlinkHalfPeriod + 1) * ScreenRenderer::kBlinkHalfPeriod;
-    auto something_to_do = [&] {
-      return stopping_ || video_changed_.load() || resize_pending_ || sixel_reported_;
-    };
-    if (blinking) {
-      render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
-    } else {
-      render_wake_.wait(lock, something_to_do);
-    }
-    if (stopping_) return;
-    // At most 60 frames a second: a change right after a frame waits for the next slot.
-    const Nanoseconds slot = last_frame + kFrameInterval;
-    if (elapsed() < slot) {
-      render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
-                              [&] { return stopping_; });
-      if (stopping_) return;
-    }
+  while (await_frame(lock, last_frame)) {
     const bool resize = std::exchange(resize_pending_, false);
     const bool sixel = std::exchange(sixel_reported_, false);
     video_changed_.store(false);
     lock.unlock();
 
-    if (resize) {
-      const TerminalSize size = query_size();
-      renderer_.set_size(size);
-      terminal_rows_ = size.rows;
-      update_restore_bytes();
-      // Paused from the moment the screen cannot be shown...
-      if (!renderer_.fits()) pause_while_too_small(true);
-    }
-    if (sixel) {
-      TerminalCapabilities caps = renderer_.capabilities();
-      caps.sixel = true;
-      renderer_.set_capabilities(caps);
-    }
+    if (resize) take_new_size();
+    if (sixel) take_sixel_answer();
     bool drawn = false;
     {
       std::lock_guard output(output_mutex_);

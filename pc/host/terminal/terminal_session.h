@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "pc/front_end.h"
 #include "pc/host/signals/process_signals.h"
 #include "pc/host/signals/unique_fd.h"
 #include "pc/host/terminal/key_decoder.h"
@@ -29,41 +30,38 @@ struct TerminalSessionOptions {
   bool meta_sends_escape = true;
 };
 
-// The terminal as the machine's screen and keyboard, for as long as the object lives: raw
-// mode, a renderer thread that draws video snapshots (at once after a change, at most 60
-// frames a second, and at the blink times while blinking cells are visible), an input thread
-// that decodes keys into the type-ahead buffer (Ctrl-\ raises Ctrl-Break, Ctrl-] stops the
-// run), and signal handling. A termination signal or the emergency exit stops the machine, so
-// that the program's next wait throws RunStopped. Destruction draws the last screen and gives
-// the terminal back as it was, with the PC's screen left above the shell's prompt.
+// The terminal as the machine's screen and keyboard, from start() to stop(): raw mode, a
+// renderer thread that draws video snapshots (at once after a change, at most 60 frames a
+// second, and at the blink times while blinking cells are visible), an input thread that
+// decodes keys into the type-ahead buffer (Ctrl-\ raises Ctrl-Break, Ctrl-] stops the run), and
+// signal handling. A termination signal or the emergency exit stops the machine, so that the
+// program's next wait throws RunStopped. stop() draws the last screen and gives the terminal
+// back as it was, with the PC's screen left above the shell's prompt.
 //
 // While the terminal is smaller than the screen, and while the process is suspended (SIGTSTP:
 // the terminal is given back first), the machine is paused and keys typed meanwhile are dropped
 // unread; the emergency exit and the signals still work. On SIGCONT (after SIGTSTP or SIGSTOP)
 // the terminal is taken again and the screen drawn afresh.
-class TerminalSession {
- public:
-  static constexpr Nanoseconds kFrameInterval = 16'666'667;  // 60 frames a second
-  // How long after the device-attributes question (asked at the start) an end waits for a
+class TerminalSession final : public FrontEnd {
+ public:  // How long after the device-attributes question (asked at the start) an end waits for a
   // terminal's late answer, which would otherwise land in the shell's input. A terminal answers
   // within milliseconds, so only an end this soon after the start waits at all.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
-  ~TerminalSession();
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // The terminal's colour support as the environment tells it (COLORTERM).
   static TerminalCapabilities capabilities_from_environment();
 
-  // Why the run was stopped from outside the program, if it was.
-  enum class StopCause { none, signal, emergency_exit, hangup };
-  StopCause stop_cause() const { return stop_cause_.load(); }
-  int stop_signal() const { return stop_signal_.load(); }
-
-  // Frames written so far (for benchmarks and tests).
-  std::uint64_t frames_written() const { return frames_.load(); }
+  void start() override;
+  void stop() override;
+  StopCause stop_cause() const override { return stop_cause_.load(); }
+  int stop_signal() const override { return stop_signal_.load(); }
+  bool covers_terminal() const override { return true; }
+  void observe_frames(FrameObserver* observer) override { observer_.store(observer); }
 
  private:
   void input_loop();
@@ -77,6 +75,11 @@ class TerminalSession {
   // Pauses the machine while the renderer can only show the size message.
   void pause_while_too_small(bool too_small);
   void stop_from_outside(StopCause cause, int signal_number);
+  // Waits for what the next frame is for, and for its slot; false once stopping.
+  bool await_frame(std::unique_lock<std::mutex>& lock, Nanoseconds last_frame);
+  // What the terminal's size or its sixel answer changed, before a frame.
+  void take_new_size();
+  void take_sixel_answer();
   void draw_frame();
   void write_out(std::string_view bytes);
   // What puts the terminal back, for the emergency restore: the rows and the modes may change.
@@ -88,13 +91,14 @@ class TerminalSession {
 
   Machine& machine_;
   const TerminalSessionOptions options_;
-  const std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point start_;
+  bool running_ = false;
 
   // In this order, so that they are undone in the reverse: the signal handlers keep the pipe's
   // write end and restore the terminal on a crash until raw mode is off.
   Pipe wake_pipe_;
   std::unique_ptr<ProcessSignals> signals_;  // made once raw mode is on
-  RawMode raw_mode_;
+  std::optional<RawMode> raw_mode_;
 
   // Renderer thread state; the renderer itself is used only by the renderer thread, then by
   // the destructor once that thread has ended.
@@ -118,7 +122,7 @@ class TerminalSession {
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};
   std::atomic<bool> input_stopping_{false};
-  std::atomic<std::uint64_t> frames_{0};
+  std::atomic<FrameObserver*> observer_{nullptr};
 
   std::mutex answer_mutex_;
   std::condition_variable answer_arrived_;

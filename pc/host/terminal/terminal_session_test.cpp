@@ -110,6 +110,7 @@ TEST(TerminalSession, KeysGoToTheBufferAndCtrlBreakInterrupts) {
   const InstalledHandler routine = machine.set_break_handler([&] { ++breaks; });
   {
     TerminalSession session(machine, options_for(pty));
+    session.start();
     pty.type("x\x1b[21~\x1c\x03");
     ASSERT_TRUE(machine.wait_key_until(machine.now() + seconds(10)));
     EXPECT_EQ(machine.read_key(), printable_key('x'));
@@ -119,13 +120,22 @@ TEST(TerminalSession, KeysGoToTheBufferAndCtrlBreakInterrupts) {
   }
 }
 
+// Counts the frames a front end shows.
+struct FrameCount : FrameObserver {
+  void frame_shown(const ShownFrame&) override { ++frames; }
+  std::atomic<std::uint64_t> frames{0};
+};
+
 TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
   Pty pty;
   termios before{};
   tcgetattr(pty.slave(), &before);
   HostMachine machine({});
+  FrameCount counted;
   {
     TerminalSession session(machine, options_for(pty));
+    session.observe_frames(&counted);
+    session.start();
     termios raw{};
     tcgetattr(pty.slave(), &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -139,9 +149,9 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
     // Nothing changes, so nothing more is drawn. The count goes up just after a frame's bytes
     // are out, so it is taken once the last frame has had time to be counted.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::uint64_t frames = session.frames_written();
+    const std::uint64_t frames = counted.frames.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(session.frames_written(), frames);
+    EXPECT_EQ(counted.frames.load(), frames);
   }
   ASSERT_TRUE(pty.wait_for_output("\x1b[25;1H\r\n"));  // the restore, written last
   termios after{};
@@ -174,6 +184,7 @@ TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
   HostMachine machine({});
   {
     TerminalSession session(machine, options_for(pty));
+    session.start();
     // Paused from the start; the keys typed meanwhile are never read, the emergency exit is.
     EXPECT_TRUE(machine.paused());
     ASSERT_TRUE(pty.wait_for_output("Please make it at least 80 x 25"));
@@ -204,6 +215,7 @@ TEST(TerminalSession, EmergencyExitStopsTheRun) {
   Pty pty;
   HostMachine machine({});
   TerminalSession session(machine, options_for(pty));
+  session.start();
   pty.type("\x1d");
   EXPECT_THROW(machine.read_key(), RunStopped);
   EXPECT_EQ(session.stop_cause(), TerminalSession::StopCause::emergency_exit);
@@ -218,6 +230,7 @@ TEST(TerminalSession, SixelWhenTheTerminalSaysSo) {
     machine.video().set_mode(4);
     machine.video().plot(10, 10, 3);
     TerminalSession session(machine, options_for(pty));
+    session.start();
     ASSERT_TRUE(pty.wait_for_output("\x1b[c"));
     EXPECT_EQ(pty.output().find("\x1bP"), std::string::npos);
     pty.type(answer);
@@ -244,6 +257,7 @@ TEST_P(TerminalSessionModes, ArePutBackAsTheyWere) {
     machine.video().set_mode(4);
     {
       TerminalSession session(machine, options_for(pty));
+      session.start();
       const std::string set = MetaKeyModes::set_sequence();
       ASSERT_TRUE(pty.wait_for_output(set + "\x1b[c"));
       // The attributes come last and turn sixel on: once it shows, all answers are read.

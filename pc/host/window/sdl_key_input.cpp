@@ -1,5 +1,7 @@
 #include "pc/host/window/sdl_key_input.h"
 
+#include "pc/pixels/physical_key.h"
+
 namespace pc::host {
 namespace {
 
@@ -67,9 +69,12 @@ void SdlKeyInput::handle(const SDL_Event& event, std::vector<pixels::KeyAction>&
       break;
     }
     case SDL_KEYUP: {
-      const pixels::KeyAction action =
-          mapper_.key_up(static_cast<pixels::PhysicalKey>(event.key.keysym.scancode));
+      const auto key = static_cast<pixels::PhysicalKey>(event.key.keysym.scancode);
+      const pixels::KeyAction action = mapper_.key_up(key);
       if (action.kind != pixels::KeyAction::Kind::none) out.push_back(action);
+      if (const std::uint8_t scan_code = pixels::pc_scan_code(key); scan_code != 0) {
+        out.push_back({pixels::KeyAction::Kind::released, Keystroke{0, scan_code}});
+      }
       break;
     }
     case SDL_TEXTINPUT:

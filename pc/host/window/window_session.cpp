@@ -12,41 +12,248 @@
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
-#include "pc/host/signals/process_signals.h"
 #include "pc/host/window/sdl_key_input.h"
 #include "pc/host/window/window_painter.h"
 #include "pc/pixels/cp437_font.h"
+#include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::host {
 namespace {
 
-constexpr Nanoseconds kNever = kForever;
-
 int timeout_ms(Nanoseconds wait) {
-  if (wait == kNever) return -1;
+  if (wait == kForever) return -1;
   if (wait <= 0) return 0;
   return static_cast<int>((wait + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
-Nanoseconds next_edge(Nanoseconds now, Nanoseconds half_period) {
-  return (now / half_period + 1) * half_period;
+Nanoseconds since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start)
+      .count();
 }
 
 }  // namespace
 
-struct WindowSession::Sdl {
-  SDL_Window* window = nullptr;
-  bool video_started = false;
+// The window thread's own: SDL's window, the painter and what it last drew.
+class WindowSession::Loop {
+ public:
+  explicit Loop(WindowSession& session) : session_(session) {}
+  ~Loop();
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
 
-  ~Sdl() {
-    if (window != nullptr) SDL_DestroyWindow(window);
-    if (video_started) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      if (SDL_WasInit(0) == 0) SDL_Quit();
+  // Opens the window; the reason when it cannot, empty once it is open.
+  std::string open();
+  // Draws and takes events until the session stops.
+  void run();
+
+ private:
+  void draw();
+  void read_back(SDL_Surface* surface, ShownFrame& frame) const;
+  // Whether the screen changed or a blink came since the last frame.
+  void look_for_changes(Nanoseconds now);
+  // When the loop must wake by itself: the next frame's slot, or the next blink.
+  Nanoseconds next_deadline(Nanoseconds now) const;
+  void handle(const SDL_Event& event);
+  void act_on(const pixels::KeyAction& action);
+  void toggle_full_screen();
+
+  WindowSession& session_;
+  SDL_Window* window_ = nullptr;
+  bool video_started_ = false;
+  SdlKeyInput keys_;
+  std::vector<pixels::KeyAction> actions_;
+  WindowPainter painter_;
+  Nanoseconds last_frame_ = -BlinkPhase::kFrameInterval;
+  bool dirty_ = true;
+  BlinkPhase shown_phase_;
+  FrameTimers timers_;
+};
+
+WindowSession::Loop::~Loop() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_started_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+}
+
+std::string WindowSession::Loop::open() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window system's own framebuffer (shared memory on X11), not one drawn through OpenGL:
+  // only changed rectangles are sent, and a machine without a GPU renders no GL in software.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Alt-Tab and the like must not minimise a full-screen window that lost the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string why = std::string("cannot open a window: ") + SDL_GetError();
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+    return why;
+  }
+  video_started_ = true;
+  const WindowOptions& options = session_.options_;
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_DisplayMode desktop{};
+    scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
+                ? initial_scale(desktop.w, desktop.h, options.aspect)
+                : 1;
+  }
+  const PictureRect unit =
+      picture_layout(pixels::kDisplayWidth, pixels::kDisplayWidth, options.aspect);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             unit.width * scale, unit.height * scale, flags);
+  if (window_ != nullptr) {
+    SDL_SetWindowMinimumSize(window_, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
+  }
+  const std::uint32_t wake_type = window_ != nullptr ? SDL_RegisterEvents(1) : 0;
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr ||
+      wake_type == static_cast<std::uint32_t>(-1)) {
+    return std::string("cannot open a window: ") + SDL_GetError();
+  }
+  session_.wake_event_.store(wake_type);
+  SDL_StartTextInput();
+  return "";
+}
+
+void WindowSession::Loop::run() {
+  while (!session_.stopping_.load()) {
+    const Nanoseconds now = session_.elapsed();
+    look_for_changes(now);
+    // At most 60 frames a second.
+    if (dirty_ && now >= last_frame_ + BlinkPhase::kFrameInterval) {
+      draw();
+      last_frame_ = now;
+      dirty_ = false;
+    }
+    const Nanoseconds deadline = next_deadline(now);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(
+            &event, timeout_ms(deadline == kForever ? kForever : deadline - session_.elapsed())) !=
+        0) {
+      handle(event);
+      while (SDL_PollEvent(&event) != 0) handle(event);
     }
   }
-};
+  session_.wake_event_.store(0);
+  SDL_StopTextInput();
+}
+
+void WindowSession::Loop::look_for_changes(Nanoseconds now) {
+  if (session_.video_changed_.exchange(false)) dirty_ = true;
+  const BlinkPhase phase = BlinkPhase::at(now);
+  if ((timers_.cursor_shown && phase.cursor_visible != shown_phase_.cursor_visible) ||
+      (timers_.characters_blink && phase.characters_visible != shown_phase_.characters_visible)) {
+    dirty_ = true;
+  }
+}
+
+Nanoseconds WindowSession::Loop::next_deadline(Nanoseconds now) const {
+  if (dirty_) return last_frame_ + BlinkPhase::kFrameInterval;
+  return BlinkPhase::next_change(now, timers_);
+}
+
+void WindowSession::Loop::draw() {
+  ShownFrame frame;
+  frame.began = session_.elapsed();
+  frame.snapshot = session_.machine_.video().snapshot();
+  frame.phase = BlinkPhase::at(session_.elapsed());
+  const pixels::Frame picture =
+      pixels::rasterize(frame.snapshot, pixels::text_mode_font(), frame.phase, &timers_);
+  shown_phase_ = frame.phase;
+  // The window's surface is in the window system's pixel format; the painter's pixels are
+  // copied into it, the changed rectangle only.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (const auto changed =
+          painter_.paint(picture, surface->w, surface->h, session_.options_.aspect)) {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(painter_.pixels().data()), painter_.width(), painter_.height(),
+        32, painter_.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (source != nullptr) {
+      SDL_Rect from{changed->x, changed->y, changed->width, changed->height};
+      SDL_Rect to = from;
+      SDL_BlitSurface(source, &from, surface, &to);
+      SDL_FreeSurface(source);
+      SDL_UpdateWindowSurfaceRects(window_, &from, 1);
+    }
+  }
+  FrameObserver* const observer = session_.observer_.load();
+  if (observer == nullptr) return;
+  if (observer->wants_picture()) read_back(surface, frame);
+  frame.took = session_.elapsed() - frame.began;
+  observer->frame_shown(frame);
+}
+
+// The window's pixels as the window system holds them, back in 0xRRGGBB.
+void WindowSession::Loop::read_back(SDL_Surface* surface, ShownFrame& frame) const {
+  ShownFrame::Picture& picture = frame.picture;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w * surface->h));
+  if (SDL_LockSurface(surface) != 0) return;
+  const int converted =
+      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                        surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4);
+  SDL_UnlockSurface(surface);
+  if (converted != 0) return;
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+  picture.width = surface->w;
+  picture.height = surface->h;
+  picture.pixels = std::move(pixels);
+  const PictureRect& display = painter_.picture();
+  picture.display_x = display.x;
+  picture.display_y = display.y;
+  picture.display_width = display.width;
+  picture.display_height = display.height;
+}
+
+void WindowSession::Loop::handle(const SDL_Event& event) {
+  if (event.type == SDL_QUIT ||
+      (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    session_.stop_from_outside(StopCause::window_closed, 0);
+    return;
+  }
+  if (event.type == SDL_WINDOWEVENT) {
+    // A new size, or the window system lost what the window showed.
+    painter_.invalidate();
+    dirty_ = true;
+    return;
+  }
+  keys_.handle(event, actions_);
+  for (const pixels::KeyAction& action : actions_) act_on(action);
+  actions_.clear();
+}
+
+void WindowSession::Loop::act_on(const pixels::KeyAction& action) {
+  Machine& machine = session_.machine_;
+  switch (action.kind) {
+    case pixels::KeyAction::Kind::key:
+      machine.type_key(action.key);
+      break;
+    case pixels::KeyAction::Kind::released:
+      machine.release_key(action.key.scan_code);
+      break;
+    case pixels::KeyAction::Kind::ctrl_break:
+      machine.press_ctrl_break();
+      break;
+    case pixels::KeyAction::Kind::toggle_full_screen:
+      toggle_full_screen();
+      break;
+    case pixels::KeyAction::Kind::none:
+    case pixels::KeyAction::Kind::text_follows:
+      break;
+  }
+}
+
+void WindowSession::Loop::toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  painter_.invalidate();
+  dirty_ = true;
+}
 
 bool WindowSession::window_system_available() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -57,14 +264,26 @@ bool WindowSession::window_system_available() {
 }
 
 WindowSession::WindowSession(Machine& machine, WindowOptions options)
-    : machine_(machine), options_(std::move(options)), start_(std::chrono::steady_clock::now()) {
+    : machine_(machine), options_(std::move(options)) {}
+
+WindowSession::~WindowSession() {
+  stop();
+}
+
+void WindowSession::start() {
+  start_ = std::chrono::steady_clock::now();
   if (pipe2(signal_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
   std::promise<std::string> opened;
   auto result = opened.get_future();
   window_thread_ = std::thread([this, &opened] {
-    window_loop(opened);
+    {
+      Loop loop(*this);
+      const std::string error = loop.open();
+      opened.set_value(error);
+      if (error.empty()) loop.run();
+    }
     SDL_TLSCleanup();  // SDL keeps per-thread data for threads it did not start
   });
   const std::string error = result.get();
@@ -74,6 +293,7 @@ WindowSession::WindowSession(Machine& machine, WindowOptions options)
     close(signal_pipe_[1]);
     throw std::runtime_error(error);
   }
+  running_ = true;
   signals_ = std::make_unique<ProcessSignals>(signal_pipe_[1], -1, termios{});
   signal_thread_ = std::thread([this] { signal_loop(); });
   machine_.video().set_change_observer([this] {
@@ -81,7 +301,9 @@ WindowSession::WindowSession(Machine& machine, WindowOptions options)
   });
 }
 
-WindowSession::~WindowSession() {
+void WindowSession::stop() {
+  if (!running_) return;
+  running_ = false;
   machine_.video().set_change_observer({});
   stopping_.store(true);
   wake();
@@ -94,9 +316,7 @@ WindowSession::~WindowSession() {
 }
 
 Nanoseconds WindowSession::elapsed() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              start_)
-      .count();
+  return since(start_);
 }
 
 void WindowSession::wake() {
@@ -105,6 +325,12 @@ void WindowSession::wake() {
   SDL_Event event{};
   event.type = type;
   SDL_PushEvent(&event);
+}
+
+void WindowSession::stop_from_outside(StopCause cause, int signal_number) {
+  StopCause expected = StopCause::none;
+  if (stop_cause_.compare_exchange_strong(expected, cause)) stop_signal_.store(signal_number);
+  machine_.request_stop();
 }
 
 void WindowSession::signal_loop() {
@@ -116,199 +342,9 @@ void WindowSession::signal_loop() {
     }
     const unsigned pending = ProcessSignals::take_pending();
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      if ((pending & (1u << s)) == 0) continue;
-      StopCause expected = StopCause::none;
-      if (stop_cause_.compare_exchange_strong(expected, StopCause::signal)) stop_signal_.store(s);
-      machine_.request_stop();
+      if ((pending & (1u << s)) != 0) stop_from_outside(StopCause::signal, s);
     }
   }
-}
-
-std::optional<WindowSession::Screenshot> WindowSession::screenshot(
-    std::chrono::milliseconds timeout) {
-  std::unique_lock lock(screenshot_mutex_);
-  screenshot_.reset();
-  screenshot_wanted_ = true;
-  lock.unlock();
-  wake();
-  lock.lock();
-  screenshot_done_.wait_for(lock, timeout, [this] { return screenshot_.has_value(); });
-  screenshot_wanted_ = false;
-  return std::exchange(screenshot_, std::nullopt);
-}
-
-void WindowSession::window_loop(std::promise<std::string>& opened) {
-  Sdl sdl;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window system's own framebuffer (shared memory on X11), not one drawn through OpenGL:
-  // only changed rectangles are sent, and a machine without a GPU renders no GL in software.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Alt-Tab and the like must not minimise a full-screen window that lost the focus.
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    opened.set_value(std::string("cannot open a window: ") + SDL_GetError());
-    if (SDL_WasInit(0) == 0) SDL_Quit();
-    return;
-  }
-  sdl.video_started = true;
-  int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_DisplayMode desktop{};
-    scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
-                ? initial_scale(desktop.w, desktop.h, options_.aspect)
-                : 1;
-  }
-  const PictureRect unit =
-      picture_layout(pixels::kDisplayWidth, pixels::kDisplayWidth, options_.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl.window =
-      SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       unit.width * scale, unit.height * scale, flags);
-  if (sdl.window != nullptr)
-    SDL_SetWindowMinimumSize(sdl.window, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
-  const std::uint32_t wake_type = sdl.window != nullptr ? SDL_RegisterEvents(1) : 0;
-  if (sdl.window == nullptr || SDL_GetWindowSurface(sdl.window) == nullptr ||
-      wake_type == static_cast<std::uint32_t>(-1)) {
-    opened.set_value(std::string("cannot open a window: ") + SDL_GetError());
-    return;
-  }
-  wake_event_.store(wake_type);
-  SDL_StartTextInput();
-  opened.set_value("");
-
-  SdlKeyInput keys;
-  std::vector<pixels::KeyAction> actions;
-  Nanoseconds last_frame = -kFrameInterval;
-  bool dirty = true;
-  pixels::BlinkPhase shown_phase;
-  pixels::FrameTimers timers;
-
-  WindowPainter painter;
-  const auto draw = [&](bool for_screenshot) {
-    const Nanoseconds began = elapsed();
-    const VideoSnapshot snapshot = machine_.video().snapshot();
-    const pixels::BlinkPhase phase = pixels::BlinkPhase::at(elapsed());
-    const pixels::Frame frame =
-        pixels::rasterize(snapshot, pixels::text_mode_font(), phase, &timers);
-    shown_phase = phase;
-    // The window's surface is in the window system's pixel format; the painter's pixels are
-    // copied into it, the changed rectangle only.
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
-    if (surface == nullptr) return;
-    if (const auto changed = painter.paint(frame, surface->w, surface->h, options_.aspect)) {
-      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<std::uint32_t*>(painter.pixels().data()), painter.width(), painter.height(),
-          32, painter.width() * 4, SDL_PIXELFORMAT_ARGB8888);
-      if (source != nullptr) {
-        SDL_Rect from{changed->x, changed->y, changed->width, changed->height};
-        SDL_Rect to = from;
-        SDL_BlitSurface(source, &from, surface, &to);
-        SDL_FreeSurface(source);
-        SDL_UpdateWindowSurfaceRects(sdl.window, &from, 1);
-      }
-    }
-    if (for_screenshot) {
-      Screenshot shot;
-      shot.width = surface->w;
-      shot.height = surface->h;
-      shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
-      if (SDL_LockSurface(surface) == 0) {
-        const int converted = SDL_ConvertPixels(
-            surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
-            SDL_PIXELFORMAT_ARGB8888, shot.pixels.data(), shot.width * 4);
-        SDL_UnlockSurface(surface);
-        if (converted == 0) {
-          for (std::uint32_t& p : shot.pixels) p &= 0xFFFFFFu;
-          shot.picture = painter.picture();
-          shot.snapshot = snapshot;
-          shot.phase = phase;
-          std::lock_guard lock(screenshot_mutex_);
-          screenshot_ = std::move(shot);
-          screenshot_done_.notify_all();
-        }
-      }
-    }
-    const Nanoseconds took = elapsed() - began;
-    drawing_time_.fetch_add(took);
-    if (took > longest_frame_.load()) longest_frame_.store(took);
-    frames_.fetch_add(1);
-  };
-
-  const auto handle = [&](const SDL_Event& event) {
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      StopCause expected = StopCause::none;
-      stop_cause_.compare_exchange_strong(expected, StopCause::window_closed);
-      machine_.request_stop();
-      return;
-    }
-    if (event.type == SDL_WINDOWEVENT) {
-      // A new size, or the window system lost what the window showed.
-      painter.invalidate();
-      dirty = true;
-      return;
-    }
-    keys.handle(event, actions);
-    for (const pixels::KeyAction& action : actions) {
-      switch (action.kind) {
-        case pixels::KeyAction::Kind::key:
-          machine_.type_key(action.key);
-          break;
-        case pixels::KeyAction::Kind::ctrl_break:
-          machine_.press_ctrl_break();
-          break;
-        case pixels::KeyAction::Kind::toggle_full_screen: {
-          const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN) != 0;
-          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          painter.invalidate();
-          dirty = true;
-          break;
-        }
-        case pixels::KeyAction::Kind::none:
-        case pixels::KeyAction::Kind::text_follows:
-          break;
-      }
-    }
-    actions.clear();
-  };
-
-  while (!stopping_.load()) {
-    const Nanoseconds now = elapsed();
-    if (video_changed_.exchange(false)) dirty = true;
-    bool shot_wanted = false;
-    {
-      std::lock_guard lock(screenshot_mutex_);
-      shot_wanted = screenshot_wanted_ && !screenshot_.has_value();
-    }
-    const pixels::BlinkPhase phase = pixels::BlinkPhase::at(now);
-    if ((timers.cursor_shown && phase.cursor_visible != shown_phase.cursor_visible) ||
-        (timers.characters_blink && phase.characters_visible != shown_phase.characters_visible)) {
-      dirty = true;
-    }
-    // At most 60 frames a second; a screenshot is drawn at once.
-    if (shot_wanted || (dirty && now >= last_frame + kFrameInterval)) {
-      draw(shot_wanted);
-      last_frame = now;
-      dirty = false;
-    }
-    Nanoseconds deadline = kNever;
-    if (dirty) {
-      deadline = last_frame + kFrameInterval;
-    } else if (timers.cursor_shown) {
-      deadline = next_edge(now, pixels::BlinkPhase::kCursorHalfPeriod);
-    } else if (timers.characters_blink) {
-      deadline = next_edge(now, pixels::BlinkPhase::kCharacterHalfPeriod);
-    }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event,
-                             timeout_ms(deadline == kNever ? kNever : deadline - elapsed())) != 0) {
-      handle(event);
-      while (SDL_PollEvent(&event) != 0) handle(event);
-    }
-  }
-  wake_event_.store(0);
-  SDL_StopTextInput();
 }
 
 }  // namespace pc::host

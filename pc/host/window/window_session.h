@@ -2,23 +2,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "pc/front_end.h"
+#include "pc/host/signals/process_signals.h"
 #include "pc/host/window/picture_layout.h"
 #include "pc/machine.h"
-#include "pc/pixels/screen_rasterizer.h"
 
 namespace pc::host {
-
-class ProcessSignals;
 
 struct WindowOptions {
   std::string title;
@@ -27,71 +22,48 @@ struct WindowOptions {
   int scale = 0;  // the multiple the window opens at; 0: as large as the desktop has room for
 };
 
-// A desktop window as the machine's screen and keyboard, for as long as the object lives. Its
-// own thread opens the window, draws the screen through the rasteriser (at once after a change,
-// at most 60 frames a second, and at the blink times while something blinks; it sleeps in
-// between), and turns key events into PC keys. Closing the window stops the machine as a hangup
-// does on the terminal; so do SIGINT, SIGTERM, SIGHUP and SIGQUIT.
-class WindowSession {
+// A desktop window as the machine's screen and keyboard, from start() to stop(). Its own thread
+// opens the window, draws the screen through the rasteriser (at once after a change, at most 60
+// frames a second, and at the blink times while something blinks; it sleeps in between), and
+// turns key events into PC keys, releases included. Closing the window stops the machine as a
+// hangup does on the terminal; so do SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+class WindowSession final : public FrontEnd {
  public:
-  static constexpr Nanoseconds kFrameInterval = 16'666'667;
-
-  // Opens the window; throws std::runtime_error when the window system refuses.
   WindowSession(Machine& machine, WindowOptions options);
-  ~WindowSession();
+  ~WindowSession() override;
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
   // Whether a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY).
   static bool window_system_available();
 
-  enum class StopCause { none, window_closed, signal };
-  StopCause stop_cause() const { return stop_cause_.load(); }
-  int stop_signal() const { return stop_signal_.load(); }
-
-  // The window's pixels as SDL read them back after drawing a fresh frame, with what that
-  // frame showed. Empty if the window thread did not answer in time.
-  struct Screenshot {
-    int width = 0;  // of the window
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row-major
-    PictureRect picture;                // where the PC's display is in it
-    VideoSnapshot snapshot;
-    pixels::BlinkPhase phase;
-  };
-  std::optional<Screenshot> screenshot(std::chrono::milliseconds timeout);
-
-  // Frames drawn so far and the time they took, from the snapshot to the present (for
-  // benchmarks).
-  std::uint64_t frames_drawn() const { return frames_.load(); }
-  Nanoseconds drawing_time() const { return drawing_time_.load(); }
-  Nanoseconds longest_frame() const { return longest_frame_.load(); }
+  // Opens the window; throws std::runtime_error when the window system refuses.
+  void start() override;
+  void stop() override;
+  StopCause stop_cause() const override { return stop_cause_.load(); }
+  int stop_signal() const override { return stop_signal_.load(); }
+  bool covers_terminal() const override { return false; }
+  void observe_frames(FrameObserver* observer) override { observer_.store(observer); }
 
  private:
-  struct Sdl;  // the window, renderer and texture, used on the window thread only
+  class Loop;  // the window thread's own: SDL's window, the painter, what was drawn
 
-  void window_loop(std::promise<std::string>& opened);
   void signal_loop();
+  void stop_from_outside(StopCause cause, int signal_number);
   void wake();
   Nanoseconds elapsed() const;
 
   Machine& machine_;
   const WindowOptions options_;
-  const std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point start_;
+  bool running_ = false;
 
   std::atomic<bool> video_changed_{true};
   std::atomic<bool> stopping_{false};
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};
-  std::atomic<std::uint64_t> frames_{0};
-  std::atomic<Nanoseconds> drawing_time_{0};
-  std::atomic<Nanoseconds> longest_frame_{0};
   std::atomic<std::uint32_t> wake_event_{0};
-
-  std::mutex screenshot_mutex_;
-  std::condition_variable screenshot_done_;
-  bool screenshot_wanted_ = false;
-  std::optional<Screenshot> screenshot_;
+  std::atomic<FrameObserver*> observer_{nullptr};
 
   int signal_pipe_[2] = {-1, -1};
   std::unique_ptr<ProcessSignals> signals_;

@@ -10,6 +10,8 @@
 
 #include "pc/host/host_machine.h"
 #include "pc/pixels/cp437_font.h"
+#include "pc/testing/display_picture.h"
+#include "pc/testing/frame_catcher.h"
 #include "tests/support/xvfb_server.h"
 
 namespace pc::host {
@@ -17,58 +19,6 @@ namespace {
 
 using test_support::XvfbServer;
 using namespace std::chrono_literals;
-
-// The PC's 16 colours and the graphics palettes, written out again here so that the expected
-// pictures do not come from the code under test.
-constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-bool glyph_bit(const pixels::Cp437Font& font, int code, int x, int y) {
-  return ((font.rows[static_cast<std::size_t>(code * font.height + y)] >> (7 - x)) & 1) != 0;
-}
-
-// The colour of display pixel (x, y) of 640 x 400 as the PC's adapter shows the snapshot.
-std::uint32_t expected_pixel(const VideoSnapshot& s, const pixels::Cp437Font& font,
-                             pixels::BlinkPhase phase, int x, int y) {
-  if (s.graphics()) {
-    const std::uint8_t four[3][4] = {{0, 11, 13, 15}, {0, 11, 12, 15}, {0, 15, 0, 15}};
-    const auto& palette = four[s.mode - 4];
-    const int px = x * s.pixel_width / 640;
-    const int py = y / 2;
-    return kColours[palette[s.pixel(px, py)]];
-  }
-  const int cell_width = 640 / s.columns;
-  const int row = y / 16;
-  const int column = x / cell_width;
-  const int gx = (x % cell_width) * 8 / cell_width;
-  const int gy = y % 16;
-  const Cell& cell = s.cell(row, column);
-  const std::uint32_t fg = kColours[cell.attribute & 15];
-  const std::uint32_t bg = kColours[(cell.attribute >> 4) & 7];
-  const bool cursor_here = s.cursor.visible && phase.cursor_visible && s.cursor.row == row &&
-                           s.cursor.column == column && (gy == 13 || gy == 14);
-  if (cursor_here) return fg;
-  const bool hidden = (cell.attribute & 0x80) != 0 && !phase.characters_visible;
-  return !hidden && glyph_bit(font, cell.character, gx, gy) ? fg : bg;
-}
-
-// Counts the window's pixels that differ from the expected picture (black around it).
-int differing_pixels(const WindowSession::Screenshot& shot, const pixels::Cp437Font& font) {
-  int differing = 0;
-  const PictureRect& r = shot.picture;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      std::uint32_t want = 0;
-      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
-        want = expected_pixel(shot.snapshot, font, shot.phase, (x - r.x) * 640 / r.width,
-                              (y - r.y) * 400 / r.height);
-      }
-      if (shot.pixels[static_cast<std::size_t>(y * shot.width + x)] != want) ++differing;
-    }
-  }
-  return differing;
-}
 
 class WindowSessionTest : public testing::Test {
  protected:
@@ -91,16 +41,23 @@ class WindowSessionTest : public testing::Test {
     WindowOptions options;
     options.title = "window test";
     options.scale = scale;
-    return std::make_unique<WindowSession>(machine_, options);
+    auto window = std::make_unique<WindowSession>(machine_, options);
+    window->observe_frames(&frames_);
+    window->start();
+    return window;
   }
-  WindowSession::Screenshot shoot(WindowSession& window) {
-    auto shot = window.screenshot(10s);
+  // The window as it shows the screen now.
+  ShownFrame shoot() {
+    const std::uint64_t now = machine_.video().generation();
+    auto shot =
+        frames_.wait_for([now](const ShownFrame& f) { return f.snapshot.generation >= now; }, 10s);
     EXPECT_TRUE(shot.has_value());
-    return shot ? std::move(*shot) : WindowSession::Screenshot{};
+    return shot ? std::move(*shot) : ShownFrame{};
   }
 
   static XvfbServer* server_;
   HostMachine machine_{MachineConfig{}};
+  FrameCatcher frames_;
 };
 
 XvfbServer* WindowSessionTest::server_ = nullptr;
@@ -120,9 +77,9 @@ TEST_F(WindowSessionTest, TextScreenPixelForPixelWithBlinkAndCursorOnAndOff) {
   const auto window = open();
   std::set<std::pair<bool, bool>> phases;
   for (int i = 0; i < 100 && phases.size() < 4; ++i) {
-    const auto shot = shoot(*window);
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(shot.height, 400);
+    const auto shot = shoot();
+    ASSERT_EQ(shot.picture.width, 640);
+    ASSERT_EQ(shot.picture.height, 400);
     EXPECT_EQ(differing_pixels(shot, pixels::text_mode_font()), 0);
     phases.emplace(shot.phase.characters_visible, shot.phase.cursor_visible);
     std::this_thread::sleep_for(60ms);
@@ -142,9 +99,11 @@ TEST_F(WindowSessionTest, FortyColumnsAndTheGraphicsScreensWithTheirTextLayer) {
       video.write_cell(column % 25, column, static_cast<std::uint8_t>(column * 7 + 1),
                        static_cast<std::uint8_t>(column));
     }
-    const auto shot = shoot(*window);
+    const auto shot = shoot();
     EXPECT_EQ(shot.snapshot.mode, mode);
-    EXPECT_EQ(shot.picture, (PictureRect{0, 0, 1280, 800}));
+    EXPECT_EQ(shot.picture.width, 1280);
+    EXPECT_EQ(shot.picture.display_width, 1280);
+    EXPECT_EQ(shot.picture.display_height, 800);
     EXPECT_EQ(differing_pixels(shot, pixels::text_mode_font()), 0) << "mode " << mode;
   }
 }
@@ -170,9 +129,25 @@ void push_text(const char* utf8) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeys) {
+// The scan codes of the keys let go, as the machine hears them.
+struct Releases : KeyReleaseListener {
+  void on_key_released(const KeyRelease& release) override {
+    std::lock_guard lock(mutex);
+    scan_codes.push_back(release.scan_code);
+  }
+  std::vector<std::uint8_t> taken() {
+    std::lock_guard lock(mutex);
+    return scan_codes;
+  }
+  std::mutex mutex;
+  std::vector<std::uint8_t> scan_codes;
+};
+
+TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeysAndTheirReleasesToo) {
   int breaks = 0;
   const InstalledHandler counting = machine_.set_break_handler([&breaks] { ++breaks; });
+  Releases releases;
+  machine_.add_key_release_listener(&releases);
   const auto window = open();
   press(SDL_SCANCODE_F1, SDLK_F1);
   press(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
@@ -207,6 +182,16 @@ TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeys) {
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(breaks, 2);  // Pause and Ctrl-\ .
+  // Every key let go, in order, by its place (the AZERTY key was never released).
+  const std::vector<std::uint8_t> released = {0x3B, 0x58, 0x2D, 0x2E, 0x47, 0x48, 0x12,
+                                              0x50, 0x4C, 0x4F, 0x38, 0x45, 0x2B, 0x1C};
+  const auto release_deadline = std::chrono::steady_clock::now() + 10s;
+  while (releases.taken().size() < released.size() &&
+         std::chrono::steady_clock::now() < release_deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(releases.taken(), released);
+  machine_.remove_key_release_listener(&releases);
 }
 
 TEST_F(WindowSessionTest, ClosingTheWindowStopsTheMachine) {

@@ -1,4 +1,5 @@
-// The program's calls into its page (page.js keeps the page as Module.page).
+// The program's calls into its page (page.js keeps the page as Module.page; page_test.js its
+// test API as Module.page.test).
 mergeInto(LibraryManager.library, {
   web_local_time_ms: function () {
     const d = new Date();
@@ -10,11 +11,6 @@ mergeInto(LibraryManager.library, {
   web_pause: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
       Module.page.pause(ms, wakeUp);
-    });
-  },
-  web_next_script_wait_ms: function () {
-    return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.nextScriptWait(wakeUp);
     });
   },
   web_next_event: function (code, capacity, fields) {
@@ -29,13 +25,6 @@ mergeInto(LibraryManager.library, {
   web_show_frame: function (rgba) {
     Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
   },
-  web_screen_wanted: function () {
-    return Module.page.screenWaiters.length ? 1 : 0;
-  },
-  web_screen: function (json) {
-    const screen = JSON.parse(UTF8ToString(json));
-    for (const resolve of Module.page.screenWaiters.splice(0)) resolve(screen);
-  },
   web_started: function () {
     Module.page.started();
   },
@@ -47,5 +36,17 @@ mergeInto(LibraryManager.library, {
   },
   web_failed: function (message) {
     Module.page.failed(UTF8ToString(message));
+  },
+  // The test mode's (only called with ?test).
+  web_next_script_wait_ms: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.test.nextScriptWait(wakeUp);
+    });
+  },
+  web_screen_wanted: function () {
+    return Module.page.test && Module.page.test.screenWanted() ? 1 : 0;
+  },
+  web_screen: function (json) {
+    Module.page.test.answerScreen(JSON.parse(UTF8ToString(json)));
   },
 });

@@ -1,7 +1,6 @@
 // A program's page: the start overlay, the canvas, the keys, the audio worklet and the clock
-// the machine's time follows. In test mode (?test, with the program's --keys and --clock as
-// ?keys= and ?clock=) the machine runs on virtual time as a headless run does: the keys typed
-// are typed at the script's current instant, and window.pcPage.test says what comes next.
+// the machine's time follows. With ?test the page also loads page_test.js, its test API, and
+// (with ?test alone, not ?test=real) the machine runs on virtual time as a headless run does.
 'use strict';
 (function () {
   const SAMPLE_RATE = 48000;
@@ -13,14 +12,9 @@
   const HEIGHT = 400;
 
   const params = new URLSearchParams(location.search);
-  const testMode = params.has('test');
   const args = [];
   for (const name of ['tone', 'volume']) {
     if (params.get(name)) args.push('--' + name, params.get(name));
-  }
-  if (testMode) {
-    args.push('--keys', params.get('keys') || '');
-    if (params.get('clock')) args.push('--clock', params.get('clock'));
   }
 
   const canvas = document.getElementById('screen');
@@ -37,13 +31,19 @@
     return [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
   }
 
+  // The test API's script, when asked for: the page is ready once it is in.
+  const testScript = params.has('test') ? new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'page_test.js';
+    script.onload = resolve;
+    script.onerror = () => reject(new Error('page_test.js did not load'));
+    document.head.appendChild(script);
+  }) : Promise.resolve();
+
   const page = {
     ready: false,
     starting: false,
-    running: false,
-    pauses: 0,
     events: [],
-    firstFrameAt: 0,
     audio: null,
     node: null,
     t0: 0,
@@ -52,14 +52,11 @@
     lastMs: 0,
     wake: null,
     timer: 0,
-    scriptSteps: [],
-    scriptWaiter: null,
-    result: null,
-    finishedWaiters: [],
-    screenWaiters: [],
-    keyTimes: [],
-    onsets: [],
-    rendered: [],
+    // What page_test.js adds (none without ?test): more arguments, its own worklet processor,
+    // and what it hears of the run.
+    test: null,
+    canvas,
+    context,
 
     // --- the clock: the audio clock, smoothed between its updates, never going back ---
     clockNowMs() {
@@ -74,7 +71,6 @@
       return this.lastMs;
     },
     pause(ms, wakeUp) {
-      ++this.pauses;
       this.wake = wakeUp;
       this.timer = setTimeout(() => this.wakeNow(), ms);
     },
@@ -85,32 +81,15 @@
       clearTimeout(this.timer);
       wake();
     },
-
-    // --- test mode: what follows the keys typed so far (-2: events to serve first) ---
-    nextScriptWait(wakeUp) {
-      if (this.events.length || this.screenWaiters.length) wakeUp(-2);
-      else if (this.scriptSteps.length) wakeUp(this.scriptSteps.shift());
-      else this.scriptWaiter = wakeUp;
-    },
-    wakeScript() {
-      const waiter = this.scriptWaiter;
-      if (!waiter) return;
-      this.scriptWaiter = null;
-      this.nextScriptWait(waiter);
-    },
-    scriptStep(ms) {
-      this.scriptSteps.push(ms);
-      this.wakeScript();
-    },
     // Wakes the program to serve what the page queued (it draws its screen when it serves).
     wakeForEvents() {
       this.wakeNow();
-      this.wakeScript();
+      if (this.test) this.test.eventsQueued();
     },
 
     // --- the program's calls ---
     started() {
-      this.running = true;
+      if (this.test) this.test.runStarted();
     },
     samples(first, view) {
       const samples = new Int16Array(view);
@@ -119,12 +98,11 @@
     showFrame(rgba) {
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
-      if (!this.firstFrameAt) this.firstFrameAt = performance.now();
+      if (this.test) this.test.frameShown();
     },
     finished(code, json) {
-      this.result = { status: code, screen: JSON.parse(json) };
       status.textContent = 'The program has ended: reload the page to start again.';
-      for (const resolve of this.finishedWaiters.splice(0)) resolve(this.result);
+      if (this.test) this.test.runFinished({ status: code, screen: JSON.parse(json) });
     },
     failed(message) {
       status.textContent = message;
@@ -133,7 +111,6 @@
 
     // --- keys: queued for the program, which takes them when it next waits ---
     keyDown(e) {
-      this.keyTimes.push(e.timeStamp);
       this.events.push({ down: true, code: e.code, modifiers: modifiers(e), character: character(e) });
       this.wakeForEvents();
     },
@@ -150,13 +127,13 @@
       this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
       this.audio.resume();
       await this.audio.audioWorklet.addModule('speaker_worklet.js');
-      this.node = new AudioWorkletNode(this.audio, 'pc-speaker', {
+      if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
+      this.node = new AudioWorkletNode(this.audio, this.test ? this.test.processor : 'pc-speaker', {
         numberOfInputs: 0,
         outputChannelCount: [1],
-        processorOptions: { record: testMode },
       });
       this.node.connect(this.audio.destination);
-      this.node.port.onmessage = (event) => this.workletMessage(event.data);
+      if (this.test) this.test.workletStarted(this.node);
       while (!this.ready) await new Promise((resolve) => setTimeout(resolve, 10));
       this.t0 = this.audio.currentTime;
       this.node.port.postMessage({
@@ -165,63 +142,7 @@
       });
       overlay.hidden = true;
       canvas.focus();
-      Module.callMain(args);
-    },
-    workletMessage(data) {
-      if (data.type === 'onset') {
-        // When it is heard, by the audio clock's own account of its output, and when the
-        // worklet put it out (this message's arrival, a little after).
-        const stamp = this.audio.getOutputTimestamp();
-        this.onsets.push(stamp.performanceTime + (data.frame / SAMPLE_RATE - stamp.contextTime) * 1000);
-        this.rendered.push(performance.now());
-      } else if (this.replyWaiter) {
-        const resolve = this.replyWaiter;
-        this.replyWaiter = null;
-        resolve(data);
-      }
-    },
-    ask(message) {
-      return new Promise((resolve) => {
-        this.replyWaiter = resolve;
-        this.node.port.postMessage(message);
-      });
-    },
-
-    // What tests and benchmarks use.
-    test: {
-      wait(ms) { page.scriptStep(ms); },
-      end() { page.scriptStep(-1); },
-      finished() {
-        return page.result ? Promise.resolve(page.result)
-                           : new Promise((resolve) => page.finishedWaiters.push(resolve));
-      },
-      async audio() {
-        const reply = await page.ask({ type: 'dump' });
-        return { samples: Array.from(reply.samples), gaps: reply.gaps };
-      },
-      async stats() {
-        const reply = await page.ask({ type: 'stats' });
-        return { late: reply.late, keyTimes: page.keyTimes, onsets: page.onsets,
-                 rendered: page.rendered,
-                 baseLatency: page.audio.baseLatency, outputLatency: page.audio.outputLatency };
-      },
-      started() { return page.running; },
-      // The screen JSON now, as the program serves it when it next waits.
-      screen() {
-        return new Promise((resolve) => {
-          page.screenWaiters.push(resolve);
-          page.wakeForEvents();
-        });
-      },
-      // The canvas as base64 RGBA.
-      canvas() {
-        const data = context.getImageData(0, 0, WIDTH, HEIGHT).data;
-        let text = '';
-        for (let i = 0; i < data.length; i += 0x8000) {
-          text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-        }
-        return btoa(text);
-      },
+      Module.callMain(args.concat(this.test ? this.test.args() : []));
     },
   };
   window.pcPage = page;
@@ -261,7 +182,9 @@
   window.Module = {
     noInitialRun: true,
     page,
-    onRuntimeInitialized() { page.ready = true; },
+    onRuntimeInitialized() {
+      testScript.then(() => { page.ready = true; }, (error) => page.failed(error.message));
+    },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },
   };

@@ -14,11 +14,11 @@ TestMachine::~TestMachine() {
 }
 
 void TestMachine::type(std::string_view script) {
-  const auto parsed = parse_key_script(script);
-  if (const auto* error = std::get_if<KeyScriptError>(&parsed)) {
-    throw std::invalid_argument("key script \"" + std::string(script) + "\" " + error->message);
+  try {
+    load_script(parse_key_script(script));
+  } catch (const KeyScriptError& error) {
+    throw std::invalid_argument("key script \"" + std::string(script) + "\" " + error.what());
   }
-  load_script(std::get<KeyScript>(parsed));
 }
 
 std::string TestMachine::row_text(int row) const {

@@ -1,4 +1,4 @@
-#include "history/recorder.h"
+#include "history/file_recorder.h"
 
 #include <chrono>
 #include <optional>
@@ -9,21 +9,21 @@
 
 namespace history {
 
-std::int64_t Recorder::system_clock_ms() {
+std::int64_t FileRecorder::system_clock_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-Recorder::Recorder(Settings settings)
+FileRecorder::FileRecorder(Settings settings)
     : wall_clock_(settings.wall_clock),
       thread_([this, settings = std::move(settings)] { run(settings); }) {}
 
-Recorder::~Recorder() {
+FileRecorder::~FileRecorder() {
   finish();
 }
 
-void Recorder::record(Event event) {
+void FileRecorder::record(Event event) {
   if (stopped_.load(std::memory_order_relaxed)) return;
   const std::int64_t now = wall_clock_();
   {
@@ -34,12 +34,12 @@ void Recorder::record(Event event) {
   wake_.notify_one();
 }
 
-void Recorder::flush() {
+void FileRecorder::flush() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
-std::string Recorder::finish() {
+std::string FileRecorder::finish() {
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
@@ -50,7 +50,7 @@ std::string Recorder::finish() {
   return problem_;
 }
 
-void Recorder::run(const Settings& settings) {
+void FileRecorder::run(const Settings& settings) {
   auto stop = [this](std::string line) {
     std::lock_guard lock(mutex_);
     problem_ = std::move(line);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/sound/device_sink.h"
 #include "pc/machine_time.h"
 
 struct pa_context;
@@ -15,29 +16,20 @@ struct pa_time_event;
 
 namespace pc::host {
 
-// A playback stream on a PulseAudio server (or one that speaks its protocol), driven from
-// libpulse's own thread.
+// The speaker on a PulseAudio server (or one that speaks its protocol): a playback stream driven
+// from libpulse's own thread.
 //
 // While something sounds it writes a short way ahead of what is being heard, every kPeriod.
 // While nothing sounds it writes silence far ahead and sleeps, waking a few times a second to
 // write more; a change wakes it at once, and it writes over the silence not yet heard, so a
 // tone after a long silence starts as early, and as exactly placed, as one after a short gap.
 // Writing by position (not by the server's requests) is what makes both possible.
-class PulseStream {
+//
+// While the feed is quiet it is still asked for every sample the stream plays, a few times a
+// second, and what it gives (silence) is let go: so it keeps in step. Once the server has gone
+// the feed is still asked now and then to keep up (its files).
+class PulseSink final : public DeviceSink {
  public:
-  // What the stream plays, asked from the stream's thread.
-  class Feed {
-   public:
-    virtual ~Feed() = default;
-    // Fills `count` samples; the first is heard `heard_in` from now.
-    virtual void fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) = 0;
-    // True while silence may be written ahead without asking: nothing sounds and nothing is
-    // waiting to. While quiet, the feed is still asked for every sample the stream plays, a
-    // few times a second, and what it gives (silence) is let go: so it keeps in step. Also
-    // called, and its answer let go, to keep the feed up to date once the server has gone.
-    virtual bool quiet() = 0;
-  };
-
   // While sounding: how often the stream writes, and how far ahead of what is heard it keeps
   // (at least; more where the server holds more on its way to the device, up to kMaxAhead).
   static constexpr Nanoseconds kPeriod = milliseconds(10);
@@ -49,23 +41,22 @@ class PulseStream {
   static constexpr Nanoseconds kQuietAhead = milliseconds(600);
   static constexpr Nanoseconds kQuietPeriod = milliseconds(250);
 
-  explicit PulseStream(Feed& feed);
-  ~PulseStream();
-  PulseStream(const PulseStream&) = delete;
-  PulseStream& operator=(const PulseStream&) = delete;
+  // Connects to the server (the default one, or $PULSE_SERVER); throws std::runtime_error, with
+  // the reason, where none answers.
+  PulseSink(DeviceFeed& feed, const std::string& client_name);
+  ~PulseSink() override;
+  PulseSink(const PulseSink&) = delete;
+  PulseSink& operator=(const PulseSink&) = delete;
 
-  // Connects to the server (the default one, or $PULSE_SERVER); false, with the reason, where
-  // none answers.
-  bool open(const std::string& client_name, std::string& why);
-  // After a successful open(): starts playing, asking the feed from now on.
-  void start();
-  // From any flow, cheap, and safe with locks held: something may sound; a sleeping stream
-  // wakes and writes it.
-  void wake();
-  // Stops writing now, for a process about to end: nothing is drained.
-  void stop();
+  bool plays() const override { return true; }
   // How far ahead of what is heard the stream writes while sounding.
-  Nanoseconds ahead() const;
+  Nanoseconds ahead() const override { return ahead_; }
+  // Starts playing, asking the feed from now on.
+  void start() override;
+  // A sleeping stream wakes and writes what now sounds.
+  void wake() override;
+  // Stops writing now: nothing is drained.
+  void stop() override;
 
   struct Stats {
     std::uint64_t writes = 0;
@@ -78,10 +69,18 @@ class PulseStream {
   Stats stats() const;
 
  private:
+  // The steps of opening, with the mainloop locked but for the first; each throws on failure.
+  void connect(const std::string& client_name);
+  void connect_stream();
+  void await_timing();
+  void choose_lead();
+  void watch_wake_ups();
   // Waits, with the mainloop locked, until `ready` says yes or no (true or false), or the server
   // has taken too long.
   template <typename Ready>
   bool wait_for(Ready ready);
+  // The reason the server gave for the last failure (or its silence).
+  std::string failure() const;
   // On the stream's thread, with the mainloop locked.
   void tick();
   void go_quiet();
@@ -103,7 +102,7 @@ class PulseStream {
   void ask_timing();
   void close();
 
-  Feed& feed_;
+  DeviceFeed& feed_;
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;

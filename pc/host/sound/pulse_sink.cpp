@@ -1,4 +1,4 @@
-#include "pc/host/sound/pulse_stream.h"
+#include "pc/host/sound/pulse_sink.h"
 
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 #include "pc/audio/sample_clock.h"
 #include "pc/host/realtime_thread.h"
@@ -42,31 +43,41 @@ std::int64_t samples_in(Nanoseconds t) {
   return t * kSampleRate / kNanosecondsPerSecond;
 }
 
-Nanoseconds time_of(std::int64_t samples) {
-  return samples * kNanosecondsPerSecond / kSampleRate;
-}
-
 std::uint32_t bytes_in(Nanoseconds t) {
   return static_cast<std::uint32_t>(samples_in(t)) * kBytesPerSample;
 }
 
 }  // namespace
 
-PulseStream::PulseStream(Feed& feed) : feed_(feed) {}
+PulseSink::PulseSink(DeviceFeed& feed, const std::string& client_name) : feed_(feed) {
+  const StderrMuted muted;
+  connect(client_name);
+  try {
+    connect_stream();
+    await_timing();
+  } catch (...) {
+    pa_threaded_mainloop_unlock(mainloop_);
+    close();
+    throw;
+  }
+  choose_lead();
+  watch_wake_ups();
+  pa_threaded_mainloop_unlock(mainloop_);
+}
 
-PulseStream::~PulseStream() {
+PulseSink::~PulseSink() {
   close();
 }
 
 template <typename Ready>
-bool PulseStream::wait_for(Ready ready) {
+bool PulseSink::wait_for(Ready ready) {
   timed_out_ = false;
   pa_time_event* deadline = pa_context_rttime_new(
       context_, pa_rtclock_now() + kConnectTimeout,
       [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-        auto* stream = static_cast<PulseStream*>(self);
-        stream->timed_out_ = true;
-        pa_threaded_mainloop_signal(stream->mainloop_, 0);
+        auto* sink = static_cast<PulseSink*>(self);
+        sink->timed_out_ = true;
+        pa_threaded_mainloop_signal(sink->mainloop_, 0);
       },
       this);
   std::optional<bool> answer;
@@ -75,24 +86,28 @@ bool PulseStream::wait_for(Ready ready) {
   return answer.value_or(false);
 }
 
-bool PulseStream::open(const std::string& client_name, std::string& why) {
-  const StderrMuted muted;
+std::string PulseSink::failure() const {
+  return timed_out_ ? "the PulseAudio server did not answer"
+                    : pa_strerror(pa_context_errno(context_));
+}
+
+// The context on the server, the mainloop running and locked once this returns.
+void PulseSink::connect(const std::string& client_name) {
   mainloop_ = pa_threaded_mainloop_new();
-  if (mainloop_ == nullptr) {
-    why = "no PulseAudio main loop";
-    return false;
-  }
+  if (mainloop_ == nullptr) throw std::runtime_error("no PulseAudio main loop");
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
   context_ = pa_context_new(api, client_name.c_str());
-  const auto signal = [](auto*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseStream*>(self)->mainloop_, 0);
-  };
-  pa_context_set_state_callback(context_, signal, this);
+  pa_context_set_state_callback(
+      context_,
+      [](pa_context*, void* self) {
+        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->mainloop_, 0);
+      },
+      this);
   // Never start a server of our own: a user without one runs on another device, or silent.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    why = pa_strerror(pa_context_errno(context_));
+    const std::string why = pa_strerror(pa_context_errno(context_));
     close();
-    return false;
+    throw std::runtime_error(why);
   }
   pa_threaded_mainloop_lock(mainloop_);
   running_ = pa_threaded_mainloop_start(mainloop_) == 0;
@@ -103,19 +118,24 @@ bool PulseStream::open(const std::string& client_name, std::string& why) {
                            return std::nullopt;
                          });
   if (!connected) {
-    why = timed_out_ ? "the PulseAudio server did not answer"
-                     : pa_strerror(pa_context_errno(context_));
+    const std::string why = failure();
     pa_threaded_mainloop_unlock(mainloop_);
     close();
-    return false;
+    throw std::runtime_error(why);
   }
+}
 
+void PulseSink::connect_stream() {
   const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
   stream_ = pa_stream_new(context_, "speaker", &spec, nullptr);
-  pa_stream_set_state_callback(stream_, signal, this);
-  pa_stream_set_underflow_callback(
-      stream_, [](pa_stream*, void* self) { ++static_cast<PulseStream*>(self)->underflows_; },
+  pa_stream_set_state_callback(
+      stream_,
+      [](pa_stream*, void* self) {
+        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->mainloop_, 0);
+      },
       this);
+  pa_stream_set_underflow_callback(
+      stream_, [](pa_stream*, void* self) { ++static_cast<PulseSink*>(self)->underflows_; }, this);
   // The stream writes by its own clock, not at the server's requests, so the requests are
   // made rare (each wakes the stream); without PA_STREAM_ADJUST_LATENCY the server's share of
   // the latency then follows from its buffer. The silence written ahead sits beyond that, in
@@ -137,46 +157,48 @@ bool PulseStream::open(const std::string& client_name, std::string& why) {
         if (!PA_STREAM_IS_GOOD(state)) return false;
         return std::nullopt;
       });
-  const bool timed = ready && wait_for([this]() -> std::optional<bool> {
-                       if (pa_stream_get_timing_info(stream_) != nullptr) return true;
-                       if (!timing_asked_) {
-                         timing_asked_ = true;
-                         ask_timing();
-                       }
-                       if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) return false;
-                       return std::nullopt;
-                     });
-  if (!timed) {
-    why = timed_out_ ? "the PulseAudio server did not answer"
-                     : pa_strerror(pa_context_errno(context_));
-    pa_threaded_mainloop_unlock(mainloop_);
-    close();
-    return false;
-  }
+  if (!ready) throw std::runtime_error(failure());
+}
+
+void PulseSink::await_timing() {
+  const bool timed = wait_for([this]() -> std::optional<bool> {
+    if (pa_stream_get_timing_info(stream_) != nullptr) return true;
+    if (!timing_asked_) {
+      timing_asked_ = true;
+      ask_timing();
+    }
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) return false;
+    return std::nullopt;
+  });
+  if (!timed) throw std::runtime_error(failure());
+}
+
+void PulseSink::choose_lead() {
   // Ahead of what the server holds on its way to the device, with a period's room. A server
   // that holds far more has rendered silence ahead before the stream came (a null sink that
   // had none does): that passes, and the stream keeps to its own lead.
   const Nanoseconds held = held_by_server();
   ahead_ =
       held > kMaxAhead ? kAhead : std::clamp(held + kPeriod + kRewriteMargin, kAhead, kMaxAhead);
-
-  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake_fd_ >= 0) {
-    wake_event_ = api->io_new(
-        api, wake_fd_, PA_IO_EVENT_INPUT,
-        [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
-          std::uint64_t count = 0;
-          if (::read(fd, &count, sizeof count) < 0) count = 0;
-          auto* stream = static_cast<PulseStream*>(self);
-          if (stream->quiet_) stream->go_sounding();
-        },
-        this);
-  }
-  pa_threaded_mainloop_unlock(mainloop_);
-  return true;
 }
 
-void PulseStream::start() {
+// A port write wakes a quiet stream through an eventfd: cheap from any flow, never waiting.
+void PulseSink::watch_wake_ups() {
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0) return;
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  wake_event_ = api->io_new(
+      api, wake_fd_, PA_IO_EVENT_INPUT,
+      [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+        std::uint64_t count = 0;
+        if (::read(fd, &count, sizeof count) < 0) count = 0;
+        auto* sink = static_cast<PulseSink*>(self);
+        if (sink->quiet_) sink->go_sounding();
+      },
+      this);
+}
+
+void PulseSink::start() {
   pa_threaded_mainloop_lock(mainloop_);
   // Silence first, then play, then look at once at what the feed has.
   quiet_ = true;
@@ -188,17 +210,13 @@ void PulseStream::start() {
   timer_ = pa_context_rttime_new(
       context_, pa_rtclock_now(),
       [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-        static_cast<PulseStream*>(self)->tick();
+        static_cast<PulseSink*>(self)->tick();
       },
       this);
   pa_threaded_mainloop_unlock(mainloop_);
 }
 
-Nanoseconds PulseStream::ahead() const {
-  return ahead_;
-}
-
-bool PulseStream::heard_position(std::int64_t& position) {
+bool PulseSink::heard_position(std::int64_t& position) {
   pa_usec_t heard = 0;
   if (pa_stream_get_time(stream_, &heard) < 0) return false;
   const pa_usec_t now = pa_rtclock_now();
@@ -220,13 +238,13 @@ bool PulseStream::heard_position(std::int64_t& position) {
   return true;
 }
 
-Nanoseconds PulseStream::held_by_server() const {
+Nanoseconds PulseSink::held_by_server() const {
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
   if (timing == nullptr) return 0;
   return static_cast<Nanoseconds>(timing->sink_usec + timing->transport_usec) * 1000;
 }
 
-std::int64_t PulseStream::taken_ahead() const {
+std::int64_t PulseSink::taken_ahead() const {
   const std::int64_t taken = samples_in(held_by_server() + kRewriteMargin);
   // A server can claim far more: a null sink that had no stream has rendered silence seconds
   // ahead, which it cannot take back. What is written behind what it has taken is dropped
@@ -234,35 +252,35 @@ std::int64_t PulseStream::taken_ahead() const {
   return std::min(taken, samples_in(ahead_ - kPeriod));
 }
 
-void PulseStream::ask_timing() {
+void PulseSink::ask_timing() {
   timing_at_ = pa_rtclock_now();
   pa_operation* update = pa_stream_update_timing_info(
       stream_,
       [](pa_stream*, int, void* self) {
-        pa_threaded_mainloop_signal(static_cast<PulseStream*>(self)->mainloop_, 0);
+        pa_threaded_mainloop_signal(static_cast<PulseSink*>(self)->mainloop_, 0);
       },
       this);
   if (update != nullptr) pa_operation_unref(update);
 }
 
-void PulseStream::schedule(Nanoseconds after) {
+void PulseSink::schedule(Nanoseconds after) {
   // Fresh timing for the next tick: every kTimingEvery while sounding, at every quiet tick.
   if (after >= kQuietPeriod || pa_rtclock_now() - timing_at_ >= kTimingEvery) ask_timing();
   pa_context_rttime_restart(context_, timer_,
                             pa_rtclock_now() + static_cast<pa_usec_t>(after / 1000));
 }
 
-void PulseStream::feed_to(std::int64_t end, bool write) {
+void PulseSink::feed_to(std::int64_t end, bool write) {
   if (end <= fed_) return;
   std::int64_t heard = fed_;
   heard_position(heard);
   block_.resize(static_cast<std::size_t>(end - fed_));
-  feed_.fill(block_.data(), block_.size(), time_of(fed_ - heard));
+  feed_.fill(block_.data(), block_.size(), audio::duration_of_samples(fed_ - heard));
   if (write) send(fed_);
   fed_ = end;
 }
 
-void PulseStream::send(std::int64_t at) {
+void PulseSink::send(std::int64_t at) {
   // Relative to where the server's write index stands, not absolute: so the server counts
   // what it holds, and asks for nothing while it holds enough.
   pa_stream_write(stream_, block_.data(), block_.size() * kBytesPerSample, nullptr,
@@ -271,13 +289,13 @@ void PulseStream::send(std::int64_t at) {
   ++writes_;
 }
 
-void PulseStream::write_silence_to(std::int64_t end) {
+void PulseSink::write_silence_to(std::int64_t end) {
   if (end <= sent_) return;
   block_.assign(static_cast<std::size_t>(end - sent_), 0);
   send(sent_);
 }
 
-void PulseStream::tick() {
+void PulseSink::tick() {
   if (!scheduled_) {
     // The stream's thread writes a few milliseconds ahead of what is heard: on a loaded
     // machine an ordinary thread wakes too late for that.
@@ -325,7 +343,7 @@ void PulseStream::tick() {
   schedule(kPeriod);
 }
 
-void PulseStream::go_quiet() {
+void PulseSink::go_quiet() {
   quiet_ = true;
   quiet_ticks_ = 0;
   armed_.store(true);
@@ -334,7 +352,7 @@ void PulseStream::go_quiet() {
   schedule(kQuietPeriod);
 }
 
-void PulseStream::go_sounding() {
+void PulseSink::go_sounding() {
   quiet_ = false;
   armed_.store(false);
   std::int64_t heard = 0;
@@ -346,7 +364,7 @@ void PulseStream::go_sounding() {
   tick();
 }
 
-void PulseStream::wake() {
+void PulseSink::wake() {
   if (!armed_.exchange(false)) return;
   const std::uint64_t one = 1;
   if (::write(wake_fd_, &one, sizeof one) < 0) {
@@ -354,13 +372,13 @@ void PulseStream::wake() {
   }
 }
 
-void PulseStream::stop() {
+void PulseSink::stop() {
   if (!running_) return;
   pa_threaded_mainloop_stop(mainloop_);
   running_ = false;
 }
 
-void PulseStream::close() {
+void PulseSink::close() {
   stop();
   if (mainloop_ != nullptr) {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
@@ -385,7 +403,7 @@ void PulseStream::close() {
   wake_fd_ = -1;
 }
 
-PulseStream::Stats PulseStream::stats() const {
+PulseSink::Stats PulseSink::stats() const {
   return {writes_.load(), rewrites_.load(), underflows_.load(), server_ahead_.load(),
           realtime_.load()};
 }

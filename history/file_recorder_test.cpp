@@ -1,4 +1,4 @@
-#include "history/recorder.h"
+#include "history/file_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ constexpr std::int64_t kWallClockMs = 1'797'757'200'000;
 // The wall clock of the tests: where they set it.
 std::atomic<std::int64_t> wall_clock_ms{kWallClockMs};
 
-Recorder::Settings settings_for(const std::filesystem::path& path, const std::string& program) {
+FileRecorder::Settings settings_for(const std::filesystem::path& path, const std::string& program) {
   wall_clock_ms = kWallClockMs;
   return {path, false, {program, "0.1.0", kWallClockMs}, [] { return wall_clock_ms.load(); }};
 }
@@ -58,11 +58,11 @@ void record_a_round(DrillLog& log) {
   log.round_ended(1, 2, 67.5, "KEEP PRACTICING!");
 }
 
-TEST(Recorder, ACopydrillRoundAsItHappened) {
+TEST(FileRecorder, ACopydrillRoundAsItHappened) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "h.sqlite3";
-  Recorder recorder(settings_for(path, "copydrill"));
-  DrillLog log(&recorder);
+  FileRecorder recorder(settings_for(path, "copydrill"));
+  DrillLog log(recorder);
   record_a_round(log);
   EXPECT_EQ(recorder.finish(), "");
 
@@ -87,11 +87,11 @@ TEST(Recorder, ACopydrillRoundAsItHappened) {
             "2|1|324|40|skip\n");
 }
 
-TEST(Recorder, GrouptrainerStretchesOfTimeAndCharacters) {
+TEST(FileRecorder, GrouptrainerStretchesOfTimeAndCharacters) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "h.sqlite3";
-  Recorder recorder(settings_for(path, "grouptrainer"));
-  TrainerLog log(&recorder);
+  FileRecorder recorder(settings_for(path, "grouptrainer"));
+  TrainerLog log(recorder);
   TrainerSetting setting{13, 18, 700, 0, false, TrainerMode::learn};
   wall_clock_ms = kWallClockMs + 1000;
   log.setting_is(1000 * kMs, setting);
@@ -124,11 +124,11 @@ TEST(Recorder, GrouptrainerStretchesOfTimeAndCharacters) {
             "3|9800|sent|R\n");
 }
 
-TEST(Recorder, EachAnswerIsCommittedWhileTheSessionRuns) {
+TEST(FileRecorder, EachAnswerIsCommittedWhileTheSessionRuns) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "h.sqlite3";
-  Recorder recorder(settings_for(path, "copydrill"));
-  DrillLog log(&recorder);
+  FileRecorder recorder(settings_for(path, "copydrill"));
+  DrillLog log(recorder);
   log.round_started(0, 20, 180, 3);
   log.character_started(1, 'A');
   log.key_judged('b', 20, Judgement::wrong);
@@ -142,7 +142,7 @@ TEST(Recorder, EachAnswerIsCommittedWhileTheSessionRuns) {
 
 // Two programs at once on one file, while a third holds the write lock for a while at the start:
 // each waits its turn and records all of its session.
-TEST(Recorder, TwoProgramsAtOnceBothRecordEverything) {
+TEST(FileRecorder, TwoProgramsAtOnceBothRecordEverything) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "h.sqlite3";
   testing::database_at_version(path, latest_schema_version()).execute("PRAGMA journal_mode = WAL");
@@ -151,8 +151,8 @@ TEST(Recorder, TwoProgramsAtOnceBothRecordEverything) {
 
   constexpr int kCharacters = 300;
   auto drill = [&] {
-    Recorder recorder(settings_for(path, "copydrill"));
-    DrillLog log(&recorder);
+    FileRecorder recorder(settings_for(path, "copydrill"));
+    DrillLog log(recorder);
     log.round_started(0, 20, 180, kCharacters);
     for (int n = 1; n <= kCharacters; ++n) {
       log.character_started(n, 'K');
@@ -162,8 +162,8 @@ TEST(Recorder, TwoProgramsAtOnceBothRecordEverything) {
     return recorder.finish();
   };
   auto trainer = [&] {
-    Recorder recorder(settings_for(path, "grouptrainer"));
-    TrainerLog log(&recorder);
+    FileRecorder recorder(settings_for(path, "grouptrainer"));
+    TrainerLog log(recorder);
     log.setting_is(0, {13, 18, 700, 0, false, TrainerMode::practice});
     for (int n = 1; n <= kCharacters; ++n) {
       log.character_sent(n * kMs, 'E');
@@ -191,13 +191,13 @@ TEST(Recorder, TwoProgramsAtOnceBothRecordEverything) {
   EXPECT_EQ(rows(path, "SELECT ended_ms FROM trainer_settings"), "301\n");
 }
 
-TEST(Recorder, AFileItMustNotWriteGivesOneLineAndIsLeftAlone) {
+TEST(FileRecorder, AFileItMustNotWriteGivesOneLineAndIsLeftAlone) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "notes.sqlite3";
   const std::string notes = "my notes, not a database\n";
   { std::ofstream(path, std::ios::binary) << notes; }
-  Recorder recorder(settings_for(path, "copydrill"));
-  DrillLog log(&recorder);
+  FileRecorder recorder(settings_for(path, "copydrill"));
+  DrillLog log(recorder);
   record_a_round(log);
   const std::string line = recorder.finish();
   EXPECT_EQ(line, "history not recorded: " + path.string() +

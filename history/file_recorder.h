@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/events.h"
+#include "history/recorder.h"
+
+namespace history {
+
+// Records one session in the history file, off the caller's timing: events go into a queue and
+// a thread of its own opens the file and commits them as they come. A file that cannot be
+// recorded in is left alone; the program runs on and finish() says why, in one line.
+class FileRecorder final : public Recorder {
+ public:
+  struct Settings {
+    std::filesystem::path path;
+    bool create_directories = false;  // for the default place, whose directory may be new
+    SessionStarted session;
+    // Unix time in milliseconds, read as each event is recorded.
+    std::function<std::int64_t()> wall_clock = system_clock_ms;
+  };
+
+  static std::int64_t system_clock_ms();
+
+  explicit FileRecorder(Settings settings);
+  ~FileRecorder() override;
+  FileRecorder(const FileRecorder&) = delete;
+  FileRecorder& operator=(const FileRecorder&) = delete;
+
+  // Never waits for the file: at most a short lock to append to the queue.
+  void record(Event event) override;
+
+  // Waits until everything recorded so far has been written (or recording has stopped).
+  void flush();
+
+  // Writes what is still queued and closes the file. Empty when everything was recorded, else
+  // one line saying what was not and why ("history not recorded: ...").
+  std::string finish();
+
+ private:
+  void run(const Settings& settings);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::function<std::int64_t()> wall_clock_;
+  std::vector<StampedEvent> queue_;
+  bool writing_ = false;
+  bool finishing_ = false;
+  std::atomic<bool> stopped_{false};
+  std::string problem_;
+  std::thread thread_;
+};
+
+}  // namespace history

@@ -1,0 +1,95 @@
+// The runs on the real machine: the terminal and a window, with sound on this computer's
+// output and the history in its file.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "pc/audio/files/sound_file_sink.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/sound/speaker_output.h"
+#include "pc/host/terminal/terminal_session.h"
+#include "pc/host/window/window_session.h"
+#include "run/modes.h"
+#include "run/run_history.h"
+#include "run/run_outputs.h"
+#include "run/tell.h"
+
+namespace run {
+namespace {
+
+using FrontEndFor = std::function<std::unique_ptr<pc::FrontEnd>(pc::Machine&)>;
+
+int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program,
+                const FrontEndFor& front_end_for) {
+  RunOutputs outputs(output_paths(options));
+  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
+  pc::MachineConfig config;
+  config.clock_at_start = pc::host::HostMachine::local_time_of_day();
+  pc::host::HostMachine machine(config);
+  RunHistory history(name, options, true, machine.now());
+  const std::unique_ptr<pc::FrontEnd> front_end = front_end_for(machine);
+  // Sound starts before the screen and the program, and stops after them. Its one message (no
+  // audio device) is shown before the screen takes over, and again once a front end that
+  // covered the terminal has given it back, where it is read.
+  std::optional<pc::audio::SoundFileSink> files;
+  if (!outputs.sound_files().empty()) {
+    files.emplace(outputs.sound_files(), pc::audio::SoundFileSink::Batching::none);
+  }
+  std::ostringstream notices;
+  std::optional<pc::host::SpeakerOutput> sound;
+  sound.emplace(machine,
+                pc::host::SpeakerOutput::Options{options.sound, files ? &*files : nullptr, {}},
+                notices, name);
+  std::cerr << notices.str() << std::flush;
+
+  const RunEnd end = run_program(program, machine, front_end.get(), history.recorder());
+
+  // The process ends next: the shell's prompt should not wait for the sound server.
+  sound->abandon_device();
+  sound.reset();
+  // The terminal is back to normal here: messages go below the program's last screen.
+  if (front_end->covers_terminal()) std::cerr << notices.str();
+  if (const auto message = end_message(end)) tell(name, *message);
+  for (const std::string& line : history.finish()) tell(name, line);
+  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
+    return cannot_write(name, failures);
+  }
+  return exit_status(end);
+}
+
+}  // namespace
+
+int run_on_terminal(const std::string& name, const RunOptions& options,
+                    const ProgramEntry& program) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    tell(name,
+         "needs a terminal: standard input and output must be one (or run it headless with "
+         "--keys; see --help)");
+    return 2;
+  }
+  return run_on_host(name, options, program, [](pc::Machine& machine) {
+    pc::host::TerminalSessionOptions terminal;
+    terminal.capabilities = pc::host::TerminalSession::capabilities_from_environment();
+    return std::make_unique<pc::host::TerminalSession>(machine, terminal);
+  });
+}
+
+int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  if (!pc::host::WindowSession::window_system_available()) {
+    tell(name, "--window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return 2;
+  }
+  return run_on_host(name, options, program, [&](pc::Machine& machine) {
+    pc::host::WindowOptions window;
+    window.title = name;
+    window.aspect = options.aspect_4_3 ? pc::host::PictureAspect::four_by_three
+                                       : pc::host::PictureAspect::square_pixels;
+    window.full_screen = options.full_screen;
+    return std::make_unique<pc::host::WindowSession>(machine, window);
+  });
+}
+
+}  // namespace run

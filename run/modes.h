@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "run/run_options.h"
+#include "run/run_program.h"
+
+// The runs a command line can ask for, each composed of a machine, a front end, the speaker's
+// sink and the history (see run_program). Each gives the process's exit status.
+namespace run {
+
+// On this computer: the terminal, a window of its own, headless on the simulator with a key
+// script, and the report of the history.
+int run_on_terminal(const std::string& name, const RunOptions& options,
+                    const ProgramEntry& program);
+int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+int run_report(const std::string& name, const RunOptions& options);
+
+// In a browser page: on the page's machine, or in its test mode on the simulator.
+int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+int run_page_test(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+
+}  // namespace run

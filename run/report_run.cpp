@@ -1,0 +1,35 @@
+// The report of the learner's history, printed instead of a run.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "history/report/print_report.h"
+#include "run/modes.h"
+#include "run/run_history.h"
+#include "run/tell.h"
+
+namespace run {
+
+int run_report(const std::string& name, const RunOptions& options) {
+  if (options.report_since && !history::is_report_date(*options.report_since)) {
+    tell(name, "--since takes a date YYYY-MM-DD, not '" + *options.report_since + "'");
+    return 2;
+  }
+  const std::filesystem::path path = history_path(options, true);
+  if (path.empty()) {
+    tell(name,
+         "no place for the history (neither XDG_DATA_HOME nor HOME is set); name it with "
+         "--history FILE");
+    return 1;
+  }
+  history::ReportOptions report;
+  report.since = options.report_since;
+  report.last = options.report_last;
+  report.format = options.report_format == "csv"    ? history::ReportFormat::csv
+                  : options.report_format == "json" ? history::ReportFormat::json
+                                                    : history::ReportFormat::text;
+  report.terminal = isatty(STDOUT_FILENO) != 0;
+  return history::print_report(name, path, report, std::cout, std::cerr);
+}
+
+}  // namespace run

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/file_recorder.h"
+#include "history/recorder.h"
+#include "pc/machine_time.h"
+#include "run/run_options.h"
+
+namespace run {
+
+// Where a run's history goes: --history, or, on the real machine, the default place. Empty with
+// --no-history, for a headless run without --history, and when there is no default place.
+std::filesystem::path history_path(const RunOptions& options, bool real_machine);
+
+// The learner's history of one run: recorded in its file on a thread of its own, or kept
+// nowhere.
+class RunHistory {
+ public:
+  // For a session that began `machine_time` ago.
+  RunHistory(const std::string& program, const RunOptions& options, bool real_machine,
+             pc::Nanoseconds machine_time);
+
+  history::Recorder& recorder();
+  // Once the program is done: waits for the history to be written; what was not recorded,
+  // one line each.
+  std::vector<std::string> finish();
+
+ private:
+  std::unique_ptr<history::FileRecorder> file_;
+  history::NullRecorder nowhere_;
+  bool no_place_ = false;  // kept nowhere only because there is no default place
+};
+
+}  // namespace run

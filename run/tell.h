@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace run {
+
+// One line to the user on standard error, after the program's name.
+void tell(const std::string& program, std::string_view line);
+
+// Tells every failure of a run's outputs; the exit status of such a run (2).
+int cannot_write(const std::string& program, const std::vector<std::string>& failures);
+
+}  // namespace run
