@@ -17,9 +17,9 @@
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/character_set.h"
+#include "grouptrainer/trainer/design_timing.h"
 #include "grouptrainer/trainer/keying.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "grouptrainer/trainer/timing.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/speaker_output.h"
 #include "pc/testing/port_event_log.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
 
   // 120 wpm: 10 ms elements, the most edges a second the trainer makes.
   const Spacing spacing = compute_spacing(120, 120);
-  const Timing timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
+  const DesignTiming timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
   RandomDraw random;
   random.seed_random(1);
   std::vector<pc::Nanoseconds> wake_lateness;

@@ -18,9 +18,9 @@
 #include "copydrill/drill/drill_parts.h"
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/trainer/character_set.h"
+#include "grouptrainer/trainer/design_timing.h"
 #include "grouptrainer/trainer/keying.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "grouptrainer/trainer/timing.h"
 #include "history/recorder.h"
 #include "history/trainer_log.h"
 #include "pc/host/host_machine.h"
@@ -105,7 +105,7 @@ void keying_stretch(double seconds, history::Recorder* recorder, Figures& figure
   history::TrainerLog log(recorder);
   log.setting_is(machine.now(), {120, 120, 700, 7, true, history::TrainerMode::practice});
   const Spacing spacing = compute_spacing(120, 120);
-  const Timing timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
+  const DesignTiming timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
   RandomDraw random;
   random.seed_random(1);
   const pc::Nanoseconds start = machine.now();

@@ -7,9 +7,9 @@
 #include "grouptrainer/console/console.h"
 #include "grouptrainer/console/key_code.h"
 #include "grouptrainer/console/speaker.h"
+#include "grouptrainer/trainer/design_timing.h"
 #include "grouptrainer/trainer/random_draw.h"
 #include "grouptrainer/trainer/standard_timing.h"
-#include "grouptrainer/trainer/timing.h"
 #include "history/trainer_log.h"
 #include "pc/machine_fwd.h"
 
@@ -64,7 +64,7 @@ class GroupTrainerProgram {
   std::int16_t char_rate_ = 0;
   std::int16_t frequency_ = 0;
   TimingStyle style_;
-  Timing timing_;
+  DesignTiming timing_;
   StandardTiming standard_timing_;
   std::int16_t group_ = 0;
   bool previous_groups_ = false;

@@ -19,11 +19,11 @@ void send_pattern(Speaker& speaker, std::string_view pattern, std::int16_t frequ
   }
 }
 
-void keep_character_pause(Speaker& speaker, const Timing& timing) {
+void keep_character_pause(Speaker& speaker, const DesignTiming& timing) {
   speaker.gap(counts(timing.char_gap - 1, timing.unit));
 }
 
-void keep_group_pause(Speaker& speaker, const Timing& timing) {
+void keep_group_pause(Speaker& speaker, const DesignTiming& timing) {
   speaker.gap(counts(timing.word_gap - timing.char_gap - 1, timing.unit));
 }
 

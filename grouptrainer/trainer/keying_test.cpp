@@ -20,7 +20,7 @@ class KeyingTest : public testing::Test {
   Speaker speaker_{machine_};
 };
 
-Timing timing_for(std::int16_t wpm_rate, std::int16_t char_rate) {
+DesignTiming timing_for(std::int16_t wpm_rate, std::int16_t char_rate) {
   const Spacing spacing = compute_spacing(char_rate, wpm_rate);
   return {compute_unit(char_rate), spacing.word_gap, spacing.char_gap};
 }
@@ -70,7 +70,7 @@ TEST_F(KeyingTest, TheTimingTableHoldsToTheNanosecond) {
   };
   for (const auto& row : table) {
     machine_.port_log().clear();
-    const Timing timing = timing_for(row.wpm_rate, row.char_rate);
+    const DesignTiming timing = timing_for(row.wpm_rate, row.char_rate);
     send_pattern(speaker_, ".", 700, timing.unit);
     keep_character_pause(speaker_, timing);
     send_pattern(speaker_, "-", 700, timing.unit);
@@ -88,7 +88,7 @@ TEST_F(KeyingTest, TheTimingTableHoldsToTheNanosecond) {
 }
 
 TEST_F(KeyingTest, TenThousandPracticeCharactersEndAtTheSumOfTheirDurations) {
-  const Timing timing = timing_for(13, 18);
+  const DesignTiming timing = timing_for(13, 18);
   RandomDraw random;
   random.seed_random(30);
   std::int64_t counts = 0;
