@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grouptrainer/testing/tone_trace.h"
+#include "grouptrainer/trainer/standard_timing.h"
 #include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
