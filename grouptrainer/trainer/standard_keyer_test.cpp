@@ -34,7 +34,7 @@ TEST_F(StandardKeyerTest, KeysItsSpacesAtThePitchAsked) {
       if (words_rate_after) keyer_.set_wpm_rate(row.wpm_rate);
       keyer_.set_frequency(row.frequency);
       const StandardTiming t = compute_standard_timing(row.char_rate, row.wpm_rate);
-      const std::uint16_t divider = standard_divider(row.frequency);
+      const std::uint16_t divider = standard_divider(static_cast<std::uint16_t>(row.frequency));
       const pc::Nanoseconds start = machine_.now();
       keyer_.send_pattern(".");
       keyer_.keep_character_pause();
