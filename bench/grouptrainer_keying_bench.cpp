@@ -17,9 +17,9 @@
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/character_set.h"
-#include "grouptrainer/trainer/keying.h"
+#include "grouptrainer/trainer/design_keyer.h"
+#include "grouptrainer/trainer/design_timing.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "grouptrainer/trainer/timing.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/testing/port_event_log.h"
@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
 
   // 120 wpm: 10 ms elements, the most edges a second the trainer makes.
   const Spacing spacing = compute_spacing(120, 120);
-  const Timing timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
+  const DesignTiming timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
+  DesignKeyer keyer(speaker);
+  keyer.set_rates(120, 120);
+  keyer.set_frequency(700);
   RandomDraw random;
   random.seed_random(1);
   std::vector<pc::Nanoseconds> wake_lateness;
@@ -62,13 +65,13 @@ int main(int argc, char** argv) {
   const auto length = static_cast<pc::Nanoseconds>(run_seconds * 1e9);
   for (int i = 0; machine.real_now() - start < length; ++i) {
     const std::string_view pattern = patterns[static_cast<std::size_t>(random.draw_index(7, true))];
-    send_pattern(speaker, pattern, 700, timing.unit);
-    keep_character_pause(speaker, timing);
+    keyer.send_pattern(pattern);
+    keyer.keep_character_pause();
     wake_lateness.push_back(machine.real_now() - speaker.last_deadline());
     for (const char symbol : pattern) counts += (symbol == '-' ? 4 : 2) * timing.unit;
     counts += (timing.char_gap - 1) * timing.unit;
     if (i % 5 == 4) {
-      keep_group_pause(speaker, timing);
+      keyer.keep_group_pause();
       counts += (timing.word_gap - timing.char_gap - 1) * timing.unit;
     }
   }

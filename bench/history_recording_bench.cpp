@@ -18,9 +18,8 @@
 #include "copydrill/drill/drill_parts.h"
 #include "grouptrainer/console/speaker.h"
 #include "grouptrainer/trainer/character_set.h"
-#include "grouptrainer/trainer/keying.h"
+#include "grouptrainer/trainer/design_keyer.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "grouptrainer/trainer/timing.h"
 #include "history/file_recorder.h"
 #include "history/trainer_log.h"
 #include "pc/host/host_machine.h"
@@ -104,19 +103,20 @@ void keying_stretch(double seconds, history::Recorder& recorder, Figures& figure
   Speaker speaker(machine);
   history::TrainerLog log(recorder);
   log.setting_is(machine.now(), {120, 120, 700, 7, true, history::TrainerMode::practice});
-  const Spacing spacing = compute_spacing(120, 120);
-  const Timing timing{compute_unit(120), spacing.word_gap, spacing.char_gap};
+  DesignKeyer keyer(speaker);
+  keyer.set_rates(120, 120);
+  keyer.set_frequency(700);
   RandomDraw random;
   random.seed_random(1);
   const pc::Nanoseconds start = machine.now();
   const auto length = static_cast<pc::Nanoseconds>(seconds * 1e9);
   for (int i = 0; machine.real_now() - start < length; ++i) {
     const std::int16_t index = random.draw_index(7, 1);
-    send_pattern(speaker, patterns[static_cast<std::size_t>(index)], 700, timing.unit);
+    keyer.send_pattern(patterns[static_cast<std::size_t>(index)]);
     log.character_sent(machine.now(), CHARSET[static_cast<std::size_t>(index)]);
-    keep_character_pause(speaker, timing);
+    keyer.keep_character_pause();
     figures.lateness.push_back(machine.real_now() - speaker.last_deadline());
-    if (i % 5 == 4) keep_group_pause(speaker, timing);
+    if (i % 5 == 4) keyer.keep_group_pause();
   }
   log.ended(machine.now());
 }

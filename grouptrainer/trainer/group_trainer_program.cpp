@@ -3,7 +3,7 @@
 #include "grouptrainer/console/number_text.h"
 #include "grouptrainer/console/program_end.h"
 #include "grouptrainer/trainer/character_set.h"
-#include "grouptrainer/trainer/keying.h"
+#include "grouptrainer/trainer/rates.h"
 #include "grouptrainer/trainer/screen_texts.h"
 #include "grouptrainer/trainer/screens.h"
 
@@ -33,7 +33,10 @@ bool is_accepted_character(KeyCode key) {
 
 GroupTrainerProgram::GroupTrainerProgram(pc::Machine& machine, TimingStyle style,
                                          history::TrainerLog log)
-    : speaker_(machine), console_(machine, speaker_), log_(std::move(log)), style_(style) {}
+    : speaker_(machine),
+      console_(machine, speaker_),
+      keyer_(make_keyer(style, speaker_)),
+      log_(std::move(log)) {}
 
 int GroupTrainerProgram::run() {
   int status = 0;
@@ -71,7 +74,8 @@ void GroupTrainerProgram::start_up() {
   ask_char_rate();
   ask_frequency();
 
-  compute_timing();
+  keyer_->set_rates(char_rate_, wpm_rate_);
+  keyer_->set_frequency(frequency_);
   show_help(console_);
   show_status();
 }
@@ -132,7 +136,7 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
   } else if (key == kAltC) {
     change_char_rate();
   } else if (key == kAltF) {
-    frequency_ = ask_setting(kFrequencyPrompt, frequency_).value_or(frequency_);
+    change_frequency();
   } else if (key == kAltH) {
     show_help(console_);
   } else if (key == kAltW) {
@@ -141,7 +145,7 @@ void GroupTrainerProgram::handle_key(KeyCode key) {
 
   if (wpm_rate_ > char_rate_) {
     char_rate_ = wpm_rate_;
-    compute_timing();
+    keyer_->set_rates(char_rate_, wpm_rate_);
   }
   show_status();
   log_setting();
@@ -162,9 +166,9 @@ void GroupTrainerProgram::send_practice_character() {
   make_room();
   console_.put_char(CHARSET[static_cast<std::size_t>(index)]);
   log_.character_sent(console_.now(), CHARSET[static_cast<std::size_t>(index)]);
-  keep_character_pause();
+  keyer_->keep_character_pause();
   if (group_position_ == kGroupSize - 1) {
-    keep_group_pause();
+    keyer_->keep_group_pause();
     group_position_ = 0;
     // After a wrap onto row 24 the space too needs the room, or it would land on the status line.
     make_room();
@@ -175,28 +179,7 @@ void GroupTrainerProgram::send_practice_character() {
 }
 
 void GroupTrainerProgram::sound_pattern(std::int16_t index) {
-  const std::string_view pattern = patterns[static_cast<std::size_t>(index)];
-  if (style_ == TimingStyle::standard) {
-    send_pattern(speaker_, pattern, frequency_, standard_timing_);
-  } else {
-    send_pattern(speaker_, pattern, frequency_, timing_.unit);
-  }
-}
-
-void GroupTrainerProgram::keep_character_pause() {
-  if (style_ == TimingStyle::standard) {
-    grouptrainer::keep_character_pause(speaker_, standard_timing_);
-  } else {
-    grouptrainer::keep_character_pause(speaker_, timing_);
-  }
-}
-
-void GroupTrainerProgram::keep_group_pause() {
-  if (style_ == TimingStyle::standard) {
-    grouptrainer::keep_group_pause(speaker_, standard_timing_);
-  } else {
-    grouptrainer::keep_group_pause(speaker_, timing_);
-  }
+  keyer_->send_pattern(patterns[static_cast<std::size_t>(index)]);
 }
 
 void GroupTrainerProgram::make_room() {
@@ -219,26 +202,19 @@ void GroupTrainerProgram::change_char_rate() {
   const std::optional<std::int16_t> reply = ask_setting(kCharRatePrompt, char_rate_);
   if (!reply || !is_valid_rate(*reply)) return;
   char_rate_ = *reply;
-  compute_timing();
+  keyer_->set_rates(char_rate_, wpm_rate_);
 }
 
 void GroupTrainerProgram::change_wpm_rate() {
   const std::optional<std::int16_t> reply = ask_setting(kWpmRatePrompt, wpm_rate_);
   if (!reply || !is_valid_rate(*reply)) return;
   wpm_rate_ = *reply;
-  compute_spacing_only();
+  keyer_->set_wpm_rate(wpm_rate_);  // the rate rule: the unit stays
 }
 
-void GroupTrainerProgram::compute_timing() {
-  timing_.unit = compute_unit(char_rate_);
-  compute_spacing_only();
-}
-
-void GroupTrainerProgram::compute_spacing_only() {
-  const Spacing spacing = compute_spacing(char_rate_, wpm_rate_);
-  timing_.word_gap = spacing.word_gap;
-  timing_.char_gap = spacing.char_gap;
-  standard_timing_ = compute_standard_timing(char_rate_, wpm_rate_);
+void GroupTrainerProgram::change_frequency() {
+  frequency_ = ask_setting(kFrequencyPrompt, frequency_).value_or(frequency_);
+  keyer_->set_frequency(frequency_);
 }
 
 void GroupTrainerProgram::show_status() {

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "grouptrainer/console/console.h"
 #include "grouptrainer/console/key_code.h"
 #include "grouptrainer/console/speaker.h"
+#include "grouptrainer/trainer/keyer.h"
 #include "grouptrainer/trainer/random_draw.h"
-#include "grouptrainer/trainer/standard_timing.h"
-#include "grouptrainer/trainer/timing.h"
 #include "history/trainer_log.h"
 #include "pc/machine_fwd.h"
 
@@ -40,8 +40,6 @@ class GroupTrainerProgram {
   void send_practice_character();
   // The character's dots and dashes, each with its element gap, in the timing asked for.
   void sound_pattern(std::int16_t index);
-  void keep_character_pause();
-  void keep_group_pause();
   // Before a character on the text area: from row 24 the text area scrolls up one row.
   void make_room();
   // A row-24 prompt; gives the reply's value.
@@ -49,23 +47,20 @@ class GroupTrainerProgram {
   std::optional<std::int16_t> ask_setting(std::string_view prompt, std::int16_t value);
   void change_char_rate();
   void change_wpm_rate();
-  void compute_timing();
-  void compute_spacing_only();
+  void change_frequency();
   void show_status();
   // Tells the history the setting as it is now.
   void log_setting();
 
   Speaker speaker_;
   Console console_;
+  std::unique_ptr<Keyer> keyer_;  // chosen once, by the timing style
   RandomDraw random_;
   history::TrainerLog log_;
 
   std::int16_t wpm_rate_ = 0;
   std::int16_t char_rate_ = 0;
   std::int16_t frequency_ = 0;
-  TimingStyle style_;
-  Timing timing_;
-  StandardTiming standard_timing_;
   std::int16_t group_ = 0;
   bool previous_groups_ = false;
   bool practice_mode_ = false;

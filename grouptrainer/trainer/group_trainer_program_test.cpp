@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "grouptrainer/testing/tone_trace.h"
+#include "grouptrainer/trainer/design_timing.h"
+#include "grouptrainer/trainer/standard_timing.h"
 #include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
@@ -328,6 +330,45 @@ TEST_F(ProgramTest, ARateReplyWithNoSoundMeaningKeepsTheSetting) {
   for (const auto& c : cases) {
     EXPECT_EQ(run(std::string("13{Enter}18{Enter}700{Enter}{Enter}") + c.keys), std::nullopt);
     EXPECT_EQ(status_line(), status(c.values)) << c.keys;
+  }
+}
+
+// The gaps between the tones of practice: the element gap, the space between characters and
+// the one after a group.
+std::set<pc::Nanoseconds> practice_gaps(TimingStyle style, std::int16_t wpm_rate,
+                                        std::int16_t char_rate) {
+  if (style == TimingStyle::standard) {
+    const StandardTiming t = compute_standard_timing(char_rate, wpm_rate);
+    return {t.unit, t.character_space, t.word_space};
+  }
+  const pc::Nanoseconds unit = compute_unit(char_rate) * milliseconds(10);
+  const Spacing spacing = compute_spacing(char_rate, wpm_rate);
+  return {unit, spacing.char_gap * unit, (spacing.word_gap - 1) * unit};
+}
+
+// A new rate retimes what is sent after it, in either timing: Alt-W the spacing, Alt-C the
+// elements too, and a words rate above the character rate both.
+TEST_F(ProgramTest, TheRateKeysRetimeThePractice) {
+  const struct {
+    const char* keys;
+    std::int16_t wpm_rate, char_rate;
+  } cases[] = {
+      {"20{Enter}20{Enter}700{Enter}{Enter}{Alt-W}10{Enter}", 10, 20},
+      {"13{Enter}13{Enter}700{Enter}{Enter}{Alt-C}18{Enter}", 13, 18},
+      {"20{Enter}20{Enter}700{Enter}{Enter}{Alt-W}25{Enter}", 25, 25},
+  };
+  for (const auto& c : cases) {
+    for (const TimingStyle style : {TimingStyle::design, TimingStyle::standard}) {
+      ProbeMachine machine;
+      machine.type(std::string(c.keys) + "{F10}{wait 30s}");
+      GroupTrainerProgram program(machine, style);
+      EXPECT_THROW(program.run(), pc::RunStopped);
+      const std::vector<Tone> sent = tones_of(machine.port_log().events());
+      std::set<pc::Nanoseconds> gaps;
+      for (std::size_t i = 1; i < sent.size(); ++i) gaps.insert(sent[i].start - sent[i - 1].end);
+      EXPECT_EQ(gaps, practice_gaps(style, c.wpm_rate, c.char_rate))
+          << c.keys << (style == TimingStyle::standard ? " standard" : " design");
+    }
   }
 }
 

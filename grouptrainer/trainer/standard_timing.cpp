@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "grouptrainer/trainer/timing.h"
+#include "grouptrainer/trainer/rates.h"
 
 namespace grouptrainer {
 namespace {

@@ -6,10 +6,6 @@
 
 namespace grouptrainer {
 
-// Which timing the trainer sends with: the program's own (the default), or the standard timing
-// that learners and decoders expect.
-enum class TimingStyle { design, standard };
-
 // The standard timing: the unit of the 50-unit word PARIS at the character speed, and for a
 // character speed above the overall speed the standard Farnsworth spacing, where the gaps
 // between characters and between words take the extra time in the proportion 3 to 7, so that

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "grouptrainer/trainer/timing.h"
+#include "grouptrainer/trainer/rates.h"
 
 namespace grouptrainer {
 namespace {

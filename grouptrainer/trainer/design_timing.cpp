@@ -1,4 +1,4 @@
-#include "grouptrainer/trainer/timing.h"
+#include "grouptrainer/trainer/design_timing.h"
 
 #include <cmath>
 #include <stdexcept>

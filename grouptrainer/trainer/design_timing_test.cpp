@@ -1,4 +1,4 @@
-#include "grouptrainer/trainer/timing.h"
+#include "grouptrainer/trainer/design_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace grouptrainer {
 namespace {
 
-TEST(Timing, UnitTable) {
+TEST(DesignTiming, UnitTable) {
   const std::pair<std::int16_t, std::int16_t> table[] = {
       {5, 24}, {10, 12}, {13, 9}, {15, 8}, {18, 6},  {20, 6},
       {25, 4}, {30, 4},  {40, 3}, {60, 2}, {120, 1},
@@ -15,7 +15,7 @@ TEST(Timing, UnitTable) {
   for (const auto& [char_rate, unit] : table) EXPECT_EQ(compute_unit(char_rate), unit) << char_rate;
 }
 
-TEST(Timing, SpacingTable) {
+TEST(DesignTiming, SpacingTable) {
   const struct {
     std::int16_t wpm_rate, char_rate, word_gap, char_gap;
   } table[] = {
@@ -29,7 +29,7 @@ TEST(Timing, SpacingTable) {
   }
 }
 
-TEST(Timing, EveryValidPairGivesTheIntegerQuotients) {
+TEST(DesignTiming, EveryValidPairGivesTheIntegerQuotients) {
   for (std::int16_t w = kLowestRate; w <= kHighestRate; ++w) {
     for (std::int16_t c = w; c <= kHighestRate; ++c) {
       const Spacing spacing = compute_spacing(c, w);
@@ -41,7 +41,7 @@ TEST(Timing, EveryValidPairGivesTheIntegerQuotients) {
   }
 }
 
-TEST(Timing, RatesOutsideOneTo120AreRefusedBeforeAnyDivision) {
+TEST(DesignTiming, RatesOutsideOneTo120AreRefusedBeforeAnyDivision) {
   for (const int bad_rate : {0, -1, 121, -32768, 32767}) {
     const auto bad = static_cast<std::int16_t>(bad_rate);
     {

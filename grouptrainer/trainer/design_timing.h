@@ -2,20 +2,13 @@
 
 #include <cstdint>
 
+#include "grouptrainer/trainer/rates.h"
+
 namespace grouptrainer {
 
-// The rates that have a sound meaning: from 1 word per minute up to 120, where one element is
-// one count of 10 ms. The program accepts no others, so no computation below divides by zero.
-inline constexpr std::int16_t kLowestRate = 1;
-inline constexpr std::int16_t kHighestRate = 120;
-
-constexpr bool is_valid_rate(std::int16_t rate) {
-  return rate >= kLowestRate && rate <= kHighestRate;
-}
-
-// Element length and Farnsworth spacing, all in 16 bits: `unit` in counts of 10 ms, the gaps in
-// units.
-struct Timing {
+// The program's own timing: element length and Farnsworth spacing, all in 16 bits: `unit` in
+// counts of 10 ms, the gaps in units.
+struct DesignTiming {
   std::int16_t unit = 0;
   std::int16_t word_gap = 0;
   std::int16_t char_gap = 0;
