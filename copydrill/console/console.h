@@ -101,9 +101,6 @@ class Console {
   bool wait_key_until(pc::Nanoseconds deadline) { return machine_.wait_key_until(deadline); }
 
  private:
-  // Tests reach the parts through copydrill/testing/console_parts.h.
-  friend struct ConsoleParts;
-
   pc::Machine& machine_;
   Screen screen_;
   FunctionKeys function_keys_;

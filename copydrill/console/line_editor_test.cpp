@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "copydrill/console/console.h"
 #include "copydrill/console/fatal_error.h"
-#include "copydrill/testing/console_parts.h"
 #include "copydrill/testing/recording_tone_output.h"
 #include "pc/sim/testing/test_machine.h"
 
@@ -14,7 +12,7 @@ namespace {
 // The editor behind the numeric prompt, driven by key scripts on a fresh screen.
 class LineEditorTest : public testing::Test {
  protected:
-  LineEditorTest() { ConsoleParts::screen(console_).start(); }
+  LineEditorTest() { screen_.start(); }
 
   Text line(const std::string& script) {
     machine_.type(script);
@@ -34,10 +32,10 @@ class LineEditorTest : public testing::Test {
   pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
-  Console console_{machine_, tone_, break_flag_};
+  Screen screen_{machine_.video(), tone_};
   FunctionKeys function_keys_;
   KeyReader keys_{machine_, break_flag_, function_keys_};
-  LineEditor editor_{ConsoleParts::screen(console_), keys_, tone_};
+  LineEditor editor_{screen_, keys_, tone_};
 };
 
 TEST_F(LineEditorTest, EditingKeys) {
@@ -74,17 +72,17 @@ TEST_F(LineEditorTest, EditingKeys) {
   };
   for (const auto& c : cases) {
     tone_.tones.clear();
-    ConsoleParts::screen(console_).clear_display();
+    screen_.clear_display();
     EXPECT_EQ(line(c.keys), c.line) << c.keys;
     EXPECT_EQ(warnings(), c.warnings) << c.keys;
     EXPECT_EQ(machine_.row_text(0), c.line) << c.keys;  // the screen shows the line as stored
-    EXPECT_EQ(ConsoleParts::screen(console_).row(), 2) << c.keys;
-    EXPECT_EQ(ConsoleParts::screen(console_).column(), 1) << c.keys;
+    EXPECT_EQ(screen_.row(), 2) << c.keys;
+    EXPECT_EQ(screen_.column(), 1) << c.keys;
   }
 }
 
 TEST_F(LineEditorTest, TabBlanksUpToTheNextColumnThatIsAMultipleOfEight) {
-  ConsoleParts::screen(console_).print_text("? ");  // the cursor at column 3
+  screen_.print_text("? ");  // the cursor at column 3
   EXPECT_EQ(line("{Tab}5{Tab}6{Enter}"), "     5       6");
   EXPECT_EQ(machine_.row_text(0), "?      5       6");  // 5 in column 8, 6 in column 16
 }
@@ -96,18 +94,18 @@ TEST_F(LineEditorTest, TheLineHoldsAtMost255Characters) {
   EXPECT_EQ(warnings(), 46);  // 45 characters too many, and the inserted one
   EXPECT_EQ(machine_.row_text(0), std::string(80, 'x'));
   EXPECT_EQ(machine_.row_text(3), std::string(15, 'x'));
-  EXPECT_EQ(ConsoleParts::screen(console_).row(), 5);
+  EXPECT_EQ(screen_.row(), 5);
 }
 
 TEST_F(LineEditorTest, ALongLineOnTheLastRowsScrollsTheWindow) {
-  ConsoleParts::screen(console_).place_cursor(23, 1);
-  ConsoleParts::screen(console_).print_text("above");
-  ConsoleParts::screen(console_).place_cursor(24, 75);
+  screen_.place_cursor(23, 1);
+  screen_.print_text("above");
+  screen_.place_cursor(24, 75);
   EXPECT_EQ(line("abcdefghij{Enter}"), "abcdefghij");
   EXPECT_EQ(machine_.row_text(20), "above");
   EXPECT_EQ(machine_.row_text(21).substr(74), "abcdef");
   EXPECT_EQ(machine_.row_text(22), "ghij");
-  EXPECT_EQ(ConsoleParts::screen(console_).row(), 24);
+  EXPECT_EQ(screen_.row(), 24);
 }
 
 // Random edits against a plain model of the line: the stored line and the screen agree, and the
@@ -135,7 +133,7 @@ TEST_F(LineEditorTest, RandomEditsKeepTheScreenAndTheLineInStep) {
     return (seed >> 16) % n;
   };
   for (int round = 0; round < 40; ++round) {
-    ConsoleParts::screen(console_).clear_display();
+    screen_.clear_display();
     const int presses = 50 + static_cast<int>(next(400));
     for (int i = 0; i < presses; ++i) {
       // Mostly characters, so that long lines happen.
@@ -173,8 +171,8 @@ TEST_F(LineEditorTest, TheCursorShowsOnlyWhileAKeyIsAwaited) {
 }
 
 TEST_F(LineEditorTest, OnAGraphicsScreenTheCursorIsABlockInThePixelsOfItsCell) {
-  ConsoleParts::screen(console_).select_screen(1, 0);
-  ConsoleParts::screen(console_).print_text("N? ");  // the cursor at column 4, colour 3
+  screen_.select_screen(1, 0);
+  screen_.print_text("N? ");  // the cursor at column 4, colour 3
   auto cell_pixels = [&](int column) {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 8; ++y) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "copydrill/console/console.h"
-#include "copydrill/testing/console_parts.h"
+#include "copydrill/console/key_reader.h"
 #include "copydrill/testing/recording_tone_output.h"
 #include "pc/sim/testing/test_machine.h"
 
@@ -38,24 +37,28 @@ TEST(ConvertInputLine, OneNumberBetweenBlanks) {
 
 class NumericInputTest : public testing::Test {
  protected:
-  NumericInputTest() { ConsoleParts::screen(console_).start(); }
+  NumericInputTest() { screen_.start(); }
 
   Real input(const std::string& keys, const Text& prompt = "SPEED IN WPM (5-25)") {
     machine_.type(keys);
-    return console_.input_value(prompt);
+    return numeric_input_.input_value(prompt);
   }
 
   pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
-  Console console_{machine_, tone_, break_flag_};
+  Screen screen_{machine_.video(), tone_};
+  FunctionKeys function_keys_;
+  KeyReader keys_{machine_, break_flag_, function_keys_};
+  LineEditor editor_{screen_, keys_, tone_};
+  NumericInput numeric_input_{screen_, editor_};
 };
 
 TEST_F(NumericInputTest, ReturnsTheNumberTyped) {
   EXPECT_EQ(input("20{Enter}"), 20.0f);
   EXPECT_EQ(machine_.row_text(0), "SPEED IN WPM (5-25)? 20");
-  EXPECT_EQ(ConsoleParts::screen(console_).row(), 2);
-  EXPECT_EQ(ConsoleParts::screen(console_).column(), 1);
+  EXPECT_EQ(screen_.row(), 2);
+  EXPECT_EQ(screen_.column(), 1);
   EXPECT_FALSE(machine_.video().cursor().visible);
 
   EXPECT_EQ(input("{Enter}"), 0.0f);
@@ -73,7 +76,7 @@ TEST_F(NumericInputTest, RedoFromStartUntilTheLineIsOneNumber) {
   EXPECT_EQ(machine_.row_text(5), "Overflow");
   EXPECT_EQ(machine_.row_text(6), "?Redo from start");
   EXPECT_EQ(machine_.row_text(7), "SPEED IN WPM (5-25)? 7");
-  EXPECT_EQ(ConsoleParts::screen(console_).row(), 9);
+  EXPECT_EQ(screen_.row(), 9);
 }
 
 TEST_F(NumericInputTest, ALineOf300CharactersKeeps255) {

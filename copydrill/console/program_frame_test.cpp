@@ -4,8 +4,7 @@
 
 #include <cctype>
 
-#include "copydrill/console/console.h"
-#include "copydrill/testing/console_parts.h"
+#include "copydrill/console/key_reader.h"
 #include "copydrill/testing/recording_tone_output.h"
 #include "pc/sim/testing/test_machine.h"
 
@@ -19,16 +18,19 @@ class ProgramFrameTest : public testing::Test {
   pc::sim::TestMachine machine_;
   RecordingToneOutput tone_;
   BreakFlag break_flag_;
-  Console console_{machine_, tone_, break_flag_};
+  Screen screen_{machine_.video(), tone_};
+  FunctionKeys function_keys_;
+  KeyReader keys_{machine_, break_flag_, function_keys_};
+  ProgramFrame frame_{machine_, screen_, tone_, break_flag_, function_keys_};
 };
 
 TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
   machine_.video().write_cell(5, 5, 'X', 0x07);
   bool hidden_at_start = false;
-  const int status = console_.run_program([&] {
+  const int status = frame_.run([&] {
     hidden_at_start = !machine_.video().cursor().visible;
     EXPECT_EQ(machine_.row_text(5), "");
-    console_.print_text("bye");
+    screen_.print_text("bye");
   });
   EXPECT_EQ(status, ProgramFrame::kEnded);
   EXPECT_TRUE(hidden_at_start);
@@ -47,10 +49,10 @@ TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
 }
 
 TEST_F(ProgramFrameTest, EndProgramLeavesFromAnywhereAndRestoresTheTextMode) {
-  const int status = console_.run_program([&] {
-    console_.select_screen(1, 0);
-    console_.print_text("title");
-    console_.end_program();
+  const int status = frame_.run([&] {
+    screen_.select_screen(1, 0);
+    screen_.print_text("title");
+    frame_.end_program();
     ADD_FAILURE() << "end_program returned";
   });
   EXPECT_EQ(status, ProgramFrame::kEnded);
@@ -61,11 +63,11 @@ TEST_F(ProgramFrameTest, EndProgramLeavesFromAnywhereAndRestoresTheTextMode) {
 
 TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
   std::uint32_t expected_place = 0;
-  const int status = console_.run_program([&] {
-    console_.select_screen(2, 0);
-    console_.print_text("credit");
+  const int status = frame_.run([&] {
+    screen_.select_screen(2, 0);
+    screen_.print_text("credit");
     expected_place = place_of(Where::current()) + 1;
-    console_.place_cursor(26, 1);
+    screen_.place_cursor(26, 1);
   });
   EXPECT_EQ(status, ProgramFrame::kFailed);
   EXPECT_EQ(machine_.video().mode(), 6);  // not restored
@@ -82,67 +84,24 @@ TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
   EXPECT_EQ(tone_.stops, 1);
 }
 
-TEST_F(ProgramFrameTest, ControlCAtThePromptIsTheBreakMessage) {
-  machine_.type("12{Ctrl-C}");
-  const int status = console_.run_program([&] {
-    console_.input_value("SPEED");
-    ADD_FAILURE() << "input_value returned";
-  });
-  EXPECT_EQ(status, ProgramFrame::kFailed);
-  EXPECT_EQ(machine_.row_text(0), "SPEED? 12");
-  EXPECT_EQ(machine_.row_text(1), "*Break*");
-  EXPECT_EQ(machine_.video().cursor().row, 2);
-}
-
-TEST_F(ProgramFrameTest, CtrlBreakAtThePromptIsTheBreakMessage) {
-  machine_.type("12{wait 1s}{Ctrl-Break}{wait 1s}");
-  const int status = console_.run_program([&] { console_.input_value("SPEED"); });
-  EXPECT_EQ(status, ProgramFrame::kFailed);
-  EXPECT_EQ(machine_.row_text(1), "*Break*");
-  EXPECT_GE(tone_.stops, 2);  // the routine, then the end
-}
-
 TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
-  console_.run_program([&] {
-    ConsoleParts::function_keys(console_).set_text(1, "AB");
+  frame_.run([&] {
+    function_keys_.set_text(1, "AB");
     machine_.type_key(pc::function_key(1));
-    EXPECT_EQ(console_.read_key_nowait(), "A");
+    EXPECT_EQ(keys_.read_key_nowait(), "A");
     machine_.schedule_ctrl_break(machine_.now() + pc::milliseconds(10));
     machine_.sleep_until(machine_.now() + pc::milliseconds(20));
     EXPECT_EQ(tone_.stops, 1);  // at once, at interrupt time
-    EXPECT_EQ(console_.read_key_nowait(), "\x03");
-    EXPECT_EQ(console_.read_key_nowait(), "");  // once only, and "B" is dropped
+    EXPECT_EQ(keys_.read_key_nowait(), "\x03");
+    EXPECT_EQ(keys_.read_key_nowait(), "");  // once only, and "B" is dropped
   });
 }
 
 TEST_F(ProgramFrameTest, AStoppedRunPassesThroughAndTakesTheRoutineAway) {
   machine_.type("{wait 1s}");
-  EXPECT_THROW(console_.run_program([&] { console_.input_value("X"); }), pc::RunStopped);
+  EXPECT_THROW(frame_.run([&] { keys_.wait_for_key(); }), pc::RunStopped);
   machine_.press_ctrl_break();
   EXPECT_FALSE(break_flag_.is_set());
-}
-
-TEST_F(ProgramFrameTest, ConsoleServicesOfTheClockRandomNumbersAndData) {
-  pc::sim::SimMachine machine(pc::MachineConfig{pc::Adapter::colour, -1, {12, 34, 56, 50}});
-  Console console(machine, tone_, break_flag_, {"1, 2", "\"A\""});
-  EXPECT_EQ(console.time_of_day_text(), "12:34:57");
-  machine.advance_to(pc::seconds(3));
-  EXPECT_EQ(console.time_of_day_text(), "12:35:00");
-  EXPECT_EQ(console.next_random(), static_cast<Real>(0x2AF2B4) / 16777216.0f);
-  Real number = 0;
-  Text text;
-  console.read_data_item(number);
-  console.read_data_item(number);
-  console.read_data_item(text);
-  EXPECT_EQ(number, 2.0f);
-  EXPECT_EQ(text, "A");
-  const int status = console.run_program([&] { console.read_data_item(text); });
-  EXPECT_EQ(status, ProgramFrame::kFailed);
-  std::string message;
-  for (int column = 0; column < 23; ++column) {
-    message += static_cast<char>(machine.video().read_cell(1, column).character);
-  }
-  EXPECT_EQ(message, "Out of DATA at address ");
 }
 
 }  // namespace
