@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/console/random_generator.h"
+#include "copydrill/console/numbers/random_generator.h"
 #include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
