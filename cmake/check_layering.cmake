@@ -17,11 +17,20 @@ set(rule_pc/host/terminal "pc;pc/pixels;pc/host/signals;pc/host/terminal")
 set(rule_pc/host/window "pc;pc/pixels;pc/host/signals;pc/host/window")
 set(rule_pc/page "pc;pc/audio;pc/pixels;pc/page")
 set(rule_run "pc;pc/audio;pc/audio/files;pc/sim;pc/pixels;pc/host;pc/host/sound;pc/host/signals;pc/host/terminal;pc/host/window;pc/page;run;history;history/report")
-set(rule_copydrill/console "copydrill/console;pc")
-set(rule_copydrill/sound "copydrill/sound;copydrill/console;pc")
+set(rule_copydrill/console/base "copydrill/console/base")
+set(rule_copydrill/console/numbers "copydrill/console/numbers;copydrill/console/base")
+set(rule_copydrill/console/screen
+    "copydrill/console/screen;copydrill/console/numbers;copydrill/console/base;pc")
+set(rule_copydrill/console/input
+    "copydrill/console/input;copydrill/console/screen;copydrill/console/numbers;copydrill/console/base;pc")
+set(rule_copydrill/console/program
+    "copydrill/console/program;copydrill/console/screen;copydrill/console/numbers;copydrill/console/base;pc")
+set(rule_copydrill/console
+    "copydrill/console;copydrill/console/program;copydrill/console/input;copydrill/console/screen;copydrill/console/numbers;copydrill/console/base;pc")
+set(rule_copydrill/sound "copydrill/sound;copydrill/console;copydrill/console/base;pc")
 set(rule_copydrill/title "copydrill/title;pc/machine_time.h")
 set(rule_copydrill/drill
-    "copydrill/drill;copydrill/console;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h")
+    "copydrill/drill;copydrill/console;copydrill/console/base;copydrill/console/numbers;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h")
 set(rule_copydrill "copydrill/drill;run/launcher.h")
 set(rule_grouptrainer/console "grouptrainer/console;pc")
 set(rule_grouptrainer/trainer

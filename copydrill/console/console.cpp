@@ -1,6 +1,6 @@
 #include "copydrill/console/console.h"
 
-#include "copydrill/console/clock_text.h"
+#include "copydrill/console/program/clock_text.h"
 
 namespace copydrill {
 

@@ -5,19 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include "copydrill/console/break_flag.h"
-#include "copydrill/console/data_reader.h"
-#include "copydrill/console/fatal_place.h"
-#include "copydrill/console/function_keys.h"
-#include "copydrill/console/key_reader.h"
-#include "copydrill/console/line_drawing.h"
-#include "copydrill/console/line_editor.h"
-#include "copydrill/console/numeric_input.h"
-#include "copydrill/console/program_frame.h"
-#include "copydrill/console/random_generator.h"
-#include "copydrill/console/screen.h"
-#include "copydrill/console/text.h"
-#include "copydrill/console/tone_output.h"
+#include "copydrill/console/base/break_flag.h"
+#include "copydrill/console/base/fatal_place.h"
+#include "copydrill/console/base/text.h"
+#include "copydrill/console/base/tone_output.h"
+#include "copydrill/console/input/key_reader.h"
+#include "copydrill/console/input/line_editor.h"
+#include "copydrill/console/input/numeric_input.h"
+#include "copydrill/console/numbers/random_generator.h"
+#include "copydrill/console/program/data_reader.h"
+#include "copydrill/console/program/program_frame.h"
+#include "copydrill/console/screen/function_keys.h"
+#include "copydrill/console/screen/line_drawing.h"
+#include "copydrill/console/screen/screen.h"
 #include "pc/machine.h"
 
 namespace copydrill {
@@ -101,9 +101,6 @@ class Console {
   bool wait_key_until(pc::Nanoseconds deadline) { return machine_.wait_key_until(deadline); }
 
  private:
-  // Tests reach the parts through copydrill/testing/console_parts.h.
-  friend struct ConsoleParts;
-
   pc::Machine& machine_;
   Screen screen_;
   FunctionKeys function_keys_;

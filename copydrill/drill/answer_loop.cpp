@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "copydrill/console/number_format.h"
+#include "copydrill/console/numbers/number_format.h"
 #include "copydrill/drill/character_table.h"
 #include "copydrill/drill/pass_pacer.h"
 

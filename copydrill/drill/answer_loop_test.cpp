@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/console/number_format.h"
+#include "copydrill/console/numbers/number_format.h"
 #include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {

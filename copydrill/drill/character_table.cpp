@@ -1,6 +1,6 @@
 #include "copydrill/drill/character_table.h"
 
-#include "copydrill/console/real_conversion.h"
+#include "copydrill/console/numbers/real_conversion.h"
 
 namespace copydrill {
 namespace {

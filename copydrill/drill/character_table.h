@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "copydrill/console/base/text.h"
 #include "copydrill/console/console.h"
-#include "copydrill/console/text.h"
 #include "copydrill/title/title_animation.h"
 
 namespace copydrill {

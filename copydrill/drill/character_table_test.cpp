@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "copydrill/console/fatal_error.h"
-#include "copydrill/console/real_conversion.h"
+#include "copydrill/console/base/fatal_error.h"
+#include "copydrill/console/numbers/real_conversion.h"
 #include "copydrill/testing/drill_test_rig.h"
 #include "copydrill/title/title_model.h"
 

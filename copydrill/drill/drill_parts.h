@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copydrill/console/break_flag.h"
+#include "copydrill/console/base/break_flag.h"
 #include "copydrill/console/console.h"
 #include "copydrill/drill/character_sending.h"
 #include "copydrill/drill/character_table.h"

@@ -1,6 +1,6 @@
 #include "copydrill/drill/program_flow.h"
 
-#include "copydrill/console/text_operations.h"
+#include "copydrill/console/numbers/text_operations.h"
 #include "copydrill/drill/answer_loop.h"
 #include "copydrill/drill/pass_pacer.h"
 #include "copydrill/drill/title_on_console.h"

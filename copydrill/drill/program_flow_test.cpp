@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/testing/console_parts.h"
+#include "copydrill/console/numbers/random_generator.h"
 #include "copydrill/testing/drill_test_rig.h"
 
 namespace copydrill {
@@ -74,8 +74,13 @@ TEST(Program, AKeyTypedAheadEndsTheTitleAndTheNextKeysGoToThePrompts) {
   EXPECT_EQ(rig.run("x20{Enter}3"), -1);
   EXPECT_EQ(rig.machine.now(), 0);
   EXPECT_EQ(rig.parts.title.title_angle(), 0.0f);  // no frame
-  EXPECT_EQ(ConsoleParts::random(rig.parts.console).random_state() & 0xFF,
-            0x51u);  // 1500 draws left 266251h
+  // The star field's 1500 draws left 266251h, then 12:00:00 seeded 0 above its low byte: the
+  // console's next draw is that of a generator brought to the same state.
+  RandomGenerator star_field;
+  for (int i = 0; i < 1500; ++i) star_field.next_random();
+  EXPECT_EQ(star_field.random_state(), 0x266251u);
+  star_field.set_random_seed(0);
+  EXPECT_EQ(rig.parts.console.next_random(), star_field.next_random());
   EXPECT_EQ(rig.machine.row_text(18), "          by HOLLIDGE");
   EXPECT_EQ(rig.machine.row_text(20), "SPEED IN WPM (5-25)? 20");
   EXPECT_EQ(rig.machine.row_text(21), "NUMBER OF CHARACTERS TO SEND? 3");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "copydrill/console/text.h"
+#include "copydrill/console/base/text.h"
 
 namespace copydrill {
 

@@ -1,6 +1,6 @@
 #include "copydrill/sound/music_player.h"
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/sound/music_reader.h"
 #include "copydrill/sound/note_timing.h"
 #include "copydrill/sound/sound_error_places.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/sound/music_player.h"
 #include "pc/sim/sim_machine.h"
 

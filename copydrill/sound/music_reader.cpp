@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/sound/sound_error_places.h"
 
 namespace copydrill {

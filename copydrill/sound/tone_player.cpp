@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/sound/note_timing.h"
 #include "copydrill/sound/sound_error_places.h"
 #include "pc/ports.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory_resource>
 
-#include "copydrill/console/break_flag.h"
-#include "copydrill/console/tone_output.h"
+#include "copydrill/console/base/break_flag.h"
+#include "copydrill/console/base/tone_output.h"
 #include "copydrill/sound/music_settings.h"
 #include "copydrill/sound/tone_queue.h"
 #include "pc/machine.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/testing/speaker_trace.h"
 #include "pc/sim/testing/test_machine.h"
 

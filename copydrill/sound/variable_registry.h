@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "copydrill/console/text.h"
+#include "copydrill/console/base/text.h"
 
 namespace copydrill {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "copydrill/console/fatal_error.h"
+#include "copydrill/console/base/fatal_error.h"
 
 namespace copydrill {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "copydrill/console/tone_output.h"
+#include "copydrill/console/base/tone_output.h"
 
 namespace copydrill {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "copydrill/console/line_drawing.h"
+#include "copydrill/console/screen/line_drawing.h"
 
 namespace copydrill {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "copydrill/console/line_drawing.h"
+#include "copydrill/console/screen/line_drawing.h"
 #include "copydrill/title/title_animation.h"
 #include "pc/video.h"
 

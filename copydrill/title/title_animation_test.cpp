@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "copydrill/console/fatal_error.h"
-#include "copydrill/console/line_drawing.h"
+#include "copydrill/console/base/fatal_error.h"
+#include "copydrill/console/screen/line_drawing.h"
 #include "copydrill/testing/title_model_check.h"
 #include "copydrill/testing/title_picture.h"
 #include "copydrill/testing/video_graphics.h"
