@@ -33,7 +33,8 @@ class Ear : public pc::PortListener {
       return;
     }
     if (event.port == 0x42) {
-      divisor_ = divisor_bytes_++ % 2 == 0 ? event.value : (divisor_ & 0xFF) | event.value << 8;
+      divisor_ = static_cast<std::uint16_t>(
+          divisor_bytes_++ % 2 == 0 ? event.value : (divisor_ & 0xFF) | event.value << 8);
       if (divisor_bytes_ % 2 == 1) return;  // half a divisor: the timer waits for the rest
     } else if (event.port == 0x61) {
       speaker_on_ = (event.value & 3) == 3;
@@ -162,7 +163,8 @@ class UserMachine : public pc::sim::SimMachine {
 
  private:
   Nanoseconds after(int from_ms, int to_ms) {
-    return now() + pc::milliseconds(from_ms + static_cast<int>(random() % (to_ms - from_ms)));
+    return now() + pc::milliseconds(from_ms + static_cast<int>(random() % static_cast<unsigned>(
+                                                                              to_ms - from_ms)));
   }
   void type_at(Nanoseconds at, const std::string& keys) {
     for (const char c : keys) {

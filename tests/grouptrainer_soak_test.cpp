@@ -40,7 +40,8 @@ class KeyingCheck : public pc::PortListener {
     if (event.port == 0x43) {
       divisor_bytes_ = 0;
     } else if (event.port == 0x42) {
-      divisor_ = divisor_bytes_++ == 0 ? event.value : (divisor_ & 0xFF) | event.value << 8;
+      divisor_ = static_cast<std::uint16_t>(
+          divisor_bytes_++ == 0 ? event.value : (divisor_ & 0xFF) | event.value << 8);
     } else if (event.port == 0x61) {
       const bool on = (event.value & 3) == 3 && divisor_ == audible_;
       if (on && !sounding_) start(event.time);

@@ -40,7 +40,8 @@ TEST_P(HeadlessRun, WritesTheScreenAndTheEvents) {
   EXPECT_TRUE(json["cursor"]["visible"].is_boolean());
   ASSERT_EQ(json["text"].size(), 25u);
   ASSERT_EQ(json["attributes"].size(), 25u);
-  for (const auto& row : json["attributes"]) EXPECT_EQ(row.get<std::string>().size(), 2u * columns);
+  for (const auto& row : json["attributes"])
+    EXPECT_EQ(row.get<std::string>().size(), 2u * static_cast<unsigned>(columns));
 
   std::istringstream lines(read_file(events));
   std::string line;

@@ -37,7 +37,8 @@ std::string rows(const std::filesystem::path& path, const std::string& query) {
 }
 
 std::string screen_row(const std::filesystem::path& screen, int row) {
-  return nlohmann::json::parse(read_file(screen))["text"][row].get<std::string>();
+  return nlohmann::json::parse(read_file(screen))["text"][static_cast<std::size_t>(row)]
+      .get<std::string>();
 }
 
 // The number after `label` on a row of text.

@@ -30,7 +30,8 @@ class SoundDecode : public testing::Test {
     EXPECT_EQ(run_headless(GROUPTRAINER_BINARY, keys), 0);
     const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
     std::string text;
-    for (int row = 0; row < 24; ++row) text += screen["text"][row].get<std::string>();
+    for (int row = 0; row < 24; ++row)
+      text += screen["text"][static_cast<std::size_t>(row)].get<std::string>();
     std::string blanks_dropped;
     for (const char c : text) {
       if (c != ' ') blanks_dropped += c;
@@ -112,7 +113,7 @@ TEST_F(SoundDecode, StandardTimingLetsADecoderHearEveryGroupBreak) {
   const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
   std::string groups;
   for (int row = 0; row < 24; ++row) {
-    for (const char c : screen["text"][row].get<std::string>()) {
+    for (const char c : screen["text"][static_cast<std::size_t>(row)].get<std::string>()) {
       if (c != ' ') {
         groups += c == '-' ? '=' : c;
       } else if (!groups.empty() && groups.back() != ' ') {
@@ -171,7 +172,8 @@ TEST_P(DrillDecode, EveryDrawnCharacterDecodesToItself) {
   ASSERT_EQ(run_headless(COPYDRILL_BINARY, keys), 0);
   const nlohmann::json screen = nlohmann::json::parse(test_support::read_file(screen_file()));
   std::string skips;
-  for (int row = 8; row <= 22; ++row) skips += screen["text"][row].get<std::string>().substr(39);
+  for (int row = 8; row <= 22; ++row)
+    skips += screen["text"][static_cast<std::size_t>(row)].get<std::string>().substr(39);
   std::string drawn;
   for (std::size_t at = skips.find("(SKIP "); at != std::string::npos;
        at = skips.find("(SKIP ", at + 1)) {

@@ -32,7 +32,8 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 }
 
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
          (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
@@ -69,7 +70,8 @@ ReadBack read_back(const std::string& path) {
 std::vector<std::int16_t> ramp(std::size_t count, int step = 1) {
   std::vector<std::int16_t> samples(count);
   for (std::size_t i = 0; i < count; ++i)
-    samples[i] = static_cast<std::int16_t>(static_cast<int>(i * step % 65536) - 32768);
+    samples[i] = static_cast<std::int16_t>(
+        static_cast<int>(i * static_cast<std::size_t>(step) % 65536) - 32768);
   return samples;
 }
 
@@ -128,7 +130,8 @@ TEST(SoundFileWriter, WritesOfTheAlignedSizeEndOnA64KiBBoundaryAndLoseNothing) {
     }
     EXPECT_TRUE(wav.finish());
   }
-  EXPECT_EQ(read_back(path).samples, std::vector(samples.begin(), samples.begin() + at));
+  EXPECT_EQ(read_back(path).samples,
+            std::vector(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at)));
   std::filesystem::remove(path);
 }
 
