@@ -1,0 +1,4 @@
+#pragma once
+
+// The page on the Linux machine.
+#include "pc/host/host_machine.h"
