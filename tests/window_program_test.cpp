@@ -18,6 +18,7 @@
 #include "pc/host/cp437_font.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/window/window_session.h"
+#include "pc/utf8.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb_server.h"
 
