@@ -2,6 +2,7 @@
 
 #include "pc/cp437.h"
 #include "pc/host/terminal/key_sequence_table.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
@@ -93,25 +94,6 @@ std::optional<std::pair<int, ModeState>> mode_report(std::string_view sequence) 
   return std::pair{mode, static_cast<ModeState>(body[semicolon + 1] - '0')};
 }
 
-std::size_t utf8_continuations(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;  // a stray continuation byte or an invalid lead
-}
-
-// The code point of a complete UTF-8 sequence, or nothing when it is overlong or no character.
-std::optional<char32_t> decode_utf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  char32_t c = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    c = (c << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3F);
-  }
-  const char32_t smallest = bytes.size() == 2 ? 0x80 : bytes.size() == 3 ? 0x800 : 0x10000;
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return c;
-}
-
 }  // namespace
 
 TerminalInput key_input(Keystroke key) {
@@ -128,7 +110,6 @@ std::optional<Nanoseconds> KeyDecoder::deadline() const {
 void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
-  utf8_needed_ = 0;
   string_length_ = 0;
   mouse_needed_ = 0;
 }
@@ -194,8 +175,7 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
     state_ = State::escape;
     pending_.assign(1, static_cast<char>(b));
   } else if (b >= 0x80) {
-    utf8_needed_ = utf8_continuations(b);
-    if (utf8_needed_ == 0) {
+    if (utf8_length(b) == 0) {  // a stray continuation byte or no lead
       emit_eight_bit_meta(std::string(1, static_cast<char>(b)), out);
       return;
     }
@@ -339,9 +319,9 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
       return;
 
     case State::utf8:
-      if (b >= 0x80 && b <= 0xBF) {
+      if (is_utf8_continuation(b)) {
         pending_ += static_cast<char>(b);
-        if (--utf8_needed_ > 0) return;
+        if (pending_.size() < utf8_length(static_cast<std::uint8_t>(pending_[0]))) return;
         const std::string bytes = pending_;
         reset();
         const auto c = decode_utf8(bytes);

@@ -117,7 +117,6 @@ class KeyDecoder {
   KeyDecoderOptions options_;
   State state_ = State::ground;
   std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
-  std::size_t utf8_needed_ = 0;
   std::size_t string_length_ = 0;  // bytes of the control string so far
   std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
