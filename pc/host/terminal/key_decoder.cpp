@@ -232,115 +232,136 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
     case State::ground:
       take_ground(b, out);
       return;
-
     case State::escape:
-      if (b == '[' || b == 'O') {
-        state_ = State::sequence;
-        pending_ += static_cast<char>(b);
-      } else if (is_control_string_introducer(b)) {
-        state_ = State::control_string;
-        pending_ += static_cast<char>(b);
-      } else if (b >= 0x20 && b <= 0x7E) {
-        reset();
-        emit_alt(b, out);
-      } else {
-        // Esc followed by a control byte or another Esc: the Esc key, then that byte afresh.
-        reset();
-        emit_key(Keystroke{27, scan::kEscape}, out);
-        take_ground(b, out);
-      }
+      take_escape(b, out);
       return;
-
     case State::sequence:
-      if (pending_ == "\x1b[" && b == '[') {
-        state_ = State::linux_function_key;
-        pending_ += static_cast<char>(b);
-      } else if (pending_ == "\x1b[" && b == 'M') {
-        state_ = State::mouse_report;
-        mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
-      } else if (is_parameter_or_intermediate(b)) {
-        pending_ += static_cast<char>(b);
-        if (pending_.size() > kMaxSequence) {
-          state_ = State::overlong;
-          pending_.clear();
-        }
-      } else if (is_final(b)) {
-        pending_ += static_cast<char>(b);
-        finish_sequence(out);
-      } else {
-        // A control byte, Esc, DEL or a high byte cannot continue a sequence: the sequence
-        // is dropped and the byte read afresh (Ctrl-Break and the emergency exit must act).
-        const bool alt_o = pending_ == "\x1bO";
-        reset();
-        if (alt_o) emit_alt('O', out);
-        take_ground(b, out);
-      }
+      take_sequence(b, out);
       return;
-
     case State::linux_function_key:
-      if (b >= 0x20 && b <= 0x7E) {
-        pending_ += static_cast<char>(b);
-        finish_sequence(out);
-      } else {
-        reset();
-        take_ground(b, out);
-      }
+      take_linux_function_key(b, out);
       return;
-
     case State::overlong:
-      if (is_parameter_or_intermediate(b)) return;
-      reset();
-      if (!is_final(b)) take_ground(b, out);
+      take_overlong(b, out);
       return;
-
     case State::control_string:
       take_control_string(b, out);
       return;
-
     case State::control_string_escape:
-      if (b == '\\') {
-        reset();  // ST: the string is complete
-      } else {
-        // No ST: the string ended without its terminator, and this Esc starts something new.
-        end_control_string(out);
-        state_ = State::escape;
-        pending_.assign(1, static_cast<char>(kEsc));
-        take(b, out);
-      }
+      take_control_string_escape(b, out);
       return;
-
     case State::mouse_report:
-      if (b >= 0x20) {
-        if (--mouse_needed_ == 0) reset();
-      } else {
-        reset();
-        take_ground(b, out);
-      }
+      take_mouse_report(b, out);
       return;
-
     case State::utf8:
-      if (is_utf8_continuation(b)) {
-        pending_ += static_cast<char>(b);
-        if (pending_.size() < utf8_length(static_cast<std::uint8_t>(pending_[0]))) return;
-        const std::string bytes = pending_;
-        reset();
-        const auto c = decode_utf8(bytes);
-        if (!c) {
-          emit_eight_bit_meta(bytes, out);
-          return;
-        }
-        // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
-        // would deliver it: the code with scan code 0.
-        const int code = unicode_to_cp437(*c);
-        if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
-      } else {
-        const std::string bytes = pending_;
-        reset();
-        emit_eight_bit_meta(bytes, out);
-        take_ground(b, out);
-      }
+      take_utf8(b, out);
       return;
   }
+}
+
+void KeyDecoder::take_escape(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == '[' || b == 'O') {
+    state_ = State::sequence;
+    pending_ += static_cast<char>(b);
+  } else if (is_control_string_introducer(b)) {
+    state_ = State::control_string;
+    pending_ += static_cast<char>(b);
+  } else if (b >= 0x20 && b <= 0x7E) {
+    reset();
+    emit_alt(b, out);
+  } else {
+    // Esc followed by a control byte or another Esc: the Esc key, then that byte afresh.
+    reset();
+    emit_key(Keystroke{27, scan::kEscape}, out);
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_sequence(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (pending_ == "\x1b[" && b == '[') {
+    state_ = State::linux_function_key;
+    pending_ += static_cast<char>(b);
+  } else if (pending_ == "\x1b[" && b == 'M') {
+    state_ = State::mouse_report;
+    mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
+  } else if (is_parameter_or_intermediate(b)) {
+    pending_ += static_cast<char>(b);
+    if (pending_.size() > kMaxSequence) {
+      state_ = State::overlong;
+      pending_.clear();
+    }
+  } else if (is_final(b)) {
+    pending_ += static_cast<char>(b);
+    finish_sequence(out);
+  } else {
+    // A control byte, Esc, DEL or a high byte cannot continue a sequence: the sequence
+    // is dropped and the byte read afresh (Ctrl-Break and the emergency exit must act).
+    const bool alt_o = pending_ == "\x1bO";
+    reset();
+    if (alt_o) emit_alt('O', out);
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_linux_function_key(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b >= 0x20 && b <= 0x7E) {
+    pending_ += static_cast<char>(b);
+    finish_sequence(out);
+  } else {
+    reset();
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_overlong(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (is_parameter_or_intermediate(b)) return;
+  reset();
+  if (!is_final(b)) take_ground(b, out);
+}
+
+void KeyDecoder::take_control_string_escape(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == '\\') {
+    reset();  // ST: the string is complete
+  } else {
+    // No ST: the string ended without its terminator, and this Esc starts something new.
+    end_control_string(out);
+    state_ = State::escape;
+    pending_.assign(1, static_cast<char>(kEsc));
+    take(b, out);
+  }
+}
+
+void KeyDecoder::take_mouse_report(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b >= 0x20) {
+    if (--mouse_needed_ == 0) reset();
+  } else {
+    reset();
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_utf8(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (!is_utf8_continuation(b)) {
+    // An unfinished character is no UTF-8: its bytes are eight-bit Meta, this one read afresh.
+    const std::string bytes = pending_;
+    reset();
+    emit_eight_bit_meta(bytes, out);
+    take_ground(b, out);
+    return;
+  }
+  pending_ += static_cast<char>(b);
+  if (pending_.size() < utf8_length(static_cast<std::uint8_t>(pending_[0]))) return;
+  const std::string bytes = pending_;
+  reset();
+  const auto c = decode_utf8(bytes);
+  if (!c) {
+    emit_eight_bit_meta(bytes, out);
+    return;
+  }
+  // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
+  // would deliver it: the code with scan code 0.
+  const int code = unicode_to_cp437(*c);
+  if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
 }
 
 }  // namespace pc::host
