@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace pc {
@@ -14,8 +13,5 @@ char32_t cp437_to_unicode(std::uint8_t code);
 std::string_view cp437_to_utf8(std::uint8_t code);
 // The code whose glyph is `c`, or -1 when there is none.
 int unicode_to_cp437(char32_t c);
-
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t c);
 
 }  // namespace pc

@@ -1,5 +1,9 @@
 #include "pc/psf_font.h"
 
+#include <string_view>
+
+#include "pc/utf8.h"
+
 namespace pc {
 namespace {
 
@@ -25,35 +29,6 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8
     if (bytes[i] != magic[i]) return false;
   }
   return true;
-}
-
-// Decodes one UTF-8 character at `at`; none for a malformed one.
-std::optional<char32_t> next_utf8(std::span<const std::uint8_t> bytes, std::size_t& at) {
-  const std::uint8_t lead = bytes[at];
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    c = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<std::size_t>(extra) >= bytes.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const std::uint8_t next = bytes[at + static_cast<std::size_t>(i)];
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (next & 0x3F);
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
 }
 
 std::optional<PsfFont> parse_psf1(std::span<const std::uint8_t> bytes) {
@@ -108,6 +83,7 @@ std::optional<PsfFont> parse_psf2(std::span<const std::uint8_t> bytes) {
   font.glyphs.assign(bytes.begin() + header_size,
                      bytes.begin() + static_cast<std::ptrdiff_t>(table));
   if ((flags & kPsf2HasTable) == 0) return font;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::size_t glyph = 0;
   bool in_sequences = false;
   for (std::size_t at = table; glyph < count;) {
@@ -120,7 +96,7 @@ std::optional<PsfFont> parse_psf2(std::span<const std::uint8_t> bytes) {
       in_sequences = true;
       ++at;
     } else {
-      const auto c = next_utf8(bytes, at);
+      const auto c = next_utf8(text, at);
       if (!c) return std::nullopt;
       if (!in_sequences) font.glyph_of.emplace(*c, glyph);
     }

@@ -98,6 +98,13 @@ TEST(PsfFont, RefusesWhatIsNotAWholeFont) {
   std::vector<std::uint8_t> bad_utf8 = psf2;
   bad_utf8[32 + 8] = 0xC3;  // a lead byte followed by 0x96 and 0x91: the 0x91 is not a lead
   bad_utf8[32 + 8 + 1] = 'a';
+  std::vector<std::uint8_t> overlong = psf2;
+  overlong[32 + 8] = 0xE0;  // U+0091 in three bytes
+  overlong[32 + 8 + 1] = 0x82;
+  std::vector<std::uint8_t> surrogate = psf2;
+  surrogate[32 + 8] = 0xED;  // U+D800
+  surrogate[32 + 8 + 1] = 0xA0;
+  surrogate[32 + 8 + 2] = 0x80;
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -111,6 +118,8 @@ TEST(PsfFont, RefusesWhatIsNotAWholeFont) {
       {"version 2 header cut short", {psf2.begin(), psf2.begin() + 20}},
       {"version 2 table cut short", {psf2.begin(), psf2.end() - 1}},
       {"malformed UTF-8", bad_utf8},
+      {"overlong UTF-8", overlong},
+      {"a surrogate in UTF-8", surrogate},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(parse_psf(c.bytes)) << c.what;

@@ -20,6 +20,7 @@
 #include "pc/pixels/cp437_font.h"
 #include "pc/testing/display_picture.h"
 #include "pc/testing/frame_catcher.h"
+#include "pc/utf8.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb_server.h"
 

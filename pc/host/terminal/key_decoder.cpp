@@ -2,6 +2,7 @@
 
 #include "pc/cp437.h"
 #include "pc/host/terminal/key_sequence_table.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
@@ -93,25 +94,6 @@ std::optional<std::pair<int, ModeState>> mode_report(std::string_view sequence) 
   return std::pair{mode, static_cast<ModeState>(body[semicolon + 1] - '0')};
 }
 
-std::size_t utf8_continuations(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;  // a stray continuation byte or an invalid lead
-}
-
-// The code point of a complete UTF-8 sequence, or nothing when it is overlong or no character.
-std::optional<char32_t> decode_utf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  char32_t c = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    c = (c << 6) | (static_cast<std::uint8_t>(bytes[i]) & 0x3F);
-  }
-  const char32_t smallest = bytes.size() == 2 ? 0x80 : bytes.size() == 3 ? 0x800 : 0x10000;
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return c;
-}
-
 }  // namespace
 
 TerminalInput key_input(Keystroke key) {
@@ -128,7 +110,6 @@ std::optional<Nanoseconds> KeyDecoder::deadline() const {
 void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
-  utf8_needed_ = 0;
   string_length_ = 0;
   mouse_needed_ = 0;
 }
@@ -194,8 +175,7 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
     state_ = State::escape;
     pending_.assign(1, static_cast<char>(b));
   } else if (b >= 0x80) {
-    utf8_needed_ = utf8_continuations(b);
-    if (utf8_needed_ == 0) {
+    if (utf8_length(b) == 0) {  // a stray continuation byte or no lead
       emit_eight_bit_meta(std::string(1, static_cast<char>(b)), out);
       return;
     }
@@ -252,115 +232,136 @@ void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {
     case State::ground:
       take_ground(b, out);
       return;
-
     case State::escape:
-      if (b == '[' || b == 'O') {
-        state_ = State::sequence;
-        pending_ += static_cast<char>(b);
-      } else if (is_control_string_introducer(b)) {
-        state_ = State::control_string;
-        pending_ += static_cast<char>(b);
-      } else if (b >= 0x20 && b <= 0x7E) {
-        reset();
-        emit_alt(b, out);
-      } else {
-        // Esc followed by a control byte or another Esc: the Esc key, then that byte afresh.
-        reset();
-        emit_key(Keystroke{27, scan::kEscape}, out);
-        take_ground(b, out);
-      }
+      take_escape(b, out);
       return;
-
     case State::sequence:
-      if (pending_ == "\x1b[" && b == '[') {
-        state_ = State::linux_function_key;
-        pending_ += static_cast<char>(b);
-      } else if (pending_ == "\x1b[" && b == 'M') {
-        state_ = State::mouse_report;
-        mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
-      } else if (is_parameter_or_intermediate(b)) {
-        pending_ += static_cast<char>(b);
-        if (pending_.size() > kMaxSequence) {
-          state_ = State::overlong;
-          pending_.clear();
-        }
-      } else if (is_final(b)) {
-        pending_ += static_cast<char>(b);
-        finish_sequence(out);
-      } else {
-        // A control byte, Esc, DEL or a high byte cannot continue a sequence: the sequence
-        // is dropped and the byte read afresh (Ctrl-Break and the emergency exit must act).
-        const bool alt_o = pending_ == "\x1bO";
-        reset();
-        if (alt_o) emit_alt('O', out);
-        take_ground(b, out);
-      }
+      take_sequence(b, out);
       return;
-
     case State::linux_function_key:
-      if (b >= 0x20 && b <= 0x7E) {
-        pending_ += static_cast<char>(b);
-        finish_sequence(out);
-      } else {
-        reset();
-        take_ground(b, out);
-      }
+      take_linux_function_key(b, out);
       return;
-
     case State::overlong:
-      if (is_parameter_or_intermediate(b)) return;
-      reset();
-      if (!is_final(b)) take_ground(b, out);
+      take_overlong(b, out);
       return;
-
     case State::control_string:
       take_control_string(b, out);
       return;
-
     case State::control_string_escape:
-      if (b == '\\') {
-        reset();  // ST: the string is complete
-      } else {
-        // No ST: the string ended without its terminator, and this Esc starts something new.
-        end_control_string(out);
-        state_ = State::escape;
-        pending_.assign(1, static_cast<char>(kEsc));
-        take(b, out);
-      }
+      take_control_string_escape(b, out);
       return;
-
     case State::mouse_report:
-      if (b >= 0x20) {
-        if (--mouse_needed_ == 0) reset();
-      } else {
-        reset();
-        take_ground(b, out);
-      }
+      take_mouse_report(b, out);
       return;
-
     case State::utf8:
-      if (b >= 0x80 && b <= 0xBF) {
-        pending_ += static_cast<char>(b);
-        if (--utf8_needed_ > 0) return;
-        const std::string bytes = pending_;
-        reset();
-        const auto c = decode_utf8(bytes);
-        if (!c) {
-          emit_eight_bit_meta(bytes, out);
-          return;
-        }
-        // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
-        // would deliver it: the code with scan code 0.
-        const int code = unicode_to_cp437(*c);
-        if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
-      } else {
-        const std::string bytes = pending_;
-        reset();
-        emit_eight_bit_meta(bytes, out);
-        take_ground(b, out);
-      }
+      take_utf8(b, out);
       return;
   }
+}
+
+void KeyDecoder::take_escape(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == '[' || b == 'O') {
+    state_ = State::sequence;
+    pending_ += static_cast<char>(b);
+  } else if (is_control_string_introducer(b)) {
+    state_ = State::control_string;
+    pending_ += static_cast<char>(b);
+  } else if (b >= 0x20 && b <= 0x7E) {
+    reset();
+    emit_alt(b, out);
+  } else {
+    // Esc followed by a control byte or another Esc: the Esc key, then that byte afresh.
+    reset();
+    emit_key(Keystroke{27, scan::kEscape}, out);
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_sequence(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (pending_ == "\x1b[" && b == '[') {
+    state_ = State::linux_function_key;
+    pending_ += static_cast<char>(b);
+  } else if (pending_ == "\x1b[" && b == 'M') {
+    state_ = State::mouse_report;
+    mouse_needed_ = 3;  // button and column and row, each a byte from 32 up
+  } else if (is_parameter_or_intermediate(b)) {
+    pending_ += static_cast<char>(b);
+    if (pending_.size() > kMaxSequence) {
+      state_ = State::overlong;
+      pending_.clear();
+    }
+  } else if (is_final(b)) {
+    pending_ += static_cast<char>(b);
+    finish_sequence(out);
+  } else {
+    // A control byte, Esc, DEL or a high byte cannot continue a sequence: the sequence
+    // is dropped and the byte read afresh (Ctrl-Break and the emergency exit must act).
+    const bool alt_o = pending_ == "\x1bO";
+    reset();
+    if (alt_o) emit_alt('O', out);
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_linux_function_key(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b >= 0x20 && b <= 0x7E) {
+    pending_ += static_cast<char>(b);
+    finish_sequence(out);
+  } else {
+    reset();
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_overlong(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (is_parameter_or_intermediate(b)) return;
+  reset();
+  if (!is_final(b)) take_ground(b, out);
+}
+
+void KeyDecoder::take_control_string_escape(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b == '\\') {
+    reset();  // ST: the string is complete
+  } else {
+    // No ST: the string ended without its terminator, and this Esc starts something new.
+    end_control_string(out);
+    state_ = State::escape;
+    pending_.assign(1, static_cast<char>(kEsc));
+    take(b, out);
+  }
+}
+
+void KeyDecoder::take_mouse_report(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (b >= 0x20) {
+    if (--mouse_needed_ == 0) reset();
+  } else {
+    reset();
+    take_ground(b, out);
+  }
+}
+
+void KeyDecoder::take_utf8(std::uint8_t b, std::vector<TerminalInput>& out) {
+  if (!is_utf8_continuation(b)) {
+    // An unfinished character is no UTF-8: its bytes are eight-bit Meta, this one read afresh.
+    const std::string bytes = pending_;
+    reset();
+    emit_eight_bit_meta(bytes, out);
+    take_ground(b, out);
+    return;
+  }
+  pending_ += static_cast<char>(b);
+  if (pending_.size() < utf8_length(static_cast<std::uint8_t>(pending_[0]))) return;
+  const std::string bytes = pending_;
+  reset();
+  const auto c = decode_utf8(bytes);
+  if (!c) {
+    emit_eight_bit_meta(bytes, out);
+    return;
+  }
+  // A character the PC has (its upper half) arrives as the keypad's Alt-number entry
+  // would deliver it: the code with scan code 0.
+  const int code = unicode_to_cp437(*c);
+  if (code >= 0x80) emit_key(Keystroke{static_cast<std::uint8_t>(code), 0}, out);
 }
 
 }  // namespace pc::host

@@ -104,9 +104,17 @@ class KeyDecoder {
     mouse_report,           // the three bytes after Esc [ M
   };
 
+  // One byte, by the state it arrives in: a step for each.
   void take(std::uint8_t byte, std::vector<TerminalInput>& out);
   void take_ground(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_escape(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_sequence(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_linux_function_key(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_overlong(std::uint8_t byte, std::vector<TerminalInput>& out);
   void take_control_string(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_control_string_escape(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_mouse_report(std::uint8_t byte, std::vector<TerminalInput>& out);
+  void take_utf8(std::uint8_t byte, std::vector<TerminalInput>& out);
   void end_control_string(std::vector<TerminalInput>& out);
   void finish_sequence(std::vector<TerminalInput>& out);
   void emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out);
@@ -117,7 +125,6 @@ class KeyDecoder {
   KeyDecoderOptions options_;
   State state_ = State::ground;
   std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
-  std::size_t utf8_needed_ = 0;
   std::size_t string_length_ = 0;  // bytes of the control string so far
   std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;

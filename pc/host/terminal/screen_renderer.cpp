@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "pc/cp437.h"
 #include "pc/host/terminal/sixel_image.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {

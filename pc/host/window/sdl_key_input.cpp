@@ -1,41 +1,18 @@
 #include "pc/host/window/sdl_key_input.h"
 
+#include <string_view>
+
 #include "pc/pixels/physical_key.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
 
 // Decodes UTF-8 text into characters, skipping malformed bytes.
-std::vector<char32_t> characters_of(const char* text) {
+std::vector<char32_t> characters_of(std::string_view text) {
   std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    const unsigned char lead = *p++;
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      c = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      c = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      c = lead & 0x07u;
-    } else {
-      continue;
-    }
-    bool good = true;
-    for (int i = 0; i < extra; ++i) {
-      if ((*p & 0xC0) != 0x80) {
-        good = false;
-        break;
-      }
-      c = (c << 6) | (*p++ & 0x3Fu);
-    }
-    if (good) out.push_back(c);
+  for (std::size_t at = 0; at < text.size();) {
+    if (const auto c = next_utf8(text, at)) out.push_back(*c);
   }
   return out;
 }

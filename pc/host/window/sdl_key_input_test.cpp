@@ -46,5 +46,25 @@ TEST(SdlKeyInput, MalformedTextIsSkippedNotTyped) {
   EXPECT_EQ(out[1].key, (Keystroke{0x82, 0x1E}));
 }
 
+// Overlong forms are no characters, even of ones the PC has; nor are surrogates or values above
+// U+10FFFF.
+TEST(SdlKeyInput, OverlongTextIsSkippedNotTyped) {
+  SdlKeyInput input;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_A;
+  key.key.keysym.sym = SDLK_a;
+  std::vector<KeyAction> out;
+  input.handle(key, out);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  // A and é overlong, a surrogate, U+110000, then z.
+  SDL_strlcpy(text.text.text, "\xC1\x81\xE0\x83\xA9\xED\xA0\x80\xF4\x90\x80\x80z",
+              sizeof text.text.text);
+  input.handle(text, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, (Keystroke{'z', 0x1E}));
+}
+
 }  // namespace
 }  // namespace pc::host
