@@ -54,7 +54,7 @@ TEST(SdlKeyInput, OverlongTextIsSkippedNotTyped) {
   key.type = SDL_KEYDOWN;
   key.key.keysym.scancode = SDL_SCANCODE_A;
   key.key.keysym.sym = SDLK_a;
-  std::vector<KeyAction> out;
+  std::vector<pixels::KeyAction> out;
   input.handle(key, out);
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
@@ -64,6 +64,26 @@ TEST(SdlKeyInput, OverlongTextIsSkippedNotTyped) {
   input.handle(text, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].key, (Keystroke{'z', 0x1E}));
+}
+
+// A key let go is told by its place, with the character the layout gave or not; a key with no
+// place on the PC's keyboard is not.
+TEST(SdlKeyInput, ReleasesNameTheKeysPlace) {
+  SdlKeyInput input;
+  std::vector<pixels::KeyAction> out;
+  for (const SDL_Scancode scancode :
+       {SDL_SCANCODE_Q, SDL_SCANCODE_F10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_APPLICATION}) {
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.scancode = scancode;
+    input.handle(up, out);
+  }
+  const std::vector<pixels::KeyAction> want = {
+      {pixels::KeyAction::Kind::released, Keystroke{0, 0x10}},
+      {pixels::KeyAction::Kind::released, Keystroke{0, 0x44}},
+      {pixels::KeyAction::Kind::released, Keystroke{0, 0x2A}},
+  };
+  EXPECT_EQ(out, want);
 }
 
 }  // namespace
