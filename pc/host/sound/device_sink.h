@@ -11,8 +11,10 @@ namespace pc::host {
 class DeviceFeed {
  public:
   virtual ~DeviceFeed() = default;
-  // Fills `count` samples; the first is heard `heard_in` from now.
-  virtual void fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) = 0;
+  // Fills `count` samples; the first is heard `heard_in` from now. Returns how many of them, from
+  // the first, are sound as rendered: where too little was rendered the rest is silence, which a
+  // device that need not take a whole block leaves out (so no tone is broken by it).
+  virtual std::size_t fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) = 0;
   // Renders what is ready, and says whether nothing sounds and nothing is waiting to: silence
   // may then be played ahead without asking.
   virtual bool quiet() = 0;

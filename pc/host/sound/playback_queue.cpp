@@ -35,7 +35,7 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
   if (!playing_ && size_ == 0) {
     // The device came up before the first render.
     std::fill(out, out + count, std::int16_t{0});
-    return {};
+    return {false, 0, count};
   }
   std::size_t inserted = 0;
   const auto gap = static_cast<double>(wanted - first_);
@@ -62,20 +62,26 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
   }
   inserted_ += inserted;
   std::fill(out, out + inserted, std::int16_t{0});
-  const Block block{true, first_ - static_cast<std::int64_t>(inserted)};
-
   const std::size_t wanted_samples = count - inserted;
   const std::size_t taken = std::min(wanted_samples, size_);
   for (std::size_t i = 0; i < taken; ++i) out[inserted + i] = at(i);
   start_ = (start_ + taken) % ring_.size();
   size_ -= taken;
   first_ += static_cast<std::int64_t>(taken);
+  std::size_t filled = count;
   if (taken < wanted_samples) {
     ++underruns_;
+    // Silence after silence is silence; after sound it would be a hole in a tone.
+    const bool in_sound = taken > 0 ? out[inserted + taken - 1] != 0 : !last_played_silent_;
+    if (in_sound) {
+      filled = inserted + taken;
+    } else {
+      short_ += wanted_samples - taken;
+    }
     std::fill(out + inserted + taken, out + count, std::int16_t{0});
   }
-  last_played_silent_ = out[count - 1] == 0;
-  return block;
+  if (filled > 0) last_played_silent_ = out[filled - 1] == 0;
+  return {true, first_ - static_cast<std::int64_t>(inserted + taken), filled};
 }
 
 }  // namespace pc::host

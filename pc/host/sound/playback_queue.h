@@ -27,6 +27,11 @@ class PlaybackQueue {
   struct Block {
     bool ready = false;      // false until something was rendered: the block is silence
     std::int64_t first = 0;  // the sample the block starts with (silence added counts before it)
+    // How much of the block, from its start, is as it should be heard. Where too little was
+    // rendered (an underrun) in the middle of a sound, only what was: the rest of the block is
+    // silence that takes nothing from the queue, a hole in the tone for a device that plays it
+    // (one that need not take a whole block leaves it out). In silence, the whole block.
+    std::size_t filled = 0;
   };
   // Fills `count` samples for the device, aiming to start at sample `wanted`.
   Block fill(std::int16_t* out, std::size_t count, std::int64_t wanted);
@@ -37,6 +42,9 @@ class PlaybackQueue {
   std::uint64_t underruns() const { return underruns_; }
   std::uint64_t samples_dropped() const { return dropped_; }
   std::uint64_t samples_inserted() const { return inserted_; }
+  // Silence played in silence for want of rendered samples: what follows is heard that much
+  // later, until the pacing takes it back.
+  std::uint64_t samples_short() const { return short_; }
   std::size_t size() const { return size_; }
 
  private:
@@ -55,6 +63,7 @@ class PlaybackQueue {
   std::uint64_t underruns_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint64_t inserted_ = 0;
+  std::uint64_t short_ = 0;
 };
 
 }  // namespace pc::host

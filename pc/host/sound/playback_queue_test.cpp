@@ -93,6 +93,23 @@ TEST(PlaybackQueue, ADeviceStarvedOfSoundCountsUnderrunsAndPlaysSilence) {
   EXPECT_EQ(out[99], 5);
   EXPECT_EQ(out[100], 0);
   EXPECT_EQ(out[127], 0);
+  // In the middle of a sound only what was rendered counts as filled: the silence after it
+  // takes nothing, so a device that leaves it out goes on with the next sample rendered, and no
+  // tone has a hole.
+  EXPECT_EQ(block.filled, 100u);
+  EXPECT_EQ(queue.fill(out.data(), out.size(), 100).filled, 0u);  // still nothing more
+  const std::vector<std::int16_t> more(100, 6);
+  queue.push(100, more);
+  const auto next = queue.fill(out.data(), out.size(), 100);
+  EXPECT_EQ(next.first, 100);
+  EXPECT_EQ(next.filled, 100u);
+  EXPECT_EQ(out[0], 6);
+  // After silence, the silence that fills the block is as good as any: all of it is filled.
+  const std::vector<std::int16_t> quiet(100, 0);
+  queue.push(200, quiet);
+  EXPECT_EQ(queue.samples_short(), 0u);
+  EXPECT_EQ(queue.fill(out.data(), out.size(), 200).filled, out.size());
+  EXPECT_EQ(queue.samples_short(), 28u);  // what follows is heard that much later
 }
 
 }  // namespace

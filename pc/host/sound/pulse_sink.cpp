@@ -275,9 +275,17 @@ void PulseSink::feed_to(std::int64_t end, bool write) {
   std::int64_t heard = fed_;
   heard_position(heard);
   block_.resize(static_cast<std::size_t>(end - fed_));
-  feed_.fill(block_.data(), block_.size(), audio::duration_of_samples(fed_ - heard));
-  if (write) send(fed_);
-  fed_ = end;
+  const std::size_t filled =
+      feed_.fill(block_.data(), block_.size(), audio::duration_of_samples(fed_ - heard));
+  if (!write) {
+    fed_ = end;  // what the server played meanwhile is past
+    return;
+  }
+  // Short of what was asked where too little was rendered: the rest comes at the next write,
+  // not as a hole of silence inside a tone.
+  block_.resize(filled);
+  if (!block_.empty()) send(fed_);
+  fed_ += static_cast<std::int64_t>(filled);
 }
 
 void PulseSink::send(std::int64_t at) {

@@ -79,8 +79,8 @@ void SpeakerOutput::on_port_write(const PortEvent& event) {
   device_->wake();
 }
 
-std::int64_t SpeakerOutput::ready_to_render() const {
-  return audio::sample_at_or_before(machine_.real_now() - kEventWindow) - sound_.lookahead();
+std::int64_t SpeakerOutput::ready_to_render(Nanoseconds now, std::int64_t lookahead) {
+  return audio::sample_at_or_before(now - kEventWindow) - lookahead;
 }
 
 void SpeakerOutput::render_up_to(std::int64_t end) {
@@ -95,10 +95,13 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   queue_.push(first, rendered_);
 }
 
-void SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) {
-  if (!machine_.paused()) render_up_to(ready_to_render());
+std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) {
+  // One reading of the clock for the block: rendering takes time, and a block aimed by a later
+  // reading would want more than was rendered.
+  const Nanoseconds now = machine_.real_now();
+  if (!machine_.paused()) render_up_to(ready_to_render(now, sound_.lookahead()));
   // Where this block should start, to be heard configured_latency_ after its time.
-  const Nanoseconds heard = machine_.real_now() + heard_in;
+  const Nanoseconds heard = now + heard_in;
   // The pause is looked at again under the queue's lock, so that once a pause has begun and
   // the figures have been read, no callback that saw the machine running can still take samples.
   std::lock_guard lock(queue_mutex_);
@@ -107,22 +110,23 @@ void SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanoseconds heard
     // go on with, at the same latency, once it runs again. Its clock stands still too, so the
     // first block after it renders on from where the pause began.
     std::fill(out, out + count, std::int16_t{0});
-    return;
+    return count;
   }
   ++callbacks_;
   const auto block =
       queue_.fill(out, count, audio::sample_at_or_before(heard - configured_latency_));
-  if (!block.ready) return;
+  if (!block.ready) return block.filled;
   const Nanoseconds latency = heard - audio::time_of_sample(block.first);
   ++latency_count_;
   if (latency_count_ == 1 || latency < latency_min_) latency_min_ = latency;
   latency_max_ = std::max(latency_max_, latency);
   latency_sum_ += static_cast<double>(latency);
+  return block.filled;
 }
 
 bool SpeakerOutput::quiet() {
   if (machine_.paused()) return false;  // the device plays silence while holding what it has
-  render_up_to(ready_to_render());
+  render_up_to(ready_to_render(machine_.real_now(), sound_.lookahead()));
   if (!sound_.idle()) return false;
   std::lock_guard lock(queue_mutex_);
   return queue_.silent();
@@ -149,6 +153,7 @@ SpeakerOutput::Stats SpeakerOutput::stats() const {
   s.underruns = queue_.underruns();
   s.samples_dropped = queue_.samples_dropped();
   s.samples_inserted = queue_.samples_inserted();
+  s.samples_short = queue_.samples_short();
   s.latency_min = latency_min_;
   s.latency_max = latency_max_;
   s.latency_mean = latency_count_ == 0 ? 0.0 : latency_sum_ / static_cast<double>(latency_count_);

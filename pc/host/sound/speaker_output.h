@@ -59,6 +59,7 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
     std::uint64_t late_changes = 0;      // writes that reached the renderer after their time
     std::uint64_t samples_dropped = 0;   // silence left out to keep the latency fixed
     std::uint64_t samples_inserted = 0;  // silence added to keep the latency fixed
+    std::uint64_t samples_short = 0;     // silence played in silence for want of samples
     Nanoseconds configured_latency = 0;  // from a stamp to the sound leaving the device
     Nanoseconds latency_min = 0;         // measured over the callbacks
     Nanoseconds latency_max = 0;
@@ -86,13 +87,13 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
 
  private:
   void on_port_write(const PortEvent& event) override;
-  void fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) override;
+  std::size_t fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) override;
   bool quiet() override;
   // The sink that plays, or none (with the reason in `notices`).
   std::unique_ptr<DeviceSink> open_device(std::ostream& notices, const std::string& program_name);
   void render_up_to(std::int64_t end);
-  // The sample up to which every change has arrived.
-  std::int64_t ready_to_render() const;
+  // The sample up to which every change has arrived by machine time `now`.
+  static std::int64_t ready_to_render(Nanoseconds now, std::int64_t lookahead);
 
   HostMachine& machine_;
   const Options options_;

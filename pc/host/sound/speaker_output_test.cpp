@@ -287,6 +287,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       before_silence = output.stats();
       before_silence.samples_dropped = at_start.samples_dropped;
       before_silence.samples_inserted = at_start.samples_inserted;
+      before_silence.samples_short = at_start.samples_short;
       stream_before_silence = stream->stats();
       // Longer than the silence written ahead, so the stream has written more of it.
       machine.sleep_until(start + milliseconds(990));
@@ -315,11 +316,14 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
   ASSERT_EQ(stamped.size(), 3u);
   ASSERT_EQ(played.size(), 3u);
   // A server that ran dry, or a write that came after its time (a loaded machine), moves what
-  // is heard; so does a step of the drift control, by its limit at most.
+  // is heard; so does a step of the drift control, by its limit at most, and silence played
+  // for want of samples while silent (a thread that woke late: the next tone comes that much
+  // later, a fraction of a millisecond, until the drift control takes it back). Tones are never
+  // cut or stretched: a block short of samples in a tone is written short.
   const bool undisturbed = at_end.late_changes == 0 && stream_at_end.underflows == 0;
-  const std::ptrdiff_t slack =
-      static_cast<std::ptrdiff_t>(at_end.samples_dropped - before_silence.samples_dropped +
-                                  at_end.samples_inserted - before_silence.samples_inserted);
+  const std::ptrdiff_t slack = static_cast<std::ptrdiff_t>(
+      at_end.samples_dropped - before_silence.samples_dropped + at_end.samples_inserted -
+      before_silence.samples_inserted + at_end.samples_short - before_silence.samples_short);
   if (!undisturbed) GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed";
   for (std::size_t i = 0; i < 3; ++i) {
     const std::ptrdiff_t length = played[i].second - played[i].first;
