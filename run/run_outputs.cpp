@@ -45,9 +45,10 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
   if (paths.record) sound_paths.emplace_back("--record", *paths.record);
   for (const auto& [option, path] : sound_paths) {
-    if (const auto problem = pc::audio::check_sound_file_path(path)) {
-      problems_.push_back(problem->not_seekable ? cannot_seek(path, option)
-                                                : cannot_write(path, problem->reason));
+    try {
+      pc::audio::check_sound_file_path(path);
+    } catch (const pc::audio::SoundFileProblem& problem) {
+      problems_.push_back(sound_problem(path, option, problem));
     }
   }
   if (!problems_.empty()) return;
@@ -58,17 +59,24 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
         option == "--wav"
             ? pc::audio::SoundFileFormat::wav
             : pc::audio::sound_file_format_for(path).value_or(pc::audio::SoundFileFormat::wav);
-    sounds_.push_back(
-        {option, std::make_unique<pc::audio::SoundFileWriter>(path, format), existed});
-    if (!sounds_.back().file->ok()) problems_.push_back(sound_problem(sounds_.back()));
+    try {
+      sounds_.push_back(
+          {option, std::make_unique<pc::audio::SoundFileWriter>(path, format), existed});
+    } catch (const pc::audio::SoundFileProblem& problem) {
+      problems_.push_back(sound_problem(path, option, problem));
+      std::error_code ignored;
+      if (!existed) std::filesystem::remove(path, ignored);
+    }
   }
   if (problems_.empty()) return;
   // A late failure (a full disk): leave no file the run was going to write.
   for (Sound& sound : sounds_) {
-    sound.file->finish();
+    const std::string path = sound.file->path();
+    sound.file.reset();  // finished quietly: the run never started
     std::error_code ignored;
-    if (!sound.existed) std::filesystem::remove(sound.file->path(), ignored);
+    if (!sound.existed) std::filesystem::remove(path, ignored);
   }
+  sounds_.clear();
 }
 
 std::vector<pc::audio::SoundFileWriter*> RunOutputs::sound_files() {
@@ -80,7 +88,11 @@ std::vector<pc::audio::SoundFileWriter*> RunOutputs::sound_files() {
 std::vector<std::string> RunOutputs::finish(const std::optional<pc::VideoSnapshot>& screen) {
   std::vector<std::string> failures;
   for (const Sound& sound : sounds_) {
-    if (!sound.file->finish()) failures.push_back(sound_problem(sound));
+    try {
+      sound.file->finish();
+    } catch (const pc::audio::SoundFileProblem& problem) {
+      failures.push_back(sound_problem(sound.file->path(), sound.option, problem));
+    }
   }
   if (screen_ && screen) screen_->stream() << screen_to_json(*screen).dump(2) << "\n";
   for (OutputFile* file : {screen && screen_ ? screen_.get() : nullptr, events_.get()}) {
@@ -98,9 +110,10 @@ std::string RunOutputs::cannot_seek(const std::string& path, const std::string& 
   return cannot_write(path, option + " needs a file it can seek in, not a pipe");
 }
 
-std::string RunOutputs::sound_problem(const Sound& sound) {
-  if (sound.file->not_seekable()) return cannot_seek(sound.file->path(), sound.option);
-  return cannot_write(sound.file->path(), sound.file->error());
+std::string RunOutputs::sound_problem(const std::string& path, const std::string& option,
+                                      const pc::audio::SoundFileProblem& problem) {
+  if (problem.not_seekable()) return cannot_seek(path, option);
+  return cannot_write(path, problem.what());
 }
 
 }  // namespace run

@@ -55,7 +55,8 @@ class RunOutputs {
 
   static std::string cannot_write(const std::string& path, const std::string& why);
   static std::string cannot_seek(const std::string& path, const std::string& option);
-  static std::string sound_problem(const Sound& sound);
+  static std::string sound_problem(const std::string& path, const std::string& option,
+                                   const pc::audio::SoundFileProblem& problem);
 
   std::unique_ptr<OutputFile> screen_;
   std::unique_ptr<OutputFile> events_;
