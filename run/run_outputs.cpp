@@ -31,15 +31,9 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   }
   if (!problems_.empty()) return;
 
-  if (paths.screen) {
-    screen_ = std::make_unique<OutputFile>(*paths.screen);
-    if (!screen_->ok()) problems_.push_back(cannot_write(*paths.screen, screen_->error()));
-  }
-  if (paths.events) {
-    events_ = std::make_unique<OutputFile>(*paths.events);
-    if (!events_->ok()) problems_.push_back(cannot_write(*paths.events, events_->error()));
-    event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
-  }
+  screen_ = open_output(paths.screen, problems_);
+  events_ = open_output(paths.events, problems_);
+  if (events_) event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
   // Sound files are truncated when opened: open none unless every output can be written.
   std::vector<std::pair<std::string, std::string>> sound_paths;
   if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
@@ -96,10 +90,25 @@ std::vector<std::string> RunOutputs::finish(const std::optional<pc::VideoSnapsho
   }
   if (screen_ && screen) screen_->stream() << screen_to_json(*screen).dump(2) << "\n";
   for (OutputFile* file : {screen && screen_ ? screen_.get() : nullptr, events_.get()}) {
-    if (file != nullptr && !file->commit())
-      failures.push_back(cannot_write(file->path(), file->error()));
+    if (file == nullptr) continue;
+    try {
+      file->commit();
+    } catch (const std::runtime_error& error) {
+      failures.push_back(cannot_write(file->path(), error.what()));
+    }
   }
   return failures;
+}
+
+std::unique_ptr<OutputFile> RunOutputs::open_output(const std::optional<std::string>& path,
+                                                    std::vector<std::string>& problems) {
+  if (!path) return nullptr;
+  try {
+    return std::make_unique<OutputFile>(*path);
+  } catch (const std::runtime_error& error) {
+    problems.push_back(cannot_write(*path, error.what()));
+    return nullptr;
+  }
 }
 
 std::string RunOutputs::cannot_write(const std::string& path, const std::string& why) {

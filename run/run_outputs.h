@@ -53,6 +53,10 @@ class RunOutputs {
     bool existed = false;  // before the run
   };
 
+  // The file at `path`, when given and it opens; else null, what keeps it from opening added to
+  // `problems`.
+  static std::unique_ptr<OutputFile> open_output(const std::optional<std::string>& path,
+                                                 std::vector<std::string>& problems);
   static std::string cannot_write(const std::string& path, const std::string& why);
   static std::string cannot_seek(const std::string& path, const std::string& option);
   static std::string sound_problem(const std::string& path, const std::string& option,
