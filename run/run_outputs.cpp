@@ -7,46 +7,85 @@
 #include "run/screen_json.h"
 
 namespace run {
+namespace {
+
+std::string one_after_another(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+void remove_new_file(const std::string& path, bool existed) {
+  std::error_code ignored;
+  if (!existed) std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
 
 RunOutputPaths output_paths(const RunOptions& options) {
   return {options.screen_file, options.events_file, options.wav_file, options.record_file};
 }
 
+OutputProblems::OutputProblems(std::vector<std::string> lines)
+    : std::runtime_error(one_after_another(lines)),
+      lines_(std::make_shared<const std::vector<std::string>>(std::move(lines))) {}
+
 RunOutputs::RunOutputs(const RunOutputPaths& paths) {
+  refuse_shared_files(paths);
+  std::vector<std::string> problems;
+  screen_ = open_output(paths.screen, problems);
+  events_ = open_output(paths.events, problems);
+  if (events_) event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
+  // Sound files are truncated when opened: open none unless every output can be written.
+  const std::vector<SoundPath> sounds = sound_paths_of(paths);
+  check_sound_paths(sounds, problems);
+  if (!problems.empty()) throw OutputProblems(std::move(problems));
+  open_sound_files(sounds);
+}
+
+// Two outputs in one file would mix into one broken file.
+void RunOutputs::refuse_shared_files(const RunOutputPaths& paths) {
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
       {"--screen", &paths.screen},
       {"--events", &paths.events},
       {"--wav", &paths.wav},
       {"--record", &paths.record}};
-  // Two outputs in one file would mix into one broken file.
+  std::vector<std::string> problems;
   for (std::size_t i = 0; i < std::size(named); ++i) {
     for (std::size_t j = i + 1; j < std::size(named); ++j) {
       const auto& a = *named[i].second;
       const auto& b = *named[j].second;
       if (a && b && same_output_file(*a, *b)) {
-        problems_.push_back(std::string(named[i].first) + " and " + named[j].first +
-                            " both write to " + *b + ": give each its own file");
+        problems.push_back(std::string(named[i].first) + " and " + named[j].first +
+                           " both write to " + *b + ": give each its own file");
       }
     }
   }
-  if (!problems_.empty()) return;
+  if (!problems.empty()) throw OutputProblems(std::move(problems));
+}
 
-  screen_ = open_output(paths.screen, problems_);
-  events_ = open_output(paths.events, problems_);
-  if (events_) event_writer_ = std::make_unique<PortEventWriter>(events_->stream());
-  // Sound files are truncated when opened: open none unless every output can be written.
-  std::vector<std::pair<std::string, std::string>> sound_paths;
-  if (paths.wav) sound_paths.emplace_back("--wav", *paths.wav);
-  if (paths.record) sound_paths.emplace_back("--record", *paths.record);
-  for (const auto& [option, path] : sound_paths) {
+std::vector<RunOutputs::SoundPath> RunOutputs::sound_paths_of(const RunOutputPaths& paths) {
+  std::vector<SoundPath> sounds;
+  if (paths.wav) sounds.push_back({"--wav", *paths.wav});
+  if (paths.record) sounds.push_back({"--record", *paths.record});
+  return sounds;
+}
+
+void RunOutputs::check_sound_paths(const std::vector<SoundPath>& sounds,
+                                   std::vector<std::string>& problems) {
+  for (const auto& [option, path] : sounds) {
     try {
       pc::audio::check_sound_file_path(path);
     } catch (const pc::audio::SoundFileProblem& problem) {
-      problems_.push_back(sound_problem(path, option, problem));
+      problems.push_back(sound_problem(path, option, problem));
     }
   }
-  if (!problems_.empty()) return;
-  for (const auto& [option, path] : sound_paths) {
+}
+
+// A late failure (a full disk) opens no more, which would empty files the run cannot write, and
+// leaves no file the run was going to write.
+void RunOutputs::open_sound_files(const std::vector<SoundPath>& sounds) {
+  for (const auto& [option, path] : sounds) {
     const bool existed = std::filesystem::exists(path);
     // The options have made sure a --record extension names a format this build writes.
     const auto format =
@@ -57,18 +96,18 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
       sounds_.push_back(
           {option, std::make_unique<pc::audio::SoundFileWriter>(path, format), existed});
     } catch (const pc::audio::SoundFileProblem& problem) {
-      problems_.push_back(sound_problem(path, option, problem));
-      std::error_code ignored;
-      if (!existed) std::filesystem::remove(path, ignored);
+      remove_new_file(path, existed);
+      remove_new_sound_files();
+      throw OutputProblems({sound_problem(path, option, problem)});
     }
   }
-  if (problems_.empty()) return;
-  // A late failure (a full disk): leave no file the run was going to write.
+}
+
+void RunOutputs::remove_new_sound_files() {
   for (Sound& sound : sounds_) {
     const std::string path = sound.file->path();
     sound.file.reset();  // finished quietly: the run never started
-    std::error_code ignored;
-    if (!sound.existed) std::filesystem::remove(path, ignored);
+    remove_new_file(path, sound.existed);
   }
   sounds_.clear();
 }
@@ -79,15 +118,9 @@ std::vector<pc::audio::SoundFileWriter*> RunOutputs::sound_files() {
   return files;
 }
 
-std::vector<std::string> RunOutputs::finish(const std::optional<pc::VideoSnapshot>& screen) {
+void RunOutputs::finish(const std::optional<pc::VideoSnapshot>& screen) {
   std::vector<std::string> failures;
-  for (const Sound& sound : sounds_) {
-    try {
-      sound.file->finish();
-    } catch (const pc::audio::SoundFileProblem& problem) {
-      failures.push_back(sound_problem(sound.file->path(), sound.option, problem));
-    }
-  }
+  finish_sound_files(failures);
   if (screen_ && screen) screen_->stream() << screen_to_json(*screen).dump(2) << "\n";
   for (OutputFile* file : {screen && screen_ ? screen_.get() : nullptr, events_.get()}) {
     if (file == nullptr) continue;
@@ -97,7 +130,17 @@ std::vector<std::string> RunOutputs::finish(const std::optional<pc::VideoSnapsho
       failures.push_back(cannot_write(file->path(), error.what()));
     }
   }
-  return failures;
+  if (!failures.empty()) throw OutputProblems(std::move(failures));
+}
+
+void RunOutputs::finish_sound_files(std::vector<std::string>& failures) {
+  for (const Sound& sound : sounds_) {
+    try {
+      sound.file->finish();
+    } catch (const pc::audio::SoundFileProblem& problem) {
+      failures.push_back(sound_problem(sound.file->path(), sound.option, problem));
+    }
+  }
 }
 
 std::unique_ptr<OutputFile> RunOutputs::open_output(const std::optional<std::string>& path,
