@@ -62,6 +62,15 @@ std::unique_ptr<history::FileRecorder> recorder_at(const std::filesystem::path& 
       history::FileRecorder::Settings{path, false, {program, "bench", 0}});
 }
 
+// Finishes the recording, printing what was not recorded.
+void finish(history::FileRecorder& recorder) {
+  try {
+    recorder.finish();
+  } catch (const history::NotRecorded& problem) {
+    std::printf("%s\n", problem.what());
+  }
+}
+
 // One character of copydrill answered wrongly every 20 ms for `seconds`, then skipped.
 void drill_stretch(double seconds, history::Recorder& recorder, Figures& figures) {
   LatenessMachine machine;
@@ -141,15 +150,13 @@ int main(int argc, char** argv) {
     {
       auto recorder = recorder_at(path, "copydrill");
       drill_stretch(stretch_seconds, *recorder, drill_with);
-      const std::string line = recorder->finish();
-      if (!line.empty()) std::printf("%s\n", line.c_str());
+      finish(*recorder);
     }
     keying_stretch(stretch_seconds, nowhere, keying_without);
     {
       auto recorder = recorder_at(path, "grouptrainer");
       keying_stretch(stretch_seconds, *recorder, keying_with);
-      const std::string line = recorder->finish();
-      if (!line.empty()) std::printf("%s\n", line.c_str());
+      finish(*recorder);
     }
   }
   std::printf("%d stretches of %.1f s each way\n", kStretches, stretch_seconds);

@@ -112,8 +112,7 @@ int main() {
   std::filesystem::create_directories(directory);
   const auto path = directory / "history.sqlite3";
   {
-    auto opened = history::open_for_recording(path, false);
-    auto& connection = std::get<history::sql::Connection>(opened);
+    auto connection = history::open_for_recording(path, false);
     const auto start = std::chrono::steady_clock::now();
     fill(connection);
     connection.execute("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <optional>
-#include <variant>
+#include <utility>
 
 #include "history/history_file.h"
 #include "history/history_writer.h"
@@ -20,7 +20,11 @@ FileRecorder::FileRecorder(Settings settings)
       thread_([this, settings = std::move(settings)] { run(settings); }) {}
 
 FileRecorder::~FileRecorder() {
-  finish();
+  try {
+    finish();
+  } catch (const NotRecorded&) {
+    // Whoever wanted to tell it has called finish().
+  }
 }
 
 void FileRecorder::record(Event event) {
@@ -39,39 +43,49 @@ void FileRecorder::flush() {
   idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
-std::string FileRecorder::finish() {
+void FileRecorder::finish() {
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  std::string problem;
+  {
+    std::lock_guard lock(mutex_);
+    problem.swap(problem_);
+  }
+  if (!problem.empty()) throw NotRecorded(problem);
+}
+
+void FileRecorder::stop(std::string line) {
   std::lock_guard lock(mutex_);
-  return problem_;
+  problem_ = std::move(line);
+  stopped_ = true;
+  queue_.clear();
 }
 
 void FileRecorder::run(const Settings& settings) {
-  auto stop = [this](std::string line) {
-    std::lock_guard lock(mutex_);
-    problem_ = std::move(line);
-    stopped_ = true;
-    queue_.clear();
-  };
-
-  auto opened = open_for_recording(settings.path, settings.create_directories);
   std::optional<sql::Connection> connection;
   std::optional<HistoryWriter> writer;
-  if (auto* problem = std::get_if<OpenProblem>(&opened)) {
-    stop("history not recorded: " + problem->line);
-  } else {
-    connection.emplace(std::move(std::get<sql::Connection>(opened)));
-    try {
-      writer.emplace(*connection, settings.session);
-    } catch (const sql::Error& error) {
-      stop("history not recorded: " + recording_stopped_line(settings.path, error));
-    }
+  try {
+    connection.emplace(open_for_recording(settings.path, settings.create_directories));
+    writer.emplace(*connection, settings.session);
+  } catch (const OpenProblem& problem) {
+    stop(std::string("history not recorded: ") + problem.what());
+  } catch (const sql::Error& error) {
+    stop("history not recorded: " + recording_stopped_line(settings.path, error));
   }
+  write_until_finished(writer ? &*writer : nullptr, settings.path);
+  writer.reset();
+  connection.reset();
+  std::lock_guard lock(mutex_);
+  writing_ = false;
+  idle_.notify_all();
+}
 
+// Takes what is queued as it comes, until finish(); with no writer, only empties the queue.
+void FileRecorder::write_until_finished(HistoryWriter* writer, const std::filesystem::path& path) {
   std::vector<StampedEvent> batch;
   for (;;) {
     {
@@ -83,20 +97,15 @@ void FileRecorder::run(const Settings& settings) {
       batch.swap(queue_);
       writing_ = true;
     }
-    if (writer && !stopped_) {
+    if (writer != nullptr && !stopped_) {
       try {
         writer->write(batch);
       } catch (const sql::Error& error) {
-        stop("history: " + recording_stopped_line(settings.path, error));
+        stop("history: " + recording_stopped_line(path, error));
       }
     }
     batch.clear();
   }
-  writer.reset();
-  connection.reset();
-  std::lock_guard lock(mutex_);
-  writing_ = false;
-  idle_.notify_all();
 }
 
 }  // namespace history

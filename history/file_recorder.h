@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +15,18 @@
 
 namespace history {
 
+class HistoryWriter;
+
+// What a session's recording did not keep: what() is one line saying what was not recorded and
+// why ("history not recorded: ...", or "history: ..." when recording stopped part way).
+class NotRecorded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Records one session in the history file, off the caller's timing: events go into a queue and
 // a thread of its own opens the file and commits them as they come. A file that cannot be
-// recorded in is left alone; the program runs on and finish() says why, in one line.
+// recorded in is left alone; the program runs on and finish() throws NotRecorded.
 class FileRecorder final : public Recorder {
  public:
   struct Settings {
@@ -30,7 +40,7 @@ class FileRecorder final : public Recorder {
   static std::int64_t system_clock_ms();
 
   explicit FileRecorder(Settings settings);
-  ~FileRecorder() override;
+  ~FileRecorder() override;  // finishes, keeping quiet about what was not recorded
   FileRecorder(const FileRecorder&) = delete;
   FileRecorder& operator=(const FileRecorder&) = delete;
 
@@ -40,12 +50,14 @@ class FileRecorder final : public Recorder {
   // Waits until everything recorded so far has been written (or recording has stopped).
   void flush();
 
-  // Writes what is still queued and closes the file. Empty when everything was recorded, else
-  // one line saying what was not and why ("history not recorded: ...").
-  std::string finish();
+  // Writes what is still queued and closes the file. Throws NotRecorded when not everything
+  // was recorded; later finishes do nothing more.
+  void finish();
 
  private:
   void run(const Settings& settings);
+  void write_until_finished(HistoryWriter* writer, const std::filesystem::path& path);
+  void stop(std::string line);
 
   std::mutex mutex_;
   std::condition_variable wake_;

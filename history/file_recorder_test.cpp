@@ -45,6 +45,16 @@ std::string rows(const std::filesystem::path& path, const std::string& query) {
   return text;
 }
 
+// The line of what finish() throws; empty when it throws nothing.
+std::string what_finish_says(FileRecorder& recorder) {
+  try {
+    recorder.finish();
+  } catch (const NotRecorded& problem) {
+    return problem.what();
+  }
+  return "";
+}
+
 void record_a_round(DrillLog& log) {
   wall_clock_ms = kWallClockMs + 5000;
   log.round_started(5000 * kMs, 15, 135, 2);
@@ -64,7 +74,7 @@ TEST(FileRecorder, ACopydrillRoundAsItHappened) {
   FileRecorder recorder(settings_for(path, "copydrill"));
   DrillLog log(recorder);
   record_a_round(log);
-  EXPECT_EQ(recorder.finish(), "");
+  EXPECT_NO_THROW(recorder.finish());
 
   EXPECT_EQ(rows(path, "SELECT program, version, started_at FROM sessions"),
             "copydrill|0.1.0|2026-12-20 09:00:00.000\n");
@@ -108,7 +118,7 @@ TEST(FileRecorder, GrouptrainerStretchesOfTimeAndCharacters) {
   log.setting_is(9000 * kMs, setting);
   log.character_sent(9800 * kMs, 'R');
   log.ended(12'000 * kMs);
-  EXPECT_EQ(recorder.finish(), "");
+  EXPECT_NO_THROW(recorder.finish());
 
   EXPECT_EQ(rows(path,
                  "SELECT change, started_at, started_ms, ended_ms, mode, wpm_rate, char_rate, "
@@ -140,6 +150,23 @@ TEST(FileRecorder, EachAnswerIsCommittedWhileTheSessionRuns) {
   EXPECT_EQ(rows(path, "SELECT first_try, outcome, passes FROM characters"), "wrong|answered|41\n");
 }
 
+// Another program takes away a table the session writes: what came after is not recorded, and
+// the line says so.
+TEST(FileRecorder, ARecordingThatStopsPartWayTellsWhy) {
+  ScratchDirectory scratch("history_recorder");
+  const auto path = scratch / "h.sqlite3";
+  FileRecorder recorder(settings_for(path, "copydrill"));
+  DrillLog log(recorder);
+  log.round_started(0, 20, 180, 3);
+  recorder.flush();
+  sql::Connection(path.string(), SQLITE_OPEN_READWRITE).execute("DROP TABLE keys");
+  log.character_started(1, 'A');
+  log.key_judged('a', 41, Judgement::good);
+  const std::string line = what_finish_says(recorder);
+  EXPECT_EQ(line.rfind("history: recording stopped: " + path.string() + ": ", 0), 0u) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 // Two programs at once on one file, while a third holds the write lock for a while at the start:
 // each waits its turn and records all of its session.
 TEST(FileRecorder, TwoProgramsAtOnceBothRecordEverything) {
@@ -159,7 +186,7 @@ TEST(FileRecorder, TwoProgramsAtOnceBothRecordEverything) {
       log.key_judged('k', n, Judgement::good);
       std::this_thread::yield();
     }
-    return recorder.finish();
+    return what_finish_says(recorder);
   };
   auto trainer = [&] {
     FileRecorder recorder(settings_for(path, "grouptrainer"));
@@ -170,7 +197,7 @@ TEST(FileRecorder, TwoProgramsAtOnceBothRecordEverything) {
       std::this_thread::yield();
     }
     log.ended((kCharacters + 1) * kMs);
-    return recorder.finish();
+    return what_finish_says(recorder);
   };
   std::string drill_line = "not run";
   std::string trainer_line = "not run";
@@ -199,9 +226,15 @@ TEST(FileRecorder, AFileItMustNotWriteGivesOneLineAndIsLeftAlone) {
   FileRecorder recorder(settings_for(path, "copydrill"));
   DrillLog log(recorder);
   record_a_round(log);
-  const std::string line = recorder.finish();
-  EXPECT_EQ(line, "history not recorded: " + path.string() +
-                      " is damaged or not a history database; left as it is");
+  EXPECT_EQ(what_finish_says(recorder), "history not recorded: " + path.string() +
+                                            " is damaged or not a history database; left as it is");
+  EXPECT_EQ(what_finish_says(recorder), "");  // told once
+  {
+    // Never finished: its destructor keeps quiet.
+    FileRecorder unfinished(settings_for(path, "copydrill"));
+    DrillLog unfinished_log(unfinished);
+    record_a_round(unfinished_log);
+  }
   EXPECT_EQ(test_support::read_file(path), notes);
 }
 

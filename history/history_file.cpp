@@ -38,6 +38,40 @@ OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& erro
           "cannot open " + path.string() + ": " + std::string(error.what())};
 }
 
+// Throws OpenProblem for a file this version must not write: damaged, newer, or not a history.
+void refuse_what_is_not_ours(sql::Connection& connection, const std::filesystem::path& path) {
+  const int version = schema_version(connection);
+  if (connection.text_of("PRAGMA quick_check") != "ok") {
+    throw OpenProblem(OpenProblem::Kind::damaged, path.string() + " is damaged; left as it is");
+  }
+  if (version > latest_schema_version()) {
+    throw OpenProblem(OpenProblem::Kind::newer,
+                      path.string() + " is from a newer version (schema " +
+                          std::to_string(version) + ", this one knows " +
+                          std::to_string(latest_schema_version()) + "); left as it is");
+  }
+  if (version == 0 && connection.integer_of("SELECT count(*) FROM sqlite_schema") != 0) {
+    throw OpenProblem(OpenProblem::Kind::damaged,
+                      path.string() + " is not a history database; left as it is");
+  }
+}
+
+// Switches a file of ours to WAL and the latest schema; throws OpenProblem when it cannot be
+// written.
+void prepare_for_recording(sql::Connection& connection, const std::filesystem::path& path) {
+  if (connection.read_only()) {
+    throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " is read-only");
+  }
+  // WAL: every commit is one append, readers never wait for the writer, and a killed
+  // program loses nothing it committed. NORMAL sync is enough for that (only a power cut
+  // can take back the last commits).
+  if (connection.text_of("PRAGMA journal_mode = WAL") != "wal") {
+    throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " cannot be written");
+  }
+  connection.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+  upgrade_schema(connection);
+}
+
 }  // namespace
 
 std::filesystem::path default_history_path(const char* xdg_data_home, const char* home) {
@@ -52,8 +86,7 @@ std::filesystem::path default_history_path(const char* xdg_data_home, const char
   return base / "morse-trainers" / "history.sqlite3";
 }
 
-std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesystem::path& path,
-                                                              bool create_directories) {
+sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories) {
   if (create_directories && path.has_parent_path()) {
     std::error_code ignored;  // a directory that cannot be made shows as a file that cannot open
     std::filesystem::create_directories(path.parent_path(), ignored);
@@ -62,34 +95,11 @@ std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesys
     sql::Connection connection(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
     // Reading comes first, so that nothing is written to a file that is not ours.
-    const int version = schema_version(connection);
-    if (connection.text_of("PRAGMA quick_check") != "ok") {
-      return OpenProblem{OpenProblem::Kind::damaged, path.string() + " is damaged; left as it is"};
-    }
-    if (version > latest_schema_version()) {
-      return OpenProblem{OpenProblem::Kind::newer,
-                         path.string() + " is from a newer version (schema " +
-                             std::to_string(version) + ", this one knows " +
-                             std::to_string(latest_schema_version()) + "); left as it is"};
-    }
-    if (version == 0 && connection.integer_of("SELECT count(*) FROM sqlite_schema") != 0) {
-      return OpenProblem{OpenProblem::Kind::damaged,
-                         path.string() + " is not a history database; left as it is"};
-    }
-    if (connection.read_only()) {
-      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " is read-only"};
-    }
-    // WAL: every commit is one append, readers never wait for the writer, and a killed
-    // program loses nothing it committed. NORMAL sync is enough for that (only a power cut
-    // can take back the last commits).
-    if (connection.text_of("PRAGMA journal_mode = WAL") != "wal") {
-      return OpenProblem{OpenProblem::Kind::read_only, path.string() + " cannot be written"};
-    }
-    connection.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
-    upgrade_schema(connection);
+    refuse_what_is_not_ours(connection, path);
+    prepare_for_recording(connection, path);
     return connection;
   } catch (const sql::Error& error) {
-    return problem_of(path, error);
+    throw problem_of(path, error);
   }
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <stdexcept>
 #include <string>
-#include <variant>
 
 #include "history/sqlite.h"
 
@@ -14,19 +13,23 @@ namespace history {
 // those of the environment; nullptr for unset). Empty when neither variable helps.
 std::filesystem::path default_history_path(const char* xdg_data_home, const char* home);
 
-// Why a history file cannot be recorded in. The file is then left exactly as it was.
-struct OpenProblem {
+// Why a history file cannot be recorded in: what() is one line for the learner, naming the file
+// and the reason. The file is then left exactly as it was.
+class OpenProblem : public std::runtime_error {
+ public:
   enum class Kind { cannot_open, damaged, read_only, newer, busy };
-  Kind kind;
-  std::string line;  // one line for the learner, naming the file and the reason
+  OpenProblem(Kind kind, const std::string& line) : std::runtime_error(line), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 // Opens the history for recording: creates it when it is missing (and, with
 // `create_directories`, the directories above it), checks it, switches it to WAL and upgrades
 // its schema in place. A file that is not a history database, is damaged, cannot be written or
-// comes from a newer version gives an OpenProblem and is not touched.
-std::variant<sql::Connection, OpenProblem> open_for_recording(const std::filesystem::path& path,
-                                                              bool create_directories);
+// comes from a newer version throws OpenProblem and is not touched.
+sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories);
 
 // How long a write waits for another program's write to finish.
 inline constexpr int kBusyTimeoutMs = 5000;

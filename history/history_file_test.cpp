@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 #include "history/schema.h"
 #include "history/testing/history_fixture.h"
@@ -38,10 +39,13 @@ TEST(HistoryFile, DefaultPlace) {
 TEST(HistoryFile, ANewFileInANewDirectoryIsCreatedInWalAtTheLatestVersion) {
   ScratchDirectory scratch("history_file");
   const auto path = scratch / "deeper/still/history.sqlite3";
-  auto opened = open_for_recording(path, true);
-  ASSERT_TRUE(std::holds_alternative<sql::Connection>(opened))
-      << std::get<OpenProblem>(opened).line;
-  auto& connection = std::get<sql::Connection>(opened);
+  std::optional<sql::Connection> opened;
+  try {
+    opened.emplace(open_for_recording(path, true));
+  } catch (const OpenProblem& problem) {
+    FAIL() << problem.what();
+  }
+  sql::Connection& connection = *opened;
   EXPECT_EQ(connection.text_of("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(schema_version(connection), latest_schema_version());
 }
@@ -98,13 +102,16 @@ TEST(HistoryFile, RefusesFilesItMustNotWriteAndLeavesThemAlone) {
     const auto path = scratch / (std::string(c.name) + ".sqlite3");
     c.make(path);
     const std::string before = read_file(path);
-    auto opened = open_for_recording(path, false);
-    ASSERT_TRUE(std::holds_alternative<OpenProblem>(opened));
-    const OpenProblem& problem = std::get<OpenProblem>(opened);
-    EXPECT_EQ(problem.kind, c.kind) << problem.line;
-    EXPECT_NE(problem.line.find(path.string()), std::string::npos) << problem.line;
-    EXPECT_NE(problem.line.find(c.says), std::string::npos) << problem.line;
-    EXPECT_EQ(problem.line.find('\n'), std::string::npos);
+    try {
+      open_for_recording(path, false);
+      ADD_FAILURE() << "opened";
+    } catch (const OpenProblem& problem) {
+      const std::string line = problem.what();
+      EXPECT_EQ(problem.kind(), c.kind) << line;
+      EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+      EXPECT_NE(line.find(c.says), std::string::npos) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
     EXPECT_EQ(read_file(path), before);
     EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
@@ -138,11 +145,13 @@ TEST(HistoryFile, ReadOnlyFileOrDirectory) {
     SCOPED_TRACE(path.string());
     const std::string before = read_file(path);
     const int kind = run_unprivileged([&] {
-      auto opened = open_for_recording(path, false);
-      if (!std::holds_alternative<OpenProblem>(opened)) return 100;
-      const OpenProblem& problem = std::get<OpenProblem>(opened);
-      if (problem.line.find("read-only") == std::string::npos) return 101;
-      return static_cast<int>(problem.kind);
+      try {
+        open_for_recording(path, false);
+        return 100;
+      } catch (const OpenProblem& problem) {
+        if (std::string(problem.what()).find("read-only") == std::string::npos) return 101;
+        return static_cast<int>(problem.kind());
+      }
     });
     EXPECT_EQ(kind, static_cast<int>(OpenProblem::Kind::read_only));
     EXPECT_EQ(read_file(path), before);

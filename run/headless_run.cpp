@@ -79,13 +79,9 @@ std::optional<pc::KeyScript> key_script(const std::string& name, const RunOption
   }
 }
 
-}  // namespace
-
-int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
-  const std::optional<pc::KeyScript> script = key_script(name, options);
-  if (!script) return 2;
-  RunOutputs outputs(output_paths(options));
-  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
+// The run itself, on outputs that are ready.
+int run_simulated(const std::string& name, const RunOptions& options, const ProgramEntry& program,
+                  const pc::KeyScript& script, RunOutputs& outputs) {
   pc::audio::SoundFileSink files(outputs.sound_files(),
                                  pc::audio::SoundFileSink::Batching::whole_pages);
   std::optional<pc::audio::OrderedRenderer> sound;
@@ -97,7 +93,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   machine.set_time_limit(options.max_time);
   if (outputs.events()) machine.add_port_listener(outputs.events());
   if (sound) machine.add_port_listener(&*sound);
-  machine.load_script(*script);
+  machine.load_script(script);
   RunHistory history(name, options, false, machine.now());
 
   const RunEnd end = run_program(program, machine, nullptr, history.recorder());
@@ -110,10 +106,25 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
     sound->finish(machine.now());
     files.flush();  // the files' failures are the outputs' to tell
   }
-  if (const auto failures = outputs.finish(machine.video().snapshot()); !failures.empty()) {
-    return cannot_write(name, failures);
+  try {
+    outputs.finish(machine.video().snapshot());
+  } catch (const OutputProblems& failures) {
+    return cannot_write(name, failures.lines());
   }
   return exit_status(end);
+}
+
+}  // namespace
+
+int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+  const std::optional<pc::KeyScript> script = key_script(name, options);
+  if (!script) return 2;
+  try {
+    RunOutputs outputs(output_paths(options));
+    return run_simulated(name, options, program, *script, outputs);
+  } catch (const OutputProblems& problems) {
+    return cannot_write(name, problems.lines());  // outputs that keep the run from starting
+  }
 }
 
 }  // namespace run

@@ -22,10 +22,10 @@ namespace {
 
 using FrontEndFor = std::function<std::unique_ptr<pc::FrontEnd>(pc::Machine&)>;
 
-int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program,
-                const FrontEndFor& front_end_for) {
-  RunOutputs outputs(output_paths(options));
-  if (!outputs.problems().empty()) return cannot_write(name, outputs.problems());
+// The run itself, on outputs that are ready.
+int run_with_outputs(const std::string& name, const RunOptions& options,
+                     const ProgramEntry& program, const FrontEndFor& front_end_for,
+                     RunOutputs& outputs) {
   pc::MachineConfig config;
   config.clock_at_start = pc::host::HostMachine::local_time_of_day();
   pc::host::HostMachine machine(config);
@@ -54,10 +54,22 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
   if (front_end->covers_terminal()) std::cerr << notices.str();
   if (const auto message = end_message(end)) tell(name, *message);
   for (const std::string& line : history.finish()) tell(name, line);
-  if (const auto failures = outputs.finish(std::nullopt); !failures.empty()) {
-    return cannot_write(name, failures);
+  try {
+    outputs.finish(std::nullopt);
+  } catch (const OutputProblems& failures) {
+    return cannot_write(name, failures.lines());
   }
   return exit_status(end);
+}
+
+int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program,
+                const FrontEndFor& front_end_for) {
+  try {
+    RunOutputs outputs(output_paths(options));
+    return run_with_outputs(name, options, program, front_end_for, outputs);
+  } catch (const OutputProblems& problems) {
+    return cannot_write(name, problems.lines());  // outputs that keep the run from starting
+  }
 }
 
 }  // namespace

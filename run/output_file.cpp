@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <streambuf>
 
 namespace run {
@@ -31,6 +32,11 @@ std::string place_of(const std::string& path) {
     place = target.is_absolute() ? target : place.parent_path() / target;
   }
   return {};
+}
+
+// The system's reason for a failure that left `error_number` (EIO when it left none).
+std::string reason(int error_number) {
+  return std::strerror(error_number != 0 ? error_number : EIO);
 }
 
 }  // namespace
@@ -83,25 +89,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path), final_path_(path)
     final_path_ = path;
     descriptor_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   } else {
-    const std::filesystem::path target(final_path_);
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "%08x", entropy());
-      std::string name = ".";
-      name += target.filename().string();
-      name += '.';
-      name += suffix;
-      temporary_ = (target.parent_path() / name).string();
-      descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (descriptor_ < 0 && errno != EEXIST) break;
-    }
-    if (descriptor_ < 0) temporary_.clear();
+    open_temporary();
   }
-  if (descriptor_ < 0) {
-    fail(errno);
-    return;
-  }
+  if (descriptor_ < 0) throw std::runtime_error(reason(errno));
   buffer_ = std::make_unique<Buffer>(descriptor_);
   stream_.rdbuf(buffer_.get());
 }
@@ -110,8 +100,22 @@ OutputFile::~OutputFile() {
   discard();
 }
 
-void OutputFile::fail(int error_number) {
-  if (error_.empty()) error_ = std::strerror(error_number != 0 ? error_number : EIO);
+// A new file beside the one asked for, under a name of its own.
+void OutputFile::open_temporary() {
+  const std::filesystem::path target(final_path_);
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", entropy());
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += suffix;
+    temporary_ = (target.parent_path() / name).string();
+    descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor_ < 0 && errno != EEXIST) break;
+  }
+  if (descriptor_ < 0) temporary_.clear();
 }
 
 void OutputFile::discard() {
@@ -121,21 +125,25 @@ void OutputFile::discard() {
   temporary_.clear();
 }
 
-bool OutputFile::commit() {
-  if (descriptor_ < 0) return ok();
+void OutputFile::commit() {
+  if (descriptor_ < 0) return;
   stream_.flush();
-  if (buffer_->error_number() != 0) fail(buffer_->error_number());
-  if (ok() && ::close(descriptor_) != 0) fail(errno);
-  descriptor_ = -1;
-  if (ok() && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), final_path_.c_str()) != 0) {
-      fail(errno);
-    } else {
-      temporary_.clear();
-    }
-  }
+  const int failure = close_and_rename();
   discard();
-  return ok();
+  if (failure != 0) throw std::runtime_error(reason(failure));
+}
+
+// Closes the file (whatever the writes met) and, when all went well, gives the temporary its
+// name; the first failure's error number, or 0.
+int OutputFile::close_and_rename() {
+  int failure = buffer_->error_number();
+  if (::close(descriptor_) != 0 && failure == 0) failure = errno;
+  descriptor_ = -1;
+  if (failure == 0 && !temporary_.empty()) {
+    if (::rename(temporary_.c_str(), final_path_.c_str()) != 0) return errno;
+    temporary_.clear();
+  }
+  return failure;
 }
 
 bool same_output_file(const std::string& a, const std::string& b) {

@@ -12,25 +12,26 @@ namespace run {
 // terminal, a pipe, /dev/null, /dev/stdout) is written directly.
 class OutputFile {
  public:
-  // Opens at once, so a path that cannot be written is found before the run; ok() tells.
+  // Opens at once, so a path that cannot be written is found before the run; throws
+  // std::runtime_error with the system's reason when it cannot.
   explicit OutputFile(const std::string& path);
   ~OutputFile();  // without a commit, removes the temporary
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   std::ostream& stream() { return stream_; }
-  // Writes out what is buffered, closes, and gives the file its name. False, with the reason
-  // in error(), when any of it failed (then the temporary is removed).
-  bool commit();
+  // Writes out what is buffered, closes, and gives the file its name. Throws
+  // std::runtime_error with the system's reason when any of it failed (then the temporary is
+  // removed); later commits do nothing more.
+  void commit();
 
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }  // the system's reason
   const std::string& path() const { return path_; }
 
  private:
   class Buffer;
 
-  void fail(int error_number);
+  void open_temporary();
+  int close_and_rename();
   void discard();
 
   std::string path_;
@@ -39,7 +40,6 @@ class OutputFile {
   int descriptor_ = -1;
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
-  std::string error_;
 };
 
 // Whether two output paths lead to the same file (the same name, a link to it, or the same file

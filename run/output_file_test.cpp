@@ -7,12 +7,30 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace run {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What `step` throws, or empty when it throws nothing.
+std::string refusal(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 class OutputFileTest : public testing::Test {
  protected:
@@ -58,7 +76,6 @@ TEST_F(OutputFileTest, TheNameAskedForGetsTheFileOnlyWhenItIsComplete) {
     const std::size_t before = entries();
     {
       OutputFile file(path.string());
-      ASSERT_TRUE(file.ok()) << c.name << ": " << file.error();
       file.stream() << std::string(100'000, 'x') << "\n";  // more than one buffer
       // Half way, the name still holds what it held, and one temporary is beside it.
       EXPECT_EQ(fs::exists(path), c.before != nullptr) << c.name;
@@ -67,7 +84,7 @@ TEST_F(OutputFileTest, TheNameAskedForGetsTheFileOnlyWhenItIsComplete) {
       }
       EXPECT_EQ(entries(), before + 1) << c.name;
       if (c.committed) {
-        EXPECT_TRUE(file.commit()) << c.name << ": " << file.error();
+        EXPECT_NO_THROW(file.commit()) << c.name;
       }
     }
     if (c.committed) {
@@ -87,7 +104,7 @@ TEST_F(OutputFileTest, ALinkKeepsLeadingToTheFileThatGetsTheContent) {
   fs::create_symlink(dir_ / "elsewhere" / "real.json", dir_ / "link.json");
   OutputFile file((dir_ / "link.json").string());
   file.stream() << "new";
-  ASSERT_TRUE(file.commit()) << file.error();
+  ASSERT_NO_THROW(file.commit());
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
   EXPECT_EQ(contents(dir_ / "elsewhere" / "real.json"), "new");
 }
@@ -103,17 +120,26 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsReportedWithTheSystemsReason) {
       {dir_.string(), false, "Is a directory"},
       {"/dev/full", true, "No space left on device"},
   };
+  const std::size_t descriptors = open_descriptors();
   for (const Case& c : cases) {
-    OutputFile file(c.path);
-    EXPECT_EQ(file.ok(), c.opens) << c.path;
-    file.stream() << "x";  // one byte: the failure is in the last write, at the commit
-    EXPECT_FALSE(file.commit()) << c.path;
-    EXPECT_NE(file.error().find(c.reason), std::string::npos) << c.path << ": " << file.error();
+    SCOPED_TRACE(c.path);
+    std::optional<OutputFile> file;
+    const std::string refused = refusal([&] { file.emplace(c.path); });
+    EXPECT_EQ(refused.empty(), c.opens) << refused;
+    if (file) {
+      file->stream() << "x";  // one byte: the failure is in the last write, at the commit
+      const std::string failed = refusal([&] { file->commit(); });
+      EXPECT_NE(failed.find(c.reason), std::string::npos) << failed;
+      EXPECT_EQ(refusal([&] { file->commit(); }), "");  // told once
+    } else {
+      EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+    }
   }
+  EXPECT_EQ(open_descriptors(), descriptors);  // a failed commit still closes its file
   // A device is written, never replaced.
   OutputFile null("/dev/null");
   null.stream() << "x";
-  EXPECT_TRUE(null.commit()) << null.error();
+  EXPECT_NO_THROW(null.commit());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -128,7 +154,7 @@ TEST_F(OutputFileTest, AnOpenFileNamedThroughProcIsWrittenWhereItIsNeverReplaced
   {
     OutputFile file("/proc/self/fd/" + std::to_string(descriptor));
     file.stream() << "new";
-    ASSERT_TRUE(file.commit()) << file.error();
+    ASSERT_NO_THROW(file.commit());
   }
   struct stat after {};
   ::stat(path.c_str(), &after);

@@ -33,7 +33,11 @@ history::Recorder& RunHistory::recorder() {
 std::vector<std::string> RunHistory::finish() {
   std::vector<std::string> lines;
   if (file_) {
-    if (std::string line = file_->finish(); !line.empty()) lines.push_back(std::move(line));
+    try {
+      file_->finish();
+    } catch (const history::NotRecorded& problem) {
+      lines.emplace_back(problem.what());
+    }
   }
   if (no_place_) {
     lines.push_back(

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,27 @@ struct RunOutputPaths {
 // The outputs the options ask for.
 RunOutputPaths output_paths(const RunOptions& options);
 
+// What keeps a run's outputs from being written: one line each, naming the file (or the options
+// that share one) and why. what() is the lines one after another.
+class OutputProblems : public std::runtime_error {
+ public:
+  explicit OutputProblems(std::vector<std::string> lines);
+  const std::vector<std::string>& lines() const { return *lines_; }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> lines_;  // shared: copies never throw
+};
+
 // Every output of a run, opened before it starts (so a path that cannot be written is found at
 // once) and completed after it. A failure of one never keeps the others from being written.
 class RunOutputs {
  public:
+  // Throws OutputProblems with everything that keeps the run from starting: two outputs that
+  // lead to one file, or every output that cannot be opened. Then no file the run would have
+  // made is left behind.
   explicit RunOutputs(const RunOutputPaths& paths);
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
-
-  // What keeps the run from starting, one message each: two outputs that lead to one file, an
-  // output that cannot be opened. Empty when all is ready.
-  const std::vector<std::string>& problems() const { return problems_; }
 
   // The --events writer; null without one.
   pc::PortListener* events() { return event_writer_.get(); }
@@ -43,8 +54,8 @@ class RunOutputs {
   std::vector<pc::audio::SoundFileWriter*> sound_files();
 
   // Completes every output: the sound files (already rendered to their end), the screen when
-  // given (a headless run's last screen), the events. Returns a message for each failure.
-  std::vector<std::string> finish(const std::optional<pc::VideoSnapshot>& screen);
+  // given (a headless run's last screen), the events. Throws OutputProblems with every failure.
+  void finish(const std::optional<pc::VideoSnapshot>& screen);
 
  private:
   struct Sound {
@@ -52,16 +63,32 @@ class RunOutputs {
     std::unique_ptr<pc::audio::SoundFileWriter> file;
     bool existed = false;  // before the run
   };
+  struct SoundPath {
+    std::string option;
+    std::string path;
+  };
 
+  static void refuse_shared_files(const RunOutputPaths& paths);
+  static std::vector<SoundPath> sound_paths_of(const RunOutputPaths& paths);
+  static void check_sound_paths(const std::vector<SoundPath>& sounds,
+                                std::vector<std::string>& problems);
+  void open_sound_files(const std::vector<SoundPath>& sounds);
+  void remove_new_sound_files();
+  void finish_sound_files(std::vector<std::string>& failures);
+
+  // The file at `path`, when given and it opens; else null, what keeps it from opening added to
+  // `problems`.
+  static std::unique_ptr<OutputFile> open_output(const std::optional<std::string>& path,
+                                                 std::vector<std::string>& problems);
   static std::string cannot_write(const std::string& path, const std::string& why);
   static std::string cannot_seek(const std::string& path, const std::string& option);
-  static std::string sound_problem(const Sound& sound);
+  static std::string sound_problem(const std::string& path, const std::string& option,
+                                   const pc::audio::SoundFileProblem& problem);
 
   std::unique_ptr<OutputFile> screen_;
   std::unique_ptr<OutputFile> events_;
   std::unique_ptr<PortEventWriter> event_writer_;
   std::vector<Sound> sounds_;
-  std::vector<std::string> problems_;
 };
 
 }  // namespace run

@@ -122,11 +122,23 @@ TEST_P(HeadlessRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRunWithTheReaso
     std::filesystem::remove_all(dir_.path());
     std::filesystem::create_directories(dir_.path());
   }
-  // What was there before stays untouched.
+  // Every problem is told; none hides another.
+  const Result all = run(program + " --keys x --screen " + d + "no/s.json --events " + d +
+                         "no/e.jsonl --wav " + d);
+  EXPECT_EQ(all.exit_code, 2);
+  for (const std::string& line : {"cannot write " + d + "no/s.json: No such file or directory",
+                                  "cannot write " + d + "no/e.jsonl: No such file or directory",
+                                  "cannot write " + d + ": Is a directory"}) {
+    EXPECT_NE(all.output.find(line), std::string::npos) << line << "\n" << all.output;
+  }
+  // What was there before stays untouched, also when a sound file fails only as it is opened.
   std::ofstream(dir_ / "kept.wav") << "old";
   EXPECT_EQ(
       run(program + " --keys x --wav " + d + "kept.wav --screen " + d + "no/s.json").exit_code, 2);
   EXPECT_EQ(read_file(dir_ / "kept.wav"), "old");
+  std::ofstream(dir_ / "kept.flac") << "old";
+  EXPECT_EQ(run(program + " --keys x --wav /dev/full --record " + d + "kept.flac").exit_code, 2);
+  EXPECT_EQ(read_file(dir_ / "kept.flac"), "old");
   // A pipe on standard output, the way a pipe is usually given.
   const Result piped = run(program + " --keys x --wav /dev/stdout 2>&1 | cat");
   EXPECT_NE(piped.output.find("cannot write /dev/stdout: --wav needs a file it can seek in"),

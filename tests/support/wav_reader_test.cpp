@@ -23,7 +23,7 @@ TEST(WavReader, ReadsBackWhatTheWriterWrote) {
   {
     pc::audio::SoundFileWriter writer(path.string(), pc::audio::SoundFileFormat::wav);
     writer.write(samples);
-    ASSERT_TRUE(writer.finish());
+    ASSERT_NO_THROW(writer.finish());
   }
   const auto sound = read_wav(path.string());
   std::filesystem::remove(path);

@@ -56,62 +56,64 @@ std::string reason(SNDFILE* file, int saved_errno) {
 
 constexpr const char* kNotSeekable = "not a file it can seek in (a pipe?)";
 
+// Opening a pipe with no reader would wait for one; it could not take the header anyway.
+bool is_pipe(const struct stat& status) {
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
+// The file opened (and truncated) for writing; throws SoundFileProblem when it cannot be, or
+// cannot seek.
+int open_truncated(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && is_pipe(status)) {
+    throw SoundFileProblem(kNotSeekable, true);
+  }
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) throw SoundFileProblem(std::strerror(errno));
+  if (::lseek(descriptor, 0, SEEK_CUR) < 0) {
+    ::close(descriptor);
+    throw SoundFileProblem(kNotSeekable, true);
+  }
+  return descriptor;
+}
+
 }  // namespace
 
-std::optional<SoundFileProblem> check_sound_file_path(const std::string& path) {
+void check_sound_file_path(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     // Nothing there yet: try making it.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) return SoundFileProblem{std::strerror(errno)};
+    if (descriptor < 0) throw SoundFileProblem(std::strerror(errno));
     ::close(descriptor);
     ::unlink(path.c_str());
-    return std::nullopt;
+    return;
   }
-  // Opening a pipe with no reader would wait for one; it could not take the header anyway.
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
-    return SoundFileProblem{kNotSeekable, true};
-  }
+  if (is_pipe(status)) throw SoundFileProblem(kNotSeekable, true);
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) return SoundFileProblem{std::strerror(errno)};
+  if (descriptor < 0) throw SoundFileProblem(std::strerror(errno));
   const bool seekable = ::lseek(descriptor, 0, SEEK_CUR) >= 0;
   ::close(descriptor);
-  if (!seekable) return SoundFileProblem{kNotSeekable, true};
-  return std::nullopt;
+  if (!seekable) throw SoundFileProblem(kNotSeekable, true);
 }
 
 SoundFileWriter::SoundFileWriter(const std::string& path, SoundFileFormat format,
                                  std::uint64_t wav_max_samples)
     : path_(path), format_(format), wav_max_samples_(wav_max_samples) {
-  // As above: a pipe is refused without waiting for a reader.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 &&
-      (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
-    not_seekable_ = true;
-    fail(kNotSeekable);
-    return;
-  }
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    fail(std::strerror(errno));
-    return;
-  }
-  if (::lseek(descriptor, 0, SEEK_CUR) < 0) {
-    ::close(descriptor);
-    not_seekable_ = true;
-    fail(kNotSeekable);
-    return;
-  }
+  const int descriptor = open_truncated(path);
   if (!library_can_write(library_format_of(format))) {
     ::close(descriptor);
-    fail("this build's libsndfile cannot write that format");
-    return;
+    throw SoundFileProblem("this build's libsndfile cannot write that format");
   }
-  open_library_file(descriptor, library_format_of(format));
+  if (!open_library_file(descriptor, library_format_of(format))) throw SoundFileProblem(error_);
 }
 
 SoundFileWriter::~SoundFileWriter() {
-  finish();
+  try {
+    finish();
+  } catch (const SoundFileProblem&) {
+    // Whoever wanted to tell it has called finish().
+  }
 }
 
 bool SoundFileWriter::open_library_file(int descriptor, int library_format) {
@@ -239,13 +241,18 @@ void SoundFileWriter::go_on_as_rf64() {
   update_header();
 }
 
-bool SoundFileWriter::finish() {
-  if (file_ == nullptr) return ok();
-  errno = 0;
-  const int closed = sf_close(file_);
-  file_ = nullptr;
-  if (closed != SF_ERR_NO_ERROR) fail(errno != 0 ? std::strerror(errno) : sf_error_number(closed));
-  return ok();
+void SoundFileWriter::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (file_ != nullptr) {
+    errno = 0;
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != SF_ERR_NO_ERROR) {
+      fail(errno != 0 ? std::strerror(errno) : sf_error_number(closed));
+    }
+  }
+  if (!ok()) throw SoundFileProblem(error_);
 }
 
 }  // namespace pc::audio

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "pc/audio/sound_file_format.h"
@@ -10,14 +10,22 @@
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace pc::audio {
-// Why a path cannot take a sound file.
-struct SoundFileProblem {
-  std::string reason;         // the system's reason
-  bool not_seekable = false;  // a pipe or something else that cannot seek (sound files must)
+// Why a path cannot take a sound file: what() is the system's reason, or the library's (the run
+// names the file around it).
+class SoundFileProblem : public std::runtime_error {
+ public:
+  explicit SoundFileProblem(const std::string& reason, bool not_seekable = false)
+      : std::runtime_error(reason), not_seekable_(not_seekable) {}
+  // A pipe or something else that cannot seek (sound files must).
+  bool not_seekable() const { return not_seekable_; }
+
+ private:
+  bool not_seekable_;
 };
 
-// Whether `path` could take a sound file, found without changing what is there.
-std::optional<SoundFileProblem> check_sound_file_path(const std::string& path);
+// Throws SoundFileProblem when `path` could not take a sound file, found without changing what
+// is there.
+void check_sound_file_path(const std::string& path);
 
 // Writes 48 kHz 16-bit mono sound through libsndfile. A WAV has the plain 44-byte header; one
 // that grows past what WAV's 32-bit sizes can hold goes on as RF64 (the file so far is copied
@@ -29,27 +37,24 @@ class SoundFileWriter {
   // The most 16-bit samples a WAV file holds: its RIFF size field is 32 bits.
   static constexpr std::uint64_t kWavMaxSamples = (0xFFFF'FFFFull - 44) / 2;
 
-  // Opens (and truncates) the file; ok() tells whether that worked. `wav_max_samples` is for
-  // tests of the RF64 switch.
+  // Opens (and truncates) the file; throws SoundFileProblem when it cannot. `wav_max_samples`
+  // is for tests of the RF64 switch.
   SoundFileWriter(const std::string& path, SoundFileFormat format,
                   std::uint64_t wav_max_samples = kWavMaxSamples);
-  ~SoundFileWriter();
+  ~SoundFileWriter();  // finishes, keeping quiet about a failure
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
+  // Never throws (it runs on the sound thread): the first failure is kept for finish(), and
+  // later writes are ignored.
   void write(std::span<const std::int16_t> samples);
   // At least `at_least` samples, as many as make the next write end on a 64 KiB boundary of a
   // WAV or RF64 file: the kernel then keeps the file in large pages, at half the cost a byte.
   std::size_t aligned_write_size(std::size_t at_least) const;
-  // Completes the header and closes the file; later writes are ignored. True when every
-  // sample reached the file.
-  bool finish();
+  // Completes the header and closes the file; later writes are ignored. Throws
+  // SoundFileProblem when not every sample reached the file; later finishes do nothing more.
+  void finish();
 
-  bool ok() const { return error_.empty(); }
-  // Why the file could not be written: the system's reason, or the library's.
-  const std::string& error() const { return error_; }
-  // The path is a pipe or something else that cannot seek (sound files need to).
-  bool not_seekable() const { return not_seekable_; }
   std::uint64_t samples_written() const { return samples_; }
   const std::string& path() const { return path_; }
 
@@ -59,6 +64,7 @@ class SoundFileWriter {
   void go_on_as_rf64();
   void update_header();
   void fail(const std::string& why);
+  bool ok() const { return error_.empty(); }  // no failure yet
 
   std::string path_;
   SoundFileFormat format_;
@@ -68,8 +74,8 @@ class SoundFileWriter {
   bool rf64_ = false;
   std::uint64_t samples_ = 0;
   std::uint64_t samples_at_header_ = 0;
-  std::string error_;
-  bool not_seekable_ = false;
+  std::string error_;  // the first failure: the system's reason, or the library's
+  bool finished_ = false;
 };
 
 }  // namespace pc::audio

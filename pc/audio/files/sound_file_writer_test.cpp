@@ -7,7 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "pc/audio/files/sound_file_sink.h"
 #include "pc/audio/ordered_renderer.h"
@@ -89,13 +91,12 @@ TEST(SoundFileWriter, WritesTheSame44ByteWavHeaderAndKeepsItTrueAsItGoes) {
   const auto samples = ramp(50'000);
   {
     SoundFileWriter wav(path, SoundFileFormat::wav);
-    ASSERT_TRUE(wav.ok()) << wav.error();
     wav.write(samples);
     // A run that dies now still leaves a valid file of the first second.
     const auto early = read_file(path);
     EXPECT_EQ(u32(early, 40), 2u * 50'000u);
-    EXPECT_TRUE(wav.finish());
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
   }
   const auto bytes = read_file(path);
   ASSERT_EQ(bytes.size(), 44u + 100'000u);
@@ -119,7 +120,6 @@ TEST(SoundFileWriter, WritesOfTheAlignedSizeEndOnA64KiBBoundaryAndLoseNothing) {
   std::size_t at = 0;
   {
     SoundFileWriter wav(path, SoundFileFormat::wav);
-    ASSERT_TRUE(wav.ok()) << wav.error();
     for (const std::size_t least : {1000u, 48'000u, 1u}) {
       const std::size_t size = wav.aligned_write_size(least);
       EXPECT_GE(size, least);
@@ -128,7 +128,7 @@ TEST(SoundFileWriter, WritesOfTheAlignedSizeEndOnA64KiBBoundaryAndLoseNothing) {
       at += size;
       EXPECT_EQ(std::filesystem::file_size(path) % 65'536, 0u) << least;
     }
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
   }
   EXPECT_EQ(read_back(path).samples,
             std::vector(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at)));
@@ -167,7 +167,7 @@ TEST(SoundFileWriter, AWavLongerThanTheFormatHoldsGoesOnAsRf64WithNothingLost) {
         EXPECT_EQ(early.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16) << c.limit;
         EXPECT_GE(early.samples.size(), total - kSampleRate) << c.limit;
       }
-      EXPECT_TRUE(wav.finish()) << wav.error();
+      EXPECT_NO_THROW(wav.finish()) << c.limit;
       EXPECT_EQ(wav.samples_written(), total);
     }
     const ReadBack back = read_back(path);
@@ -204,15 +204,18 @@ TEST(SoundFileWriter, TheFormatFollowsTheExtensionAndEachFileReadsBack) {
     const auto format = sound_file_format_for(path);
     ASSERT_TRUE(format) << c.extension;
     {
-      SoundFileWriter file(path, *format);
-      if (!file.ok() && !c.lossless) {
+      std::optional<SoundFileWriter> file;
+      try {
+        file.emplace(path, *format);
+      } catch (const SoundFileProblem& problem) {
         // Only the lossy encoders may be missing from a build of the library; then it says so.
-        EXPECT_NE(file.error().find("cannot write that format"), std::string::npos);
+        ASSERT_FALSE(c.lossless) << c.extension << ": " << problem.what();
+        EXPECT_NE(std::string(problem.what()).find("cannot write that format"), std::string::npos);
+        std::filesystem::remove(path);
         continue;
       }
-      ASSERT_TRUE(file.ok()) << c.extension << ": " << file.error();
-      file.write(samples);
-      ASSERT_TRUE(file.finish()) << c.extension << ": " << file.error();
+      file->write(samples);
+      ASSERT_NO_THROW(file->finish()) << c.extension;
     }
     const ReadBack back = read_back(path);
     ASSERT_TRUE(back.opened) << c.extension;
@@ -244,18 +247,25 @@ TEST(SoundFileWriter, AFileOfARunThatDiesStillPlaysWhatCameBefore) {
   const auto samples = tone(3 * kSampleRate);
   for (const char* extension : {".wav", ".flac", ".ogg", ".opus", ".mp3"}) {
     const std::string path = temp_path("dies", extension);
-    SoundFileWriter file(path, *sound_file_format_for(path));
-    if (!file.ok()) continue;  // an encoder this build of the library lacks
+    std::optional<SoundFileWriter> file;
+    try {
+      file.emplace(path, *sound_file_format_for(path));
+    } catch (const SoundFileProblem&) {
+      std::filesystem::remove(path);
+      continue;  // an encoder this build of the library lacks
+    }
     for (std::size_t at = 0; at < samples.size(); at += 4800)
-      file.write(std::span(samples).subspan(at, 4800));
+      file->write(std::span(samples).subspan(at, 4800));
     const ReadBack back = read_back(path);
     EXPECT_TRUE(back.opened) << extension;
     EXPECT_GE(back.samples.size(), samples.size() / 2) << extension;
-    file.finish();
+    EXPECT_NO_THROW(file->finish()) << extension;
     std::filesystem::remove(path);
   }
 }
 
+// Each is refused by the constructor; all but /dev/full already by the check, which changes
+// nothing.
 TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
   const std::string directory = temp_path("directory", "");
   const std::string fifo = temp_path("fifo", "");
@@ -265,23 +275,64 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     std::string path;
     std::string reason;
     bool not_seekable;
+    bool checked;  // found by check_sound_file_path
   };
   const Case cases[] = {
-      {"/nonexistent-directory/x.wav", "No such file or directory", false},
-      {directory, "Is a directory", false},
-      {"/dev/full", "No space left on device", false},
-      {fifo, "seek", true},  // refused without waiting for a reader
+      {"/nonexistent-directory/x.wav", "No such file or directory", false, true},
+      {directory, "Is a directory", false, true},
+      {"/dev/full", "No space left on device", false, false},  // found writing the header
+      {fifo, "seek", true, true},  // refused without waiting for a reader
   };
   for (const Case& c : cases) {
-    SoundFileWriter wav(c.path, SoundFileFormat::wav);
-    EXPECT_FALSE(wav.ok()) << c.path;
-    EXPECT_NE(wav.error().find(c.reason), std::string::npos) << c.path << ": " << wav.error();
-    EXPECT_EQ(wav.not_seekable(), c.not_seekable) << c.path;
-    wav.write(ramp(10));
-    EXPECT_FALSE(wav.finish()) << c.path;
+    SCOPED_TRACE(c.path);
+    const auto expect_refused = [&](const std::function<void()>& open) {
+      try {
+        open();
+        ADD_FAILURE() << "not refused";
+      } catch (const SoundFileProblem& problem) {
+        EXPECT_NE(std::string(problem.what()).find(c.reason), std::string::npos) << problem.what();
+        EXPECT_EQ(problem.not_seekable(), c.not_seekable);
+      }
+    };
+    expect_refused([&] { SoundFileWriter wav(c.path, SoundFileFormat::wav); });
+    if (c.checked) {
+      expect_refused([&] { check_sound_file_path(c.path); });
+    } else {
+      EXPECT_NO_THROW(check_sound_file_path(c.path));
+    }
   }
   std::filesystem::remove(directory);
   std::filesystem::remove(fifo);
+  // A new name stays free; a file keeps what it holds.
+  const std::string fresh = temp_path("fresh");
+  EXPECT_NO_THROW(check_sound_file_path(fresh));
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  std::ofstream(fresh) << "old";
+  EXPECT_NO_THROW(check_sound_file_path(fresh));
+  EXPECT_EQ(read_file(fresh).size(), 3u);
+  std::filesystem::remove(fresh);
+}
+
+// /dev/null opens and seeks, but cannot go on as RF64 past what a WAV holds: the writes go on
+// quietly, and finish() throws it once.
+TEST(SoundFileWriter, AFailureAfterOpeningIsThrownByTheFirstFinish) {
+  {
+    SoundFileWriter wav("/dev/null", SoundFileFormat::wav, 1000);
+    wav.write(ramp(1001));
+    wav.write(ramp(10));
+    try {
+      wav.finish();
+      ADD_FAILURE() << "finished";
+    } catch (const SoundFileProblem& problem) {
+      EXPECT_NE(std::string(problem.what()).find("not a plain file"), std::string::npos)
+          << problem.what();
+      EXPECT_FALSE(problem.not_seekable());
+    }
+    EXPECT_NO_THROW(wav.finish());
+  }
+  // Never finished: its destructor keeps quiet.
+  SoundFileWriter unfinished("/dev/null", SoundFileFormat::wav, 1000);
+  unfinished.write(ramp(1001));
 }
 
 TEST(SoundFileSink, ASimulatedRunRendersItsSpeakerToEveryFile) {
@@ -307,8 +358,8 @@ TEST(SoundFileSink, ASimulatedRunRendersItsSpeakerToEveryFile) {
       machine.remove_port_listener(&capture);
       capture.finish(machine.now());
       files.flush();
-      EXPECT_TRUE(wav.finish());
-      EXPECT_TRUE(lossless.finish());
+      EXPECT_NO_THROW(wav.finish());
+      EXPECT_NO_THROW(lossless.finish());
     }
     const auto samples = data_of(read_file(path));
     EXPECT_GE(samples.size(), 3u * 48'000u);

@@ -81,7 +81,7 @@ OutputRun run_on(const std::string& driver) {
       play_two_notes(machine);
       run.stats = output.stats();
     }
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
     run.notices = notices.str();
   }
   run.wav = wav_samples(path);
@@ -154,7 +154,7 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
       machine.sleep_until(start + milliseconds(260));
       at_end = output.stats();
     }
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
   }
   // While paused the clock stood still and the device took nothing: no callback counted, none
   // ran dry. Afterwards it took samples again.
@@ -300,7 +300,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       at_end = output.stats();
       stream_at_end = stream->stats();
     }
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
   }
   const std::vector<std::int16_t> heard = recording.stop();
   const std::vector<std::int16_t> samples = wav_samples(path);
@@ -364,7 +364,7 @@ TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole
       output.abandon_device();
       EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(wav.finish());
+    EXPECT_NO_THROW(wav.finish());
   }
   const std::vector<std::int16_t> samples = wav_samples(path);
   std::filesystem::remove(path);
