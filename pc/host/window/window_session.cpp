@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -44,8 +45,8 @@ class WindowSession::Loop {
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
 
-  // Opens the window; the reason when it cannot, empty once it is open.
-  std::string open();
+  // Opens the window; throws std::runtime_error, with the reason, when it cannot.
+  void open();
   // Draws and takes events until the session stops.
   void run();
 
@@ -80,7 +81,7 @@ WindowSession::Loop::~Loop() {
   }
 }
 
-std::string WindowSession::Loop::open() {
+void WindowSession::Loop::open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window system's own framebuffer (shared memory on X11), not one drawn through OpenGL:
   // only changed rectangles are sent, and a machine without a GPU renders no GL in software.
@@ -90,7 +91,7 @@ std::string WindowSession::Loop::open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string why = std::string("cannot open a window: ") + SDL_GetError();
     if (SDL_WasInit(0) == 0) SDL_Quit();
-    return why;
+    throw std::runtime_error(why);
   }
   video_started_ = true;
   const WindowOptions& options = session_.options_;
@@ -113,11 +114,10 @@ std::string WindowSession::Loop::open() {
   const std::uint32_t wake_type = window_ != nullptr ? SDL_RegisterEvents(1) : 0;
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr ||
       wake_type == static_cast<std::uint32_t>(-1)) {
-    return std::string("cannot open a window: ") + SDL_GetError();
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
   session_.wake_event_.store(wake_type);
   SDL_StartTextInput();
-  return "";
 }
 
 void WindowSession::Loop::run() {
@@ -275,23 +275,30 @@ void WindowSession::start() {
   if (pipe2(signal_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
-  std::promise<std::string> opened;
+  std::promise<void> opened;
   auto result = opened.get_future();
   window_thread_ = std::thread([this, &opened] {
     {
       Loop loop(*this);
-      const std::string error = loop.open();
-      opened.set_value(error);
-      if (error.empty()) loop.run();
+      bool open = false;
+      try {
+        loop.open();
+        open = true;
+        opened.set_value();
+      } catch (const std::runtime_error&) {
+        opened.set_exception(std::current_exception());
+      }
+      if (open) loop.run();
     }
     SDL_TLSCleanup();  // SDL keeps per-thread data for threads it did not start
   });
-  const std::string error = result.get();
-  if (!error.empty()) {
+  try {
+    result.get();
+  } catch (const std::runtime_error&) {
     window_thread_.join();
     close(signal_pipe_[0]);
     close(signal_pipe_[1]);
-    throw std::runtime_error(error);
+    throw;
   }
   running_ = true;
   signals_ = std::make_unique<ProcessSignals>(signal_pipe_[1], -1, termios{});
