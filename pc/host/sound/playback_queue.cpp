@@ -30,6 +30,29 @@ std::size_t PlaybackQueue::silent_run(std::size_t limit) const {
   return n;
 }
 
+std::size_t PlaybackQueue::pace(std::int64_t wanted, std::size_t count) {
+  const auto gap = static_cast<double>(wanted - first_);
+  if (!playing_) {
+    // The first block sets the latency, leaving out silence only: a tone that was already
+    // due starts late rather than cut (and the drift is made up in the next silence).
+    playing_ = true;
+    drift_ = 0.0;
+    if (gap > 0) drop(silent_run(static_cast<std::size_t>(gap)));
+    return gap < 0 ? std::min(count, static_cast<std::size_t>(-gap)) : 0;
+  }
+  drift_ += (gap - drift_) / 16.0;
+  if (drift_ > kDriftLimit) {
+    const std::size_t run = silent_run(static_cast<std::size_t>(drift_) + kSilenceGuard);
+    if (run > kSilenceGuard) drift_ -= static_cast<double>(drop(run - kSilenceGuard));
+  } else if (drift_ < -kDriftLimit && last_played_silent_ &&
+             silent_run(kSilenceGuard) == kSilenceGuard) {
+    const std::size_t inserted = std::min(count / 2, static_cast<std::size_t>(-drift_));
+    drift_ += static_cast<double>(inserted);
+    return inserted;
+  }
+  return 0;
+}
+
 PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
                                          std::int64_t wanted) {
   if (!playing_ && size_ == 0) {
@@ -37,29 +60,7 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
     std::fill(out, out + count, std::int16_t{0});
     return {false, 0, count};
   }
-  std::size_t inserted = 0;
-  const auto gap = static_cast<double>(wanted - first_);
-  if (!playing_) {
-    // The first block sets the latency, leaving out silence only: a tone that was already
-    // due starts late rather than cut (and the drift is made up in the next silence).
-    playing_ = true;
-    if (gap > 0) {
-      const auto late = static_cast<std::size_t>(gap);
-      drop(silent_run(late));
-    }
-    if (gap < 0) inserted = std::min(count, static_cast<std::size_t>(-gap));
-    drift_ = 0.0;
-  } else {
-    drift_ += (gap - drift_) / 16.0;
-    if (drift_ > kDriftLimit) {
-      const std::size_t run = silent_run(static_cast<std::size_t>(drift_) + kSilenceGuard);
-      if (run > kSilenceGuard) drift_ -= static_cast<double>(drop(run - kSilenceGuard));
-    } else if (drift_ < -kDriftLimit && last_played_silent_ &&
-               silent_run(kSilenceGuard) == kSilenceGuard) {
-      inserted = std::min(count / 2, static_cast<std::size_t>(-drift_));
-      drift_ += static_cast<double>(inserted);
-    }
-  }
+  const std::size_t inserted = pace(wanted, count);
   inserted_ += inserted;
   std::fill(out, out + inserted, std::int16_t{0});
   const std::size_t wanted_samples = count - inserted;

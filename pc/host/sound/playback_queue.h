@@ -48,6 +48,9 @@ class PlaybackQueue {
   std::size_t size() const { return size_; }
 
  private:
+  // Brings the stream back towards sample `wanted` in silence: drops what is late, or gives the
+  // silence to add at the start of a block of `count`.
+  std::size_t pace(std::int64_t wanted, std::size_t count);
   std::size_t drop(std::size_t n);
   std::size_t silent_run(std::size_t limit) const;
   std::int16_t& at(std::size_t i) { return ring_[(start_ + i) % ring_.size()]; }
