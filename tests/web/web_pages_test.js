@@ -1,6 +1,7 @@
 // Both programs' pages in Debian's Chromium: the README's worked examples typed as real key
-// events into a page in test mode (virtual time, as --keys runs), the final screen and the
-// sound the audio worklet received compared with a headless native run of the same script.
+// events into a page in test mode (virtual time, as --keys runs), the final screen, the sound
+// the audio worklet received and what the page's speaker plays of it compared with a headless
+// native run of the same script.
 //   node web_pages_test.js NATIVE_BUILD_DIR SITE_DIR
 'use strict';
 const test = require('node:test');
@@ -27,6 +28,9 @@ const CASES = [
   { name: 'grouptrainer learn mode, soft tone, practice and Esc', program: 'grouptrainer',
     tone: 'soft', keys: '20{Enter}20{Enter}700{Enter}{Enter}abc{F10}{wait 5s}{Esc}{wait 1s}{Alt-X}' },
 ];
+
+// Where the offline speaker plays sample 0: off the 128-frame render quantum's grid.
+const ORIGIN = 1000;
 
 let server;
 let browser;
@@ -90,6 +94,18 @@ for (const c of CASES) {
       // other way.
       assert.ok(worst <= 1, `sample ${where} differs by ${worst}`);
       assert.equal(wantSound.some((s) => s !== 0), !c.silent, 'the run made a sound');
+
+      // What the product's worklet plays of those blocks: sample n at frame ORIGIN + n, and
+      // nothing before.
+      const played = Buffer.from(await page.evaluate((origin) => window.pcPage.test.played(origin),
+                                                     ORIGIN), 'base64');
+      const output = new Int16Array(played.buffer, played.byteOffset, played.length / 2);
+      assert.equal(output.length, ORIGIN + wantSound.length, 'frames played');
+      assert.equal(output.subarray(0, ORIGIN).findIndex((s) => s !== 0), -1,
+                   'silence before the origin');
+      const wrong = wantSound.findIndex((s, i) => Math.abs(output[ORIGIN + i] - s) > 1);
+      assert.equal(wrong, -1,
+                   `sample ${wrong} played as ${output[ORIGIN + wrong]}, not ${wantSound[wrong]}`);
     } finally {
       await page.close();
     }
