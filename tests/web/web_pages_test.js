@@ -135,3 +135,43 @@ test('grouptrainer on real time takes typed keys', async () => {
     await page.close();
   }
 });
+
+// The page fits its window, notes and all: nothing to scroll, the screen at a whole scale, and
+// the next scale up would not fit. At 1280 × 900, at a smaller window and at a larger one.
+test('a page fits its window', async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'copydrill', '');
+  try {
+    for (const [width, height] of [[1280, 900], [1024, 600], [1920, 1080]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {},
+                                 width, height);
+      const seen = await page.evaluate(async () => {
+        await new Promise((resolve) => requestAnimationFrame(resolve));  // the resize is handled
+        const root = document.documentElement;
+        const fits = () => root.scrollHeight <= root.clientHeight &&
+                           root.scrollWidth <= root.clientWidth;
+        const canvas = window.pcPage.canvas;
+        const screen = canvas.getBoundingClientRect();
+        const notes = document.querySelector('footer').getBoundingClientRect();
+        const scale = screen.width / 640;
+        const shown = { fits: fits(), scale, height: screen.height / 400, notes: notes.height,
+                        notesInside: notes.bottom <= innerHeight && notes.right <= innerWidth };
+        const style = canvas.getAttribute('style');
+        canvas.style.width = 640 * (scale + 1) + 'px';
+        canvas.style.height = 400 * (scale + 1) + 'px';
+        shown.largerFits = fits();
+        canvas.setAttribute('style', style);
+        return shown;
+      });
+      const at = `at ${width} × ${height}`;
+      assert.ok(seen.fits, `nothing to scroll ${at}`);
+      assert.ok(seen.notes > 0 && seen.notesInside, `the notes show ${at}`);
+      assert.ok(Number.isInteger(seen.scale) && seen.scale >= 1 && seen.height === seen.scale,
+                `a whole scale ${at}: ${seen.scale}`);
+      assert.ok(!seen.largerFits, `scale ${seen.scale + 1} would fit ${at}`);
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
