@@ -1,6 +1,7 @@
 // Both programs' pages in Debian's Chromium: the README's worked examples typed as real key
-// events into a page in test mode (virtual time, as --keys runs), the final screen and the
-// sound the audio worklet received compared with a headless native run of the same script.
+// events into a page in test mode (virtual time, as --keys runs), the final screen, the sound
+// the audio worklet received and what the page's speaker plays of it compared with a headless
+// native run of the same script.
 //   node web_pages_test.js NATIVE_BUILD_DIR SITE_DIR
 'use strict';
 const test = require('node:test');
@@ -27,6 +28,9 @@ const CASES = [
   { name: 'grouptrainer learn mode, soft tone, practice and Esc', program: 'grouptrainer',
     tone: 'soft', keys: '20{Enter}20{Enter}700{Enter}{Enter}abc{F10}{wait 5s}{Esc}{wait 1s}{Alt-X}' },
 ];
+
+// Where the offline speaker plays sample 0: off the 128-frame render quantum's grid.
+const ORIGIN = 1000;
 
 let server;
 let browser;
@@ -90,6 +94,18 @@ for (const c of CASES) {
       // other way.
       assert.ok(worst <= 1, `sample ${where} differs by ${worst}`);
       assert.equal(wantSound.some((s) => s !== 0), !c.silent, 'the run made a sound');
+
+      // What the product's worklet plays of those blocks: sample n at frame ORIGIN + n, and
+      // nothing before.
+      const played = Buffer.from(await page.evaluate((origin) => window.pcPage.test.played(origin),
+                                                     ORIGIN), 'base64');
+      const output = new Int16Array(played.buffer, played.byteOffset, played.length / 2);
+      assert.equal(output.length, ORIGIN + wantSound.length, 'frames played');
+      assert.equal(output.subarray(0, ORIGIN).findIndex((s) => s !== 0), -1,
+                   'silence before the origin');
+      const wrong = wantSound.findIndex((s, i) => Math.abs(output[ORIGIN + i] - s) > 1);
+      assert.equal(wrong, -1,
+                   `sample ${wrong} played as ${output[ORIGIN + wrong]}, not ${wantSound[wrong]}`);
     } finally {
       await page.close();
     }
@@ -114,6 +130,46 @@ test('grouptrainer on real time takes typed keys', async () => {
       const screen = await window.pcPage.test.screen();
       return screen.text.some((row) => row.includes('17'));
     }, { polling: 200, timeout: 20000 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// The page fits its window, notes and all: nothing to scroll, the screen at a whole scale, and
+// the next scale up would not fit. At 1280 × 900, at a smaller window and at a larger one.
+test('a page fits its window', async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'copydrill', '');
+  try {
+    for (const [width, height] of [[1280, 900], [1024, 600], [1920, 1080]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, {},
+                                 width, height);
+      const seen = await page.evaluate(async () => {
+        await new Promise((resolve) => requestAnimationFrame(resolve));  // the resize is handled
+        const root = document.documentElement;
+        const fits = () => root.scrollHeight <= root.clientHeight &&
+                           root.scrollWidth <= root.clientWidth;
+        const canvas = window.pcPage.canvas;
+        const screen = canvas.getBoundingClientRect();
+        const notes = document.querySelector('footer').getBoundingClientRect();
+        const scale = screen.width / 640;
+        const shown = { fits: fits(), scale, height: screen.height / 400, notes: notes.height,
+                        notesInside: notes.bottom <= innerHeight && notes.right <= innerWidth };
+        const style = canvas.getAttribute('style');
+        canvas.style.width = 640 * (scale + 1) + 'px';
+        canvas.style.height = 400 * (scale + 1) + 'px';
+        shown.largerFits = fits();
+        canvas.setAttribute('style', style);
+        return shown;
+      });
+      const at = `at ${width} × ${height}`;
+      assert.ok(seen.fits, `nothing to scroll ${at}`);
+      assert.ok(seen.notes > 0 && seen.notesInside, `the notes show ${at}`);
+      assert.ok(Number.isInteger(seen.scale) && seen.scale >= 1 && seen.height === seen.scale,
+                `a whole scale ${at}: ${seen.scale}`);
+      assert.ok(!seen.largerFits, `scale ${seen.scale + 1} would fit ${at}`);
+    }
     assert.deepEqual(problems, []);
   } finally {
     await page.close();

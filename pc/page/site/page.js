@@ -168,13 +168,20 @@
     canvas.focus();
   });
 
+  // The screen at the largest whole scale at which the page, notes and all, needs no scrolling;
+  // never below 1, where a window too small for that scrolls.
   function fit() {
-    // The notes below may scroll: the screen takes what the header leaves.
-    const header = document.querySelector('header').offsetHeight + 16;
-    const scale = Math.max(1, Math.floor(Math.min(innerWidth / WIDTH,
-                                                  (innerHeight - header) / HEIGHT)));
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
+    const root = document.documentElement;
+    const scaled = (scale) => {
+      canvas.style.width = WIDTH * scale + 'px';
+      canvas.style.height = HEIGHT * scale + 'px';
+    };
+    let scale = Math.max(1, Math.floor(Math.min(innerWidth / WIDTH, innerHeight / HEIGHT)));
+    for (; scale > 1; --scale) {
+      scaled(scale);
+      if (root.scrollHeight <= root.clientHeight && root.scrollWidth <= root.clientWidth) return;
+    }
+    scaled(1);
   }
   addEventListener('resize', fit);
   fit();

@@ -109,6 +109,26 @@
       const reply = await test.ask({ type: 'dump' });
       return { samples: Array.from(reply.samples), gaps: reply.gaps };
     },
+    // What the product's speaker plays of the blocks the recorder got (virtual time): rendered
+    // offline at the page's rate with sample 0 at frame `origin`, every frame up to the last
+    // sample's, as 16-bit samples in base64.
+    async played(origin) {
+      const { blocks } = await test.ask({ type: 'blocks' });
+      const last = blocks[blocks.length - 1];
+      const length = origin + (last ? last.first + last.samples.length : 0);
+      const context = new OfflineAudioContext({ numberOfChannels: 1, length,
+                                                sampleRate: page.audio.sampleRate });
+      await context.audioWorklet.addModule('speaker_worklet.js');
+      await context.audioWorklet.addModule(test.workletModule);
+      new AudioWorkletNode(context, 'pc-speaker-fed', {
+        numberOfInputs: 0,
+        outputChannelCount: [1],
+        processorOptions: { origin, blocks },
+      }).connect(context.destination);
+      const output = (await context.startRendering()).getChannelData(0);
+      const samples = Int16Array.from(output, (x) => Math.round(x * 32768));
+      return base64(new Uint8Array(samples.buffer));
+    },
     // Real time: each key's time, each tone's onset as heard and as put out, samples late.
     async stats() {
       const reply = await test.ask({ type: 'stats' });
@@ -129,14 +149,16 @@
     },
     // The canvas as base64 RGBA.
     canvas() {
-      const data = page.context.getImageData(0, 0, WIDTH, HEIGHT).data;
-      let text = '';
-      for (let i = 0; i < data.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-      }
-      return btoa(text);
+      return base64(page.context.getImageData(0, 0, WIDTH, HEIGHT).data);
     },
   };
+  function base64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
   // The key times are the page's own events, seen before page.js hands them on.
   window.addEventListener('keydown', (e) => test.keyTimes.push(e.timeStamp), true);
   page.test = test;

@@ -1,6 +1,7 @@
 // The speaker as the page's test API hears it (page_test.js): on virtual time a recorder that
 // keeps every block it is sent and plays nothing; on real time the speaker itself, watched for
-// the samples that came too late and for the onset of each tone.
+// the samples that came too late and for the onset of each tone; and, in an offline context, the
+// speaker itself fed what the recorder got.
 import { PcSpeaker } from './speaker_worklet.js';
 
 class PcSpeakerRecorder extends AudioWorkletProcessor {
@@ -13,6 +14,8 @@ class PcSpeakerRecorder extends AudioWorkletProcessor {
   message(data) {
     if (data.type === 'samples') {
       this.received.push(data);
+    } else if (data.type === 'blocks') {
+      this.port.postMessage({ type: 'blocks', blocks: this.received });
     } else if (data.type === 'dump') {
       let length = 0;
       for (const block of this.received) length += block.samples.length;
@@ -70,5 +73,17 @@ class PcSpeakerWatched extends PcSpeaker {
   }
 }
 
+// The speaker given its origin and every block as it is constructed, before its first render
+// quantum: a message to a processor may arrive after an offline rendering has begun.
+class PcSpeakerFed extends PcSpeaker {
+  constructor(options) {
+    super();
+    const { origin, blocks } = options.processorOptions;
+    this.message({ type: 'origin', frame: origin });
+    for (const block of blocks) this.message(block);
+  }
+}
+
 registerProcessor('pc-speaker-recorder', PcSpeakerRecorder);
 registerProcessor('pc-speaker-watched', PcSpeakerWatched);
+registerProcessor('pc-speaker-fed', PcSpeakerFed);
