@@ -1,6 +1,7 @@
 # Installs the build tree BUILD into a scratch prefix and compares what lands there with the
-# expected list: the programs, man pages, desktop entries and user documents, nothing else
-# (no tests, no benchmarks).   cmake -DBUILD=<tree> -DSCRATCH=<dir> -P check_install.cmake
+# expected list: the programs, man pages, desktop entries and user documents, nothing else (no
+# tests, no benchmarks). The README is the users' own: the installed programs' names, nothing
+# of the checkout.   cmake -DBUILD=<tree> -DSCRATCH=<dir> -P check_install.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${SCRATCH}/usr"
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -19,8 +20,28 @@ set(expected
   share/doc/morse-trainers/copyright
   share/man/man1/copydrill.1.gz
   share/man/man1/grouptrainer.1.gz)
-file(REMOVE_RECURSE "${SCRATCH}")
+set(problems "")
 if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
+  string(APPEND problems "installed:\n  ${installed}\nexpected:\n  ${expected}\n")
+endif()
+
+file(READ "${SCRATCH}/usr/share/doc/morse-trainers/README.md" readme)
+foreach(checkout_only "scripts/" "build/" "## Layout" "## Installing" "## In a browser")
+  string(FIND "${readme}" "${checkout_only}" at)
+  if(NOT at LESS 0)
+    string(APPEND problems "the installed README tells of the checkout: ${checkout_only}\n")
+  endif()
+endforeach()
+foreach(for_users "# Morse trainers\n" "\n## The copying drill\n" "\n## Running headless\n"
+        "\ncopydrill --clock 12:00:30.00 " "\ngrouptrainer \\\n" "\n## Licence\n")
+  string(FIND "${readme}" "${for_users}" at)
+  if(at LESS 0)
+    string(APPEND problems "the installed README lacks: ${for_users}\n")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+if(NOT problems STREQUAL "")
+  message(FATAL_ERROR "${problems}")
 endif()
 message("installs the programs and their documents only")
