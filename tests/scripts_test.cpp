@@ -82,7 +82,7 @@ TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenMore) {
   };
   for (const Case& c :
        {Case{build, "libsdl2-dev", true}, Case{build, "console-data", true},
-        Case{web, "emscripten", true},
+        Case{build, "librsvg2-bin", true}, Case{web, "emscripten", true},
         Case{test, "googletest", true}, Case{test, "npm", true}, Case{build, "googletest", false},
         Case{build, "libvterm-dev", false}, Case{build, "libx11-dev", false},
         Case{build, "npm", false}, Case{build, "chromium", false}, Case{build, "xterm", false},
