@@ -1,6 +1,6 @@
-# Installing: the two programs, their man pages, desktop entries for the window and the user
-# parts of the README; a Debian package of the same through CPack. Tests and benchmarks are
-# not installed.
+# Installing: the two programs, their man pages, desktop entries for the window with the
+# package's icon, and the README for users; a Debian package of the same through CPack. Tests
+# and benchmarks are not installed.
 include(GNUInstallDirs)
 # The documents go where the Debian package's name says (the project's name has an underscore).
 set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/morse-trainers")
@@ -27,6 +27,19 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
   VERBATIM)
 list(APPEND install_files ${CMAKE_BINARY_DIR}/doc/README.md ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+# The icon: the SVG for every size, and the sizes the icon theme asks for at least as PNG.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/icons)
+set(icon_svg ${CMAKE_SOURCE_DIR}/desktop/morse-trainers.svg)
+set(icon_sizes 16 32 48)
+foreach(size ${icon_sizes})
+  set(png ${CMAKE_BINARY_DIR}/icons/morse-trainers-${size}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon_svg}
+    DEPENDS ${icon_svg}
+    VERBATIM)
+  list(APPEND install_files ${png})
+endforeach()
 add_custom_target(install_documents ALL DEPENDS ${install_files})
 
 install(TARGETS copydrill grouptrainer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -35,6 +48,12 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/copydrill.1.gz ${CMAKE_BINARY_DIR}/doc/gro
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copydrill.desktop
               ${CMAKE_SOURCE_DIR}/desktop/grouptrainer.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${icon_sizes})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/morse-trainers-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME morse-trainers.png)
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/doc/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

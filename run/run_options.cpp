@@ -358,7 +358,13 @@ std::string run_options_usage(const std::string& program,
 }
 
 std::string run_options_version(const std::string& program) {
-  return program + " " + program_version + "\n";
+  return program + " " + program_version +
+         "\n"
+         "Copyright (C) 2026 the morse-trainers authors\n"
+         "License GPL-2.0-or-later: the GNU General Public License, version 2 or later.\n"
+         "This is free software: you are free to change and redistribute it; there is NO\n"
+         "WARRANTY, to the extent permitted by law. The console fonts built in are Debian's\n"
+         "console-data, under the GNU GPL version 2.\n";
 }
 
 }  // namespace run

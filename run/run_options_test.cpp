@@ -97,7 +97,13 @@ TEST(RunOptions, WindowOptions) {
 TEST(RunOptions, HelpAndVersion) {
   EXPECT_TRUE(parse_run_options({"--help"}).help);
   EXPECT_TRUE(parse_run_options({"--version"}).version);
-  EXPECT_EQ(run_options_version("copydrill"), "copydrill 0.1.0\n");
+  EXPECT_EQ(run_options_version("copydrill"),
+            "copydrill 0.1.0\n"
+            "Copyright (C) 2026 the morse-trainers authors\n"
+            "License GPL-2.0-or-later: the GNU General Public License, version 2 or later.\n"
+            "This is free software: you are free to change and redistribute it; there is NO\n"
+            "WARRANTY, to the extent permitted by law. The console fonts built in are Debian's\n"
+            "console-data, under the GNU GPL version 2.\n");
 }
 
 TEST(RunOptions, MistakesAreRefusedWithAReason) {

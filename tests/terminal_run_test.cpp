@@ -197,7 +197,9 @@ TEST(TerminalRun, HelpNamesTheTerminalKeysAndVersionAnswers) {
     }
     const Result version = run(binary + " --version");
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_NE(version.output.find(" 0.1.0"), std::string::npos) << version.output;
+    for (const char* text : {" 0.1.0\n", "License GPL-2.0-or-later", "console-data"}) {
+      EXPECT_NE(version.output.find(text), std::string::npos) << text << "\n" << version.output;
+    }
   }
 }
 

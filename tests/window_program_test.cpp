@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
@@ -236,6 +237,22 @@ TEST_F(WindowBinaryTest, ClosingTheWindowEndsAsAHangupDoes) {
   EXPECT_EQ(run_with_keys(GROUPTRAINER_BINARY, "grouptrainer",
                           {std::string(X_CLOSE_WINDOW_BINARY) + " $w"}),
             128 + SIGHUP);
+}
+
+TEST_F(WindowBinaryTest, TheWindowCarriesThePackagesIcon) {
+  const test_support::ScratchDirectory dir("window_icon");
+  // The icon as drawn from the SVG at build time.
+  const std::string expected = test_support::read_file(WINDOW_ICON_PAM);
+  ASSERT_NE(expected.find("WIDTH 48\nHEIGHT 48\n"), std::string::npos);
+  for (const auto& [binary, name] :
+       {std::pair{COPYDRILL_BINARY, "copydrill"}, std::pair{GROUPTRAINER_BINARY, "grouptrainer"}}) {
+    const std::string shown = (dir / (std::string(name) + ".pam")).string();
+    EXPECT_EQ(run_with_keys(binary, name,
+                            {std::string(X_WINDOW_ICON_BINARY) + " $w " + shown,
+                             std::string(X_CLOSE_WINDOW_BINARY) + " $w"}),
+              128 + SIGHUP);
+    EXPECT_TRUE(test_support::read_file(shown) == expected) << name << "'s icon differs";
+  }
 }
 
 TEST(WindowBinary, NoWindowSystemIsOneLineAndExitTwo) {

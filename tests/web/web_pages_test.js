@@ -112,6 +112,29 @@ for (const c of CASES) {
   });
 }
 
+// Every page names the package's icon, the site serves it, and nothing the browser asks for on
+// its own (a favicon.ico where none is named) is missing.
+test('every page has the icon and asks for nothing missing', async () => {
+  const icon = fs.readFileSync(path.join(__dirname, '..', '..', 'desktop', 'morse-trainers.svg'));
+  for (const file of ['index.html', 'copydrill.html', 'grouptrainer.html']) {
+    const { page, problems } = await support.watchedPage(browser);
+    try {
+      await page.goto(`${server.url}/${file}`, { waitUntil: 'networkidle0' });
+      const href = await page.$eval('link[rel="icon"]', (link) => link.href);
+      const served = await page.evaluate(async (url) => {
+        const answer = await fetch(url);
+        return { type: answer.headers.get('content-type'),
+                 body: Array.from(new Uint8Array(await answer.arrayBuffer())) };
+      }, href);
+      assert.equal(served.type, 'image/svg+xml', file);
+      assert.ok(Buffer.from(served.body).equals(icon), `${file}: the icon served is the package's`);
+      assert.deepEqual(problems, [], file);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
 // On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
 // screen asked for while the program runs (no timing is judged).
 test('grouptrainer on real time takes typed keys', async () => {

@@ -89,12 +89,25 @@ async function pressKey(page, step) {
   if (step.modifier) await page.keyboard.up(step.modifier);
 }
 
-// Opens a program's page and waits until it can take keys (before its start overlay).
-async function openPage(browser, base, program, query) {
+// A new page that gathers its problems: script errors, console errors (a missing file is one),
+// failed requests and answers that are errors.
+async function watchedPage(browser) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console: ' + message.text());
+  });
   page.on('requestfailed', (request) => problems.push('request failed: ' + request.url()));
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+  });
+  return { page, problems };
+}
+
+// Opens a program's page and waits until it can take keys (before its start overlay).
+async function openPage(browser, base, program, query) {
+  const { page, problems } = await watchedPage(browser);
   await page.goto(`${base}/${program}.html?${query}`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
   return { page, problems };
@@ -147,5 +160,5 @@ function nativeRun(binary, args) {
   execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
-module.exports = { startServer, launchChromium, scriptSteps, pressKey, openPage, typeScript,
-                   wavSamples, nativeRun, CHROMIUM };
+module.exports = { startServer, launchChromium, scriptSteps, pressKey, watchedPage, openPage,
+                   typeScript, wavSamples, nativeRun, CHROMIUM };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/host/window/sdl_key_input.h"
+#include "pc/host/window/window_icon.h"
 #include "pc/host/window/window_painter.h"
 #include "pc/pixels/cp437_font.h"
 #include "pc/pixels/screen_rasterizer.h"
@@ -110,6 +111,14 @@ void WindowSession::Loop::open() {
                              unit.width * scale, unit.height * scale, flags);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
+    // The package's icon for the window manager (SDL copies the pixels).
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+        kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
   }
   const std::uint32_t wake_type = window_ != nullptr ? SDL_RegisterEvents(1) : 0;
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr ||
