@@ -106,11 +106,13 @@ void title_figures() {
   };
   const Terminal terminals[] = {
       {"braille", {true, false}, {25, 80, 0, 0}},
-      // Without the cell size (a pseudo-terminal tells none) every frame is the whole image;
-      // with it, only the band of cell rows that changed.
-      {"sixel x2, cells unknown", {true, true}, {25, 80, 0, 0}},
-      {"sixel x2, 10 x 20 cells", {true, true}, {25, 80, 800, 500}},
-      {"sixel x1, 6 x 13 cells", {true, true}, {25, 80, 480, 325}},  // xterm's fixed font
+      // Without the cell size (a pseudo-terminal tells none) every frame is the whole image,
+      // twice the screen; with it, the screen on the 80 x 25 cells, and only the band of cell
+      // rows that changed.
+      {"sixel, cells unknown", {true, true}, {25, 80, 0, 0}},
+      {"sixel, 10 x 20 cells", {true, true}, {25, 80, 800, 500}},
+      {"sixel, 8 x 17 cells", {true, true}, {25, 80, 640, 425}},
+      {"sixel, 6 x 13 cells", {true, true}, {25, 80, 480, 325}},  // xterm's fixed font
   };
 
   for (const Terminal& terminal : terminals) {

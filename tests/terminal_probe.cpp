@@ -2,6 +2,8 @@
 // and counts Ctrl-Breaks, until "q". "E" throws, "A" aborts and "S" raises SIGSEGV, to try
 // the ways out that are not a normal end. Where the terminal's screen cannot be read back,
 // TERMINAL_PROBE_LOG names a file that gets "ready", each key and each "BREAK", a line each.
+// TERMINAL_PROBE_SCREEN=graphics shows a graphics screen (tests/support/probe_screen.h)
+// instead, which keys do not change.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "run/launcher.h"
+#include "tests/support/probe_screen.h"
 
 namespace {
 
@@ -41,21 +44,27 @@ class ProbeLog {
 
 int probe(pc::Machine& machine, history::Recorder& /*recorder*/) {
   pc::Video& video = machine.video();
-  write_text(video, 0, 0, "KEY PROBE", 0x1E);
-  write_text(video, 1, 0, "press keys; q ends", 0x07);
+  const char* screen = std::getenv("TERMINAL_PROBE_SCREEN");
+  const bool graphics = screen != nullptr && std::string(screen) == "graphics";
+  if (graphics) {
+    test_support::draw_probe_graphics(video);
+  } else {
+    write_text(video, 0, 0, "KEY PROBE", 0x1E);
+    write_text(video, 1, 0, "press keys; q ends", 0x07);
+  }
   ProbeLog log;
   log.line("ready");
   std::atomic<int> breaks{0};
   pc::InstalledHandler routine = machine.set_break_handler([&] {
-    write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F);
+    if (!graphics) write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F);
     log.line("BREAK");
   });
   for (int n = 0;; ++n) {
-    video.set_cursor_position(2 + n / 10 % 18, n % 10 * 6);
+    if (!graphics) video.set_cursor_position(2 + n / 10 % 18, n % 10 * 6);
     const pc::Keystroke key = machine.read_key();
     char text[8];
     std::snprintf(text, sizeof text, "%02X:%02X", key.character, key.scan_code);
-    write_text(video, 2 + n / 10 % 18, n % 10 * 6, text, 0x0A);
+    if (!graphics) write_text(video, 2 + n / 10 % 18, n % 10 * 6, text, 0x0A);
     log.line(text);
     if (key.character == 'q') break;
     if (key.character == 'E') throw std::runtime_error("probe failure on request");
@@ -63,7 +72,7 @@ int probe(pc::Machine& machine, history::Recorder& /*recorder*/) {
     if (key.character == 'S') std::raise(SIGSEGV);
   }
   routine.restore();
-  write_text(video, 21, 0, "BYE", 0x07);
+  if (!graphics) write_text(video, 21, 0, "BYE", 0x07);
   return 0;
 }
 

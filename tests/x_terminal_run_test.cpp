@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/pixels/pc_palette.h"
+#include "pc/video.h"
+#include "tests/support/probe_screen.h"
 #include "tests/support/process.h"
 #include "tests/support/x_terminal.h"
 
@@ -286,23 +289,146 @@ TEST(RealTerminalTitle, IsSixelOnAVt340AndBrailleOnAVt100) {
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.ended(); }));
     if (vt340) {
       EXPECT_GT(largest_line, 200) << "lines are not continuous";
-      // A star is one pixel of the PC's screen: a square of scale x scale on the terminal
-      // (the most common patch; stars that touch make bigger ones).
+      // A star is one pixel of the PC's screen: on the terminal a patch as wide as the
+      // terminal pixels that fall in one of its pixels across (of w = 80 cells' width / 320,
+      // the whole or the next) and as tall (of h = 25 cells' height / 200); the most common
+      // patch, as stars that touch make bigger ones. The stars span more than 300 x 180 of the
+      // screen's pixels and at most all of it, so w is within star_width / 320 and / 300.
       const auto common = std::max_element(shot.star_sizes.begin(), shot.star_sizes.end(),
                                            [](auto a, auto b) { return a.second < b.second; });
-      const int scale = shot.star_width / 320 + 1;
-      EXPECT_EQ(common->first, scale * scale);
+      EXPECT_GE(common->first, (shot.star_width / 320) * (shot.star_height / 200));
+      EXPECT_LE(common->first, (shot.star_width / 300 + 1) * (shot.star_height / 180 + 1));
       // CGA's light magenta, through the sixel palette's percentages (55h is 33 %, 54h).
       EXPECT_NEAR(static_cast<int>(shot.star_colour >> 8 & 0xFF), 0x55, 2);
       EXPECT_EQ(shot.star_colour & 0xFF00FF, 0xFF00FFu);
-      EXPECT_GT(shot.star_width, 300 * scale);
-      EXPECT_LE(shot.star_width, 320 * scale);
-      EXPECT_GT(shot.star_height, 180 * scale);
-      EXPECT_LE(shot.star_height, 200 * scale);
     } else {
       EXPECT_LT(largest_line, 40) << "braille dots are apart";
     }
   }
 }
+
+// What a screenshot shows of the probe's graphics screen.
+struct PictureCheck {
+  int left = 0, top = 0;  // the image's top left on the screenshot
+  int cell_width = 0, cell_height = 0;
+  int wrong = -1;    // pixels of the 80 x 25 cells that are not the PC's screen there
+  int outside = -1;  // pixels of the terminal's border around them that are not its background
+};
+
+PictureCheck check_picture(const RgbImage& image, const pc::VideoSnapshot& snap) {
+  PictureCheck check;
+  // The frame of light cyan along the screen's edges: the image's extent.
+  int left = image.width, right = -1, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (colour_class(image.pixel(x, y)) != 0x55FFFF) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const int width = right - left + 1, height = bottom - top + 1;
+  if (right < 0 || width % 80 != 0 || height % 25 != 0) return check;
+  check.left = left;
+  check.top = top;
+  check.cell_width = width / 80;
+  check.cell_height = height / 25;
+  // Each terminal cell holds the PC's pixels of its text cell (8 x 8 pixels; at 40 columns one
+  // of two terminal cells per text cell), each terminal pixel the one it lies over.
+  const auto palette = pc::pixels::graphics_palette(snap.mode);
+  const auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+          3) {
+        return false;
+      }
+    }
+    return true;
+  };
+  check.wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int px = x / check.cell_width * 4 + x % check.cell_width * 4 / check.cell_width;
+      const int py = y / check.cell_height * 8 + y % check.cell_height * 8 / check.cell_height;
+      if (!near(image.pixel(left + x, top + y), pc::pixels::cga_rgb(palette[snap.pixel(px, py)]))) {
+        ++check.wrong;
+      }
+    }
+  }
+  // xterm's border of two pixels around the cells, all in its background (as at the border's
+  // top left, which an image placed at the top left does not reach).
+  if (left < 2 || top < 2 || left + width + 2 > image.width || top + height + 2 > image.height) {
+    return check;
+  }
+  const std::uint32_t background = image.pixel(left - 2, top - 2);
+  check.outside = 0;
+  for (int y = top - 2; y < top + height + 2; ++y) {
+    for (int x = left - 2; x < left + width + 2; ++x) {
+      const bool border = y < top || y >= top + height || x < left || x >= left + width;
+      if (border && !near(image.pixel(x, y), background)) ++check.outside;
+    }
+  }
+  return check;
+}
+
+struct Font {
+  const char* name;  // the cell size it gives, about
+  const char* size;  // xterm's -fs
+};
+
+void PrintTo(const Font& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class RealTerminalSixel : public testing::TestWithParam<Font> {};
+
+// A graphics screen on xterm as a VT340 is one image over the terminal's 80 x 25 cells at the
+// cell size the terminal has: every pixel of the cells is the PC's pixel that falls there (so
+// each text is there once, in its cell, and the cursor block in the image), and nothing of it
+// lies outside them.
+TEST_P(RealTerminalSixel, FillsTheCellsWithTheScreen) {
+  const Font& font = GetParam();
+  const std::string emulator =
+      std::string("xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs ") + font.size;
+  if (const std::string missing = missing_for(emulator); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  pc::Video video;
+  test_support::draw_probe_graphics(video);
+  const pc::VideoSnapshot snap = video.snapshot();
+
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, font.name, emulator,
+                  "env TERMINAL_PROBE_LOG=probe.log TERMINAL_PROBE_SCREEN=graphics " + kProbe);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  PictureCheck check;
+  EXPECT_TRUE(probe.wait_for([&] {
+    check = check_picture(server.screenshot(), snap);
+    return check.wrong == 0 && check.outside == 0;
+  }));
+  RecordProperty("cell",
+                 std::to_string(check.cell_width) + "x" + std::to_string(check.cell_height));
+  EXPECT_GT(check.cell_width, 0) << "no image of 80 x 25 cells";
+  EXPECT_EQ(check.wrong, 0) << check.cell_width << " x " << check.cell_height << " cells";
+  EXPECT_EQ(check.outside, 0) << check.cell_width << " x " << check.cell_height << " cells";
+  probe.press("q");
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+  EXPECT_EQ(probe.exit_status(), 0);
+}
+
+// DejaVu Sans Mono (which scripts/deps installs) at sizes that give cells of about these sizes.
+const Font kFonts[] = {
+    {"six_by_thirteen", "7"},
+    {"eight_by_sixteen", "9.2"},
+    {"eight_by_seventeen", "10"},
+    {"ten_by_twenty", "12"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, RealTerminalSixel, testing::ValuesIn(kFonts),
+                         [](const testing::TestParamInfo<Font>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

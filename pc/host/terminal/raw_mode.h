@@ -20,7 +20,6 @@ class RawMode {
 
   // The settings as found (all zero when they could not be read).
   const termios& saved() const { return saved_; }
-  bool active() const { return active_; }
 
  private:
   const int fd_;

@@ -105,15 +105,16 @@ void compose_graphics(const VideoSnapshot& snap, const ComposeOptions& options,
                       ComposedScreen& out) {
   const auto palette = pixels::graphics_palette(snap.mode);
   const std::uint8_t colour_mask = snap.mode == 6 ? 1 : 3;
+  if (options.pixels_elsewhere) {
+    // The image is the whole screen, its text among its pixels as on the PC.
+    TerminalCell transparent;
+    transparent.transparent = true;
+    out.grid.fill(transparent);
+    return;
+  }
   for (int row = 0; row < kTerminalRows; ++row) {
     for (int column = 0; column < kTerminalColumns; ++column) {
-      TerminalCell& cell = cell_at(out.grid, row, column);
-      if (options.pixels_elsewhere) {
-        cell = TerminalCell{};
-        cell.transparent = true;
-      } else {
-        cell = braille_cell(snap, row, column, palette);
-      }
+      cell_at(out.grid, row, column) = braille_cell(snap, row, column, palette);
     }
   }
   // The text layer: characters in the colour their attribute names, over the pixels.

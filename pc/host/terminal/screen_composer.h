@@ -33,8 +33,10 @@ inline const TerminalCell& cell_at(const TerminalGrid& grid, int row, int column
 }
 
 struct ComposeOptions {
-  bool blink_visible = true;      // blinking characters are in their visible half
-  bool pixels_elsewhere = false;  // the graphics screen is drawn as an image: leave it out
+  bool blink_visible = true;  // blinking characters are in their visible half
+  // The graphics screen is drawn as an image, which holds its text too: leave both out (every
+  // cell transparent).
+  bool pixels_elsewhere = false;
 };
 
 struct ComposedScreen {
@@ -45,7 +47,7 @@ struct ComposedScreen {
 // What the terminal should show for a snapshot: text cells as their code-page-437 glyphs in
 // their colours (40-column modes at double width: a glyph and a blank per PC cell); a graphics
 // screen as braille cells of 4 x 8 pixels (320 wide; 8 x 8 at 640) in the colour most of a
-// cell's lit pixels have, with the text layer over it.
+// cell's lit pixels have, with the text layer over it (or nothing, see pixels_elsewhere).
 ComposedScreen compose_screen(const VideoSnapshot& snapshot, const ComposeOptions& options);
 
 }  // namespace pc::host

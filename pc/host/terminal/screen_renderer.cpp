@@ -186,7 +186,6 @@ void ScreenRenderer::draw_cells(std::string& out, const TerminalGrid& grid) {
       move_to(out, row, column);
       set_pen(out, want);
       append_utf8(out, want.glyph);
-      cell_at(shown_, row, column) = want;
       // Autowrap is off: at the last column the cursor stays where it is.
       cursor_column_ = column + 1 < kTerminalColumns ? column + 1 : -1;
       if (cursor_column_ < 0) cursor_row_ = -1;
@@ -219,60 +218,98 @@ void ScreenRenderer::draw_cursor(std::string& out, const VideoSnapshot& snapshot
   }
 }
 
-int ScreenRenderer::sixel_scale() const {
-  // Exact pixels, each shown as a square of whole terminal pixels, within 24 rows so that
-  // the image never scrolls the terminal.
-  if (size_.pixel_width <= 0 || size_.pixel_height <= 0 || size_.columns <= 0 || size_.rows <= 0) {
-    return 2;
+namespace {
+
+// Where the sixel image of a graphics screen goes on the terminal.
+struct SixelLayout {
+  int width = 0;  // the image, in terminal pixels
+  int height = 0;
+  // Of a terminal cell, where the terminal tells its size; 0 where it does not (then the
+  // image is sent whole each time).
+  int cell_height = 0;
+  // The screen's last row is the terminal's: no image ends in it (see draw_image).
+  bool last_row_moved_down = false;
+};
+
+// With the cell size known, the whole screen on the terminal's 80 x 25 cells: each text
+// cell of the PC (8 x 8 pixels; 8 x 8 of 640 at double width) on its terminal cells, the
+// pixels picked nearest-neighbour. Without it, twice the 320 x 200 screen, as before.
+SixelLayout sixel_layout(const TerminalSize& size) {
+  SixelLayout layout;
+  const int cell_width = size.columns > 0 ? size.pixel_width / size.columns : 0;
+  const int cell_height = size.rows > 0 ? size.pixel_height / size.rows : 0;
+  if (cell_width <= 0 || cell_height <= 0) {
+    layout.width = 640;
+    layout.height = 400;
+    return layout;
   }
-  const int cell_width = size_.pixel_width / size_.columns;
-  const int cell_height = size_.pixel_height / size_.rows;
-  const int across = cell_width * kTerminalColumns / 320;
-  const int down = cell_height * (kTerminalRows - 1) / 200;
-  return std::max(1, std::min(across, down));
+  layout.width = kTerminalColumns * cell_width;
+  layout.height = kTerminalRows * cell_height;
+  layout.cell_height = cell_height;
+  layout.last_row_moved_down = size.rows <= kTerminalRows;
+  return layout;
 }
 
-bool ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot,
-                                const TerminalGrid& grid) {
-  // A text cell that went blank uncovers the image: draw the image again then too.
-  bool uncovered = false;
-  if (valid_) {
-    for (std::size_t i = 0; i < grid.size() && !uncovered; ++i) {
-      uncovered = grid[i].transparent && !shown_[i].transparent;
-    }
+// Rows `top` to `bottom` (exclusive) of the image: the snapshot's pixels scaled to the
+// layout, each terminal pixel the screen pixel it falls in.
+std::vector<std::uint8_t> scaled_rows(const VideoSnapshot& snapshot, const SixelLayout& layout,
+                                      int top, int bottom) {
+  std::vector<int> source_x(static_cast<std::size_t>(layout.width));
+  for (int x = 0; x < layout.width; ++x) {
+    source_x[static_cast<std::size_t>(x)] = x * snapshot.pixel_width / layout.width;
   }
-  if (valid_ && !uncovered && snapshot.pixels == shown_pixels_) return false;
+  std::vector<std::uint8_t> rows;
+  rows.reserve(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(bottom - top));
+  for (int y = top; y < bottom; ++y) {
+    const int source_y = y * snapshot.pixel_height / layout.height;
+    const auto line =
+        snapshot.pixels.begin() + static_cast<std::ptrdiff_t>(source_y) * snapshot.pixel_width;
+    for (const int x : source_x) rows.push_back(line[x]);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// While a graphics screen is shown as sixel, the image is the whole screen, its text among its
+// pixels: no terminal character goes over it, and the terminal's cursor is hidden (the
+// programs draw their own cursor block into the pixels).
+//
+// No image ends in the terminal's last row. xterm (patch 379 here, and its source of 2023)
+// scrolls the screen as soon as an image has more than one band of six pixel rows there: at a
+// graphics new line it counts the band before as reaching into the row after; terminals that
+// leave the cursor below an image scroll for any image that ends there. So the last row is
+// drawn in the row above, moved down by a scroll down of those two rows (SD in a scrolling
+// region, which leaves the rows above and the scrollback alone), and the row above is drawn
+// again after. Terminals that keep an image with its cells move it with them; xterm moves the
+// window's pixels but not its own copy of the image, so where it repaints from that copy (an
+// exposed window) the last row stays blank until it is drawn again.
+void ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot) {
+  if (valid_ && snapshot.pixels == shown_pixels_) return;
 
   const auto palette = pixels::graphics_palette(snapshot.mode);
   std::vector<std::uint32_t> rgb;
   for (int i = 0; i < (snapshot.mode == 6 ? 2 : 4); ++i) {
     rgb.push_back(pixels::cga_rgb(palette[static_cast<std::size_t>(i)]));
   }
-  // 640 x 200 pixels are twice as tall as wide: show each as one wide and two high.
-  std::vector<std::uint8_t> pixels = snapshot.pixels;
-  int width = snapshot.pixel_width;
-  int height = snapshot.pixel_height;
-  int scale = sixel_scale();
-  if (snapshot.mode == 6) {
-    std::vector<std::uint8_t> doubled;
-    doubled.reserve(pixels.size() * 2);
-    for (int y = 0; y < height; ++y) {
-      for (int copy = 0; copy < 2; ++copy) {
-        doubled.insert(doubled.end(), pixels.begin() + y * width, pixels.begin() + (y + 1) * width);
-      }
-    }
-    pixels = std::move(doubled);
-    height *= 2;
-    scale = std::max(1, scale / 2);
+  const SixelLayout layout = sixel_layout(size_);
+  auto send = [&](int cell_row, int top, int bottom) {
+    move_to(out, cell_row, 0);
+    out +=
+        encode_sixel(scaled_rows(snapshot, layout, top, bottom), layout.width, bottom - top, rgb);
+    cursor_row_ = cursor_column_ = -1;  // where an image leaves it depends on the terminal
+  };
+  if (layout.cell_height == 0) {
+    send(0, 0, layout.height);
+    shown_pixels_ = snapshot.pixels;
+    return;
   }
-  // Where the terminal tells its cell size, only the band of rows that changed is sent: it
-  // starts at the top of a cell row and spans whole sixel rows of six pixels (or reaches the
-  // image's end), so that it paints nothing outside itself.
-  int top = 0, bottom = height;  // rows of `pixels` to send
-  int first_cell_row = 0;
-  const int cell_height = size_.rows > 0 ? size_.pixel_height / size_.rows : 0;
-  if (valid_ && !uncovered && cell_height > 0 && shown_pixels_.size() == snapshot.pixels.size()) {
-    const int rows_per_row = height / snapshot.pixel_height;  // 2 where rows are doubled
+
+  // The cell rows that changed: each holds 8 rows of the screen's pixels.
+  const int ch = layout.cell_height;
+  const int pixel_rows_per_cell = snapshot.pixel_height / kTerminalRows;
+  int first_row = 0, last_row = kTerminalRows - 1;
+  if (valid_ && shown_pixels_.size() == snapshot.pixels.size()) {
     const auto row_changed = [&](int y) {
       const auto begin = static_cast<std::ptrdiff_t>(y) * snapshot.pixel_width;
       return !std::equal(snapshot.pixels.begin() + begin,
@@ -282,30 +319,27 @@ bool ScreenRenderer::draw_image(std::string& out, const VideoSnapshot& snapshot,
     int first = 0, last = snapshot.pixel_height - 1;
     while (!row_changed(first)) ++first;  // some row changed: the pixels differ
     while (!row_changed(last)) --last;
-    first_cell_row = first * rows_per_row * scale / cell_height;
-    while (first_cell_row > 0 && first_cell_row * cell_height % scale != 0) --first_cell_row;
-    top = first_cell_row * cell_height / scale;
-    bottom = (last + 1) * rows_per_row;
-    while (bottom < height && (bottom - top) * scale % 6 != 0) ++bottom;
+    first_row = first / pixel_rows_per_cell;
+    last_row = last / pixel_rows_per_cell;
   }
-  move_to(out, first_cell_row, 0);
-  const std::vector<std::uint8_t> band(
-      pixels.begin() + static_cast<std::ptrdiff_t>(top) * width,
-      pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
-  out += encode_sixel(band, width, bottom - top, rgb, scale);
-  cursor_row_ = cursor_column_ = -1;  // where the image leaves it depends on the terminal
-  shown_pixels_ = snapshot.pixels;
-  // The text layer goes over the fresh image again: all of it, or the cell rows of the band.
-  const bool whole = top == 0 && bottom == height;
-  const int last_cell_row =
-      whole ? kTerminalRows - 1
-            : std::min((bottom * scale + cell_height - 1) / cell_height - 1, kTerminalRows - 1);
-  for (int row = whole ? 0 : first_cell_row; row <= last_cell_row; ++row) {
-    for (int column = 0; column < kTerminalColumns; ++column) {
-      cell_at(shown_, row, column) = TerminalCell{U'\0', 0, 0, false, true};
+  int end = layout.height;  // no image reaches below this
+  if (layout.last_row_moved_down) {
+    end = (kTerminalRows - 1) * ch;
+    if (last_row == kTerminalRows - 1) {
+      send(kTerminalRows - 2, end, layout.height);
+      out += "\x1b[" + std::to_string(kTerminalRows - 1) + ";" + std::to_string(kTerminalRows) +
+             "r\x1b[1T\x1b[r";
+      first_row = std::min(first_row, kTerminalRows - 2);
+      last_row = kTerminalRows - 2;
     }
   }
-  return true;
+  // Whole bands of six rows where they fit, so that a terminal that paints a band's unused
+  // rows too paints them with what is there.
+  const int top = first_row * ch;
+  int bottom = (last_row + 1) * ch;
+  while (bottom < end && (bottom - top) % 6 != 0) ++bottom;
+  send(first_row, top, bottom);
+  shown_pixels_ = snapshot.pixels;
 }
 
 std::string ScreenRenderer::render_size_message() {
@@ -345,10 +379,7 @@ std::string ScreenRenderer::render(const VideoSnapshot& snapshot, bool blink_vis
     cursor_style_ = -1;
     shown_pixels_.clear();
   }
-  if (image) {
-    draw_image(out, snapshot, composed.grid);
-    valid_ = true;
-  }
+  if (image) draw_image(out, snapshot);
   draw_cells(out, composed.grid);
   valid_ = true;
   shown_ = composed.grid;

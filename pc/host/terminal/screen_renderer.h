@@ -12,7 +12,7 @@ namespace pc::host {
 
 struct TerminalCapabilities {
   bool true_colour = false;  // 24-bit SGR colours, else the 16 SGR colours
-  bool sixel = false;        // draws sixel images: the graphics screen as exact pixels
+  bool sixel = false;        // draws sixel images: the graphics screen as pixels
 };
 
 struct TerminalSize {
@@ -60,9 +60,8 @@ class ScreenRenderer {
   void set_pen(std::string& out, const TerminalCell& cell);
   void draw_cells(std::string& out, const TerminalGrid& grid);
   void draw_cursor(std::string& out, const VideoSnapshot& snapshot);
-  bool draw_image(std::string& out, const VideoSnapshot& snapshot, const TerminalGrid& grid);
+  void draw_image(std::string& out, const VideoSnapshot& snapshot);
   std::string render_size_message();
-  int sixel_scale() const;
 
   TerminalCapabilities capabilities_;
   TerminalSize size_;

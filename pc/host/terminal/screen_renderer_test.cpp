@@ -244,110 +244,68 @@ TEST(ScreenRenderer, TheSizeMessageFitsTheTerminalItIsShownOn) {
   }
 }
 
-TEST(ScreenRenderer, SixelDrawsExactPixels) {
-  Video video(Adapter::colour, 4);
-  for (int x = 0; x < 320; ++x) video.plot(x, x % 200, static_cast<std::uint8_t>(1 + x % 3));
-  write_text(video, 0, 0, "T", 0x03);
-  ScreenRenderer renderer({true, true}, {25, 80, 800, 500});  // 10 x 20 pixel cells
-  const std::string bytes = renderer.render(video.snapshot(), true);
-  EXPECT_EQ(stray_control(bytes), "");
-  const std::size_t start = bytes.find("\x1bP");
-  const std::size_t end = bytes.find("\x1b\\", start);
-  ASSERT_NE(start, std::string::npos);
-  ASSERT_NE(end, std::string::npos);
-  std::string sixel = bytes.substr(start, end + 2 - start);
-
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0, height = 0, colours = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                             static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
-                             &colours, nullptr),
-            SIXEL_OK);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 400);
-  const auto snap = video.snapshot();
-  auto rgb_at = [&](int x, int y) {
-    const unsigned char* p = palette + 3 * pixels[y * width + x];
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-  };
-  int wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const auto colour = pixels::graphics_palette(4)[snap.pixel(x / 2, y / 2)];
-      // Sixel colours are percentages: each channel within rounding of its 8-bit value.
-      const std::uint32_t got = rgb_at(x, y), want = pixels::cga_rgb(colour);
-      for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
-                     static_cast<int>((want >> shift) & 0xFF)) > 3) {
-          ++wrong;
-          break;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  std::free(pixels);
-  std::free(palette);
-
-  // The text layer is drawn over the image; an unchanged screen writes nothing.
-  EXPECT_NE(bytes.find('T', end), std::string::npos);
-  EXPECT_EQ(renderer.render(video.snapshot(), true), "");
-}
-
-// What a sixel terminal shows: each image painted at the top left of the cell the cursor is
-// in, over what was there.
-class SixelCanvas {
+// What a sixel terminal of 25 rows shows of the renderer's bytes, pixel by pixel: each image
+// painted from the top left of the cell the cursor is in, over what was there; a scroll down in
+// a scrolling region (SD) moving the region's pixels with its rows, as it moves an image (the
+// terminals keep images with their cells; xterm scrolls the window's pixels); Esc [ 2 J clearing.
+// It counts what would go wrong on a real terminal: characters written (none may go over the
+// image) and images that would scroll it.
+class SixelTerminal {
  public:
-  SixelCanvas(int width, int height, int cell_height)
-      : width_(width),
-        height_(height),
-        cell_height_(cell_height),
-        rgb_(static_cast<std::size_t>(width * height), 0) {}
+  static constexpr std::uint32_t kUnpainted = 0xFF000000;
 
-  // Paints every image in `bytes`; how many it painted, and the tallest, in pixels.
-  std::pair<int, int> paint(const std::string& bytes) {
-    int images = 0, tallest = 0;
-    for (std::size_t start = bytes.find("\x1bP"); start != std::string::npos;
-         start = bytes.find("\x1bP", start + 1)) {
-      // The cursor: the last "Esc [ row ; 1 H" before the image.
-      const std::size_t cup = bytes.rfind("\x1b[", start);
-      const int row = std::atoi(bytes.c_str() + cup + 2) - 1;
-      const std::size_t end = bytes.find("\x1b\\", start);
-      std::string sixel = bytes.substr(start, end + 2 - start);
-      unsigned char* pixels = nullptr;
-      unsigned char* palette = nullptr;
-      int width = 0, height = 0, colours = 0;
-      if (sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                           static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
-                           &colours, nullptr) != SIXEL_OK) {
-        return {-1, 0};
+  SixelTerminal(int cell_width, int cell_height)
+      : cell_width_(cell_width),
+        cell_height_(cell_height),
+        width_(kTerminalColumns * cell_width),
+        height_(kTerminalRows * cell_height),
+        rgb_(static_cast<std::size_t>(width_ * height_), kUnpainted) {}
+
+  struct Counts {
+    int images = 0;
+    int tallest = 0;     // in pixels
+    int characters = 0;  // printable characters written
+    int scrolls = 0;     // images that would scroll the terminal
+  };
+
+  Counts write(const std::string& bytes) {
+    Counts counts;
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] != '\x1b') {
+        ++counts.characters;
+        ++i;
+        continue;
       }
-      for (int y = 0; y < height && row * cell_height_ + y < height_; ++y) {
-        for (int x = 0; x < width && x < width_; ++x) {
-          const unsigned char* p = palette + 3 * pixels[y * width + x];
-          rgb_[static_cast<std::size_t>((row * cell_height_ + y) * width_ + x)] =
-              (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-        }
+      if (bytes[i + 1] == 'P') {
+        const std::size_t end = bytes.find("\x1b\\", i);
+        paint(bytes.substr(i, end + 2 - i), counts);
+        i = end + 2;
+        continue;
       }
-      std::free(pixels);
-      std::free(palette);
-      ++images;
-      tallest = std::max(tallest, height);
+      // Esc [ parameters final
+      std::size_t j = i + 2;
+      while (static_cast<unsigned char>(bytes[j]) < 0x40) ++j;
+      csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
+      i = j + 1;
     }
-    return {images, tallest};
+    return counts;
   }
 
-  // Pixels that are not the PC's colour at `scale` (sixel colours are percentages: each
+  // Pixels of the 80 x 25 cells that are not the PC's screen, every terminal cell the PC's
+  // pixels that fall in it: its column c the 4 (of 640: 8) pixels from 4c, its row r the 8 pixel
+  // rows from 8r, each terminal pixel the one it lies over (sixel colours are percentages: each
   // channel within rounding of its 8-bit value).
-  int wrong_pixels(const VideoSnapshot& snap, int scale) const {
+  int wrong_pixels(const VideoSnapshot& snap) const {
+    const int across = snap.pixel_width / kTerminalColumns;
+    const auto palette = pixels::graphics_palette(snap.mode);
     int wrong = 0;
-    for (int y = 0; y < snap.pixel_height * scale; ++y) {
-      for (int x = 0; x < snap.pixel_width * scale; ++x) {
-        const std::uint32_t want =
-            pixels::cga_rgb(pixels::graphics_palette(4)[snap.pixel(x / scale, y / scale)]);
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const int px = x / cell_width_ * across + x % cell_width_ * across / cell_width_;
+        const int py = y / cell_height_ * 8 + y % cell_height_ * 8 / cell_height_;
+        const std::uint32_t want = pixels::cga_rgb(palette[snap.pixel(px, py)]);
         const std::uint32_t got = rgb_[static_cast<std::size_t>(y * width_ + x)];
-        for (int shift : {0, 8, 16}) {
+        for (int shift : {0, 8, 16, 24}) {
           if (std::abs(static_cast<int>((got >> shift) & 0xFF) -
                        static_cast<int>((want >> shift) & 0xFF)) > 3) {
             ++wrong;
@@ -360,64 +318,208 @@ class SixelCanvas {
   }
 
  private:
-  int width_, height_, cell_height_;
+  void csi(const std::string& parameters, char final) {
+    std::vector<int> p;
+    for (std::size_t at = 0; at <= parameters.size();) {
+      const std::size_t semicolon = std::min(parameters.find(';', at), parameters.size());
+      p.push_back(std::atoi(parameters.substr(at, semicolon - at).c_str()));
+      at = semicolon + 1;
+    }
+    const auto param = [&](std::size_t n, int otherwise) {
+      return n < p.size() && p[n] > 0 ? p[n] : otherwise;
+    };
+    if (final == 'H') {
+      row_ = param(0, 1) - 1;
+    } else if (final == 'r') {
+      top_ = param(0, 1) - 1;
+      bottom_ = param(1, kTerminalRows) - 1;
+      row_ = 0;
+    } else if (final == 'T') {
+      const int lines = param(0, 1) * cell_height_;
+      for (int y = (bottom_ + 1) * cell_height_ - 1; y >= top_ * cell_height_; --y) {
+        for (int x = 0; x < width_; ++x) {
+          rgb_[static_cast<std::size_t>(y * width_ + x)] =
+              y - lines >= top_ * cell_height_
+                  ? rgb_[static_cast<std::size_t>((y - lines) * width_ + x)]
+                  : kUnpainted;
+        }
+      }
+    } else if (final == 'J' && parameters == "2") {
+      std::fill(rgb_.begin(), rgb_.end(), kUnpainted);
+    }
+  }
+
+  void paint(std::string sixel, Counts& counts) {
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, colours = 0;
+    ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                               static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                               &colours, nullptr),
+              SIXEL_OK);
+    ASSERT_LE(width, width_);
+    // xterm scrolls at a graphics new line after a band that reaches the last row; terminals
+    // that put the cursor below an image scroll for an image that ends in it.
+    const int last_row = kTerminalRows - 1;
+    const int rows_down = (row_ * cell_height_ + height + cell_height_ - 1) / cell_height_;
+    if (rows_down > last_row) ++counts.scrolls;
+    for (int y = 0; y < height && row_ * cell_height_ + y < height_; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = palette + 3 * pixels[y * width + x];
+        rgb_[static_cast<std::size_t>((row_ * cell_height_ + y) * width_ + x)] =
+            (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    }
+    std::free(pixels);
+    std::free(palette);
+    ++counts.images;
+    counts.tallest = std::max(counts.tallest, height);
+    row_ = -1000;  // where an image leaves the cursor is the terminal's matter
+  }
+
+  const int cell_width_, cell_height_, width_, height_;
   std::vector<std::uint32_t> rgb_;
+  int row_ = 0;
+  int top_ = 0, bottom_ = kTerminalRows - 1;
 };
 
 struct CellSize {
   const char* name;
-  TerminalSize size;
-  int scale;
+  int width;
+  int height;
 };
 
 void PrintTo(const CellSize& c, std::ostream* os) {
   *os << c.name;
 }
 
-class SixelBands : public testing::TestWithParam<CellSize> {};
+// The text area as xterm tells it: the cells and its border of 2 pixels each side.
+TerminalSize xterm_size(const CellSize& c) {
+  return {kTerminalRows, kTerminalColumns, kTerminalColumns * c.width + 4,
+          kTerminalRows * c.height + 4};
+}
 
-// Where the terminal tells its cell size, a change sends only a band of whole cell rows and
-// whole sixel rows; painted where the terminal paints it, the screen is the PC's, pixel for
-// pixel. Text over the band is drawn again.
-TEST_P(SixelBands, ChangesSendOnlyTheirRowsAndTheScreenStaysExact) {
-  const CellSize& c = GetParam();
-  const int cell_height = c.size.pixel_height / c.size.rows;
-  Video video(Adapter::colour, 4);
+// A graphics screen with text in the first and last rows and columns, lines along the edges
+// and dots, and the cursor block a program draws.
+void draw_test_screen(Video& video) {
+  const int width = video.snapshot().pixel_width;
   for (int i = 0; i < 500; ++i) {
-    video.plot((i * 97) % 320, (i * 31) % 200, static_cast<std::uint8_t>(1 + i % 3));
+    video.plot((i * 97) % width, (i * 31) % 200, static_cast<std::uint8_t>(1 + i % 3));
   }
-  const int text_row = 51 * c.scale / cell_height;  // the terminal row over the middle line
-  write_text(video, text_row, 3, "T", 0x03);
-  ScreenRenderer renderer({true, true}, c.size);
-  SixelCanvas canvas(c.size.pixel_width, c.size.pixel_height, cell_height);
-  const auto [first_images, first_height] = canvas.paint(renderer.render(video.snapshot(), true));
-  EXPECT_EQ(first_images, 1);
-  EXPECT_EQ(first_height, 200 * c.scale);
+  for (int x = 0; x < width; ++x) {
+    video.plot(x, 0, 1);
+    video.plot(x, 199, 2);
+  }
+  for (int y = 0; y < 200; ++y) {
+    video.plot(0, y, 3);
+    video.plot(width - 1, y, 1);
+  }
+  const int columns = video.columns();
+  write_text(video, 0, 0, "TOP", 0x03);
+  write_text(video, 18, 10, "by HOLLIDGE", 0x02);
+  write_text(video, 20, 0, "SPEED IN WPM (5-25)?", 0x03);
+  write_text(video, 24, columns - 6, "BOTTOM", 0x01);
+  video.set_cursor_position(20, 21);
+  video.invert_cell_pixels(20, 21, 3);
+}
 
-  // Lines in the middle rows, then at the top and at the bottom edge.
-  for (const auto& [y0, y1] : {std::pair{49, 53}, std::pair{0, 3}, std::pair{190, 199}}) {
+class SixelScreen : public testing::TestWithParam<CellSize> {};
+
+// The graphics screen is one image over the 80 x 25 cells, its text among its pixels: an 8 x 8
+// text cell lands on its own terminal cell (two at 40 columns), no character is written over
+// it, no image scrolls the terminal, and an unchanged screen writes nothing.
+TEST_P(SixelScreen, IsTheWholeScreenOnTheTerminalsCells) {
+  const CellSize& c = GetParam();
+  for (const int mode : {4, 6}) {
+    SCOPED_TRACE(mode);
+    Video video(Adapter::colour, mode);
+    draw_test_screen(video);
+    ScreenRenderer renderer({true, true}, xterm_size(c));
+    const std::string bytes = renderer.render(video.snapshot(), true);
+    EXPECT_EQ(stray_control(bytes), "");
+    SixelTerminal terminal(c.width, c.height);
+    const SixelTerminal::Counts counts = terminal.write(bytes);
+    EXPECT_EQ(counts.characters, 0);
+    EXPECT_EQ(counts.scrolls, 0);
+    EXPECT_EQ(terminal.wrong_pixels(video.snapshot()), 0);
+    EXPECT_EQ(renderer.render(video.snapshot(), true), "");
+
+    // The terminal's cursor is hidden: the program's own block is in the pixels.
+    TestTerminal text(25, 80);
+    text.write(bytes);
+    EXPECT_FALSE(text.cursor_visible());
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        ASSERT_EQ(text.glyph(row, column), U' ') << row << ", " << column;
+      }
+    }
+  }
+}
+
+// Where the terminal tells its cell size, a change sends only the cell rows that changed
+// (rounded to whole bands of six pixel rows within the screen); the last row goes by way of the
+// row above. Painted where the terminal paints it, the screen stays the PC's, pixel for pixel.
+TEST_P(SixelScreen, ChangesSendOnlyTheirRowsAndTheScreenStaysExact) {
+  const CellSize& c = GetParam();
+  Video video(Adapter::colour, 4);
+  draw_test_screen(video);
+  ScreenRenderer renderer({true, true}, xterm_size(c));
+  SixelTerminal terminal(c.width, c.height);
+  const auto first = terminal.write(renderer.render(video.snapshot(), true));
+  EXPECT_EQ(first.scrolls, 0);
+
+  // Lines in the middle rows, then at the top, at the bottom edge and in the text.
+  for (const auto& [y0, y1] :
+       {std::pair{49, 53}, std::pair{0, 3}, std::pair{190, 199}, std::pair{160, 160}}) {
     for (int y = y0; y <= y1; ++y) {
       for (int x = 20; x < 300; ++x) video.plot(x, y, static_cast<std::uint8_t>(1 + y % 3));
     }
     const std::string bytes = renderer.render(video.snapshot(), true);
-    const auto [images, height] = canvas.paint(bytes);
-    EXPECT_EQ(images, 1) << y0;
-    EXPECT_LT(height, 100 * c.scale) << y0;
-    EXPECT_EQ(canvas.wrong_pixels(video.snapshot(), c.scale), 0) << y0;
-    EXPECT_EQ(bytes.find('T') != std::string::npos, y0 == 49) << y0;
+    const auto counts = terminal.write(bytes);
+    const int cell_rows = y1 / 8 - y0 / 8 + 1;
+    EXPECT_EQ(counts.characters, 0) << y0;
+    EXPECT_EQ(counts.scrolls, 0) << y0;
+    EXPECT_EQ(counts.images, y1 / 8 == 24 ? 2 : 1) << y0;
+    EXPECT_LE(counts.tallest, (cell_rows + (y1 / 8 == 24 ? 1 : 0)) * c.height + 5) << y0;
+    EXPECT_EQ(terminal.wrong_pixels(video.snapshot()), 0) << y0;
   }
+  EXPECT_EQ(renderer.render(video.snapshot(), true), "");
 }
 
 const CellSize kCellSizes[] = {
-    {"ten_by_twenty", {25, 80, 800, 500}, 2},
-    {"six_by_thirteen", {25, 80, 480, 325}, 1},
-    {"nine_by_seventeen", {25, 80, 720, 425}, 2},  // odd cell rows start between image rows
+    {"six_by_thirteen", 6, 13},   // xterm's fixed font
+    {"eight_by_sixteen", 8, 16},  // a text cell of 8 x 8 is 1 x 2 on the terminal
+    {"eight_by_seventeen", 8, 17},
+    {"nine_by_nineteen", 9, 19},  // neither a whole nor a half of a PC pixel
+    {"ten_by_twenty", 10, 20},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cells, SixelBands, testing::ValuesIn(kCellSizes),
+INSTANTIATE_TEST_SUITE_P(Cells, SixelScreen, testing::ValuesIn(kCellSizes),
                          [](const testing::TestParamInfo<CellSize>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// A terminal that does not tell its size in pixels (ws_xpixel 0) gets twice the 320 x 200
+// screen at its top left, the whole image at every change, and still no character over it.
+TEST(ScreenRenderer, SixelWithoutTheCellSizeIsTwiceTheScreen) {
+  Video video(Adapter::colour, 4);
+  draw_test_screen(video);
+  ScreenRenderer renderer({true, true}, {25, 80, 0, 0});
+  const std::string bytes = renderer.render(video.snapshot(), true);
+  EXPECT_EQ(stray_control(bytes), "");
+  SixelTerminal terminal(8, 16);  // 640 x 400 is exactly these cells
+  const auto counts = terminal.write(bytes);
+  EXPECT_EQ(counts.images, 1);
+  EXPECT_EQ(counts.tallest, 400);
+  EXPECT_EQ(counts.characters, 0);
+  EXPECT_EQ(terminal.wrong_pixels(video.snapshot()), 0);
+
+  video.plot(100, 100, static_cast<std::uint8_t>(video.read_pixel(100, 100) ^ 1));
+  const auto change = terminal.write(renderer.render(video.snapshot(), true));
+  EXPECT_EQ(change.images, 1);
+  EXPECT_EQ(change.tallest, 400);
+  EXPECT_EQ(terminal.wrong_pixels(video.snapshot()), 0);
+}
 
 TEST(ScreenRenderer, RestoreLeavesTheScreenAbove) {
   const std::string tall = ScreenRenderer::restore_sequence(40);

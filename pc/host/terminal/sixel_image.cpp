@@ -13,22 +13,15 @@ int append_output(char* data, int size, void* priv) {
 }  // namespace
 
 std::string encode_sixel(const std::vector<std::uint8_t>& pixels, int width, int height,
-                         const std::vector<std::uint32_t>& palette, int scale) {
+                         const std::vector<std::uint32_t>& palette) {
   std::string out;
-  if (width <= 0 || height <= 0 || scale <= 0 || palette.empty() || palette.size() > 256 ||
+  if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256 ||
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return out;
   }
-  const int scaled_width = width * scale;
-  const int scaled_height = height * scale;
-  std::vector<unsigned char> scaled(static_cast<std::size_t>(scaled_width) *
-                                    static_cast<std::size_t>(scaled_height));
-  const auto colours = static_cast<std::uint8_t>(palette.size());
-  for (int y = 0; y < scaled_height; ++y) {
-    for (int x = 0; x < scaled_width; ++x) {
-      const std::uint8_t index = pixels[static_cast<std::size_t>((y / scale) * width + x / scale)];
-      scaled[static_cast<std::size_t>(y * scaled_width + x)] = index < colours ? index : 0;
-    }
+  std::vector<unsigned char> indices(pixels.begin(), pixels.end());
+  for (unsigned char& index : indices) {
+    if (index >= palette.size()) index = 0;
   }
   std::vector<unsigned char> palette_bytes;
   for (std::uint32_t rgb : palette) {
@@ -47,8 +40,7 @@ std::string encode_sixel(const std::vector<std::uint8_t>& pixels, int width, int
   sixel_output_set_8bit_availability(output, 0);  // 7-bit controls only
   sixel_dither_set_palette(dither, palette_bytes.data());
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  const SIXELSTATUS status =
-      sixel_encode(scaled.data(), scaled_width, scaled_height, 8, dither, output);
+  const SIXELSTATUS status = sixel_encode(indices.data(), width, height, 8, dither, output);
   sixel_dither_unref(dither);
   sixel_output_unref(output);
   if (SIXEL_FAILED(status)) return {};
