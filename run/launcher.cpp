@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "run/modes.h"
 #include "run/tell.h"
@@ -41,11 +40,10 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
     pc::page::PageBridge::failed(program_name + ": " + refused.what());
-#else
-    tell(program_name, refused.what());
-    std::cerr << run_options_usage(program_name, program_options);
-#endif
     return 2;
+#else
+    return refuse_command_line(program_name, refused.what());
+#endif
   }
   // The runs this build has: a browser page's, or those of this computer.
 #if defined(__EMSCRIPTEN__)

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -86,6 +87,58 @@ TEST_P(HeadlessRun, BadCommandLinesAreRefusedClearly) {
   result = run(std::string(GetParam()) + " --help");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.output.find("--keys"), std::string::npos);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A command line the program refuses gets its reason and where the options are told, two lines
+// on standard error and nothing more, so that the reason stays in sight on a small terminal.
+TEST_P(HeadlessRun, ARefusedCommandLineIsTheReasonAndWhereTheHelpIs) {
+  const std::string program = GetParam();
+  const std::string name = program.substr(program.rfind('/') + 1);
+  const char* const refusals[] = {
+      "--volume 300",
+      "--report --report-format xml",
+      "--report --last 0",
+      "--record a.aiff",
+      "--loudness",
+      "--keys",
+      "--tone=sine",
+      "--window --keys x",
+      "--history h --no-history",
+      "--since 2026-12-01",
+      "--report --since 2026-13-01",
+      "--timing fast",
+      "--help=foo",
+      "x",
+  };
+  for (const char* args : refusals) {
+    const Result result = run("{ " + program + " " + args + " 2>&1 >/dev/null; }");
+    EXPECT_EQ(result.exit_code, 2) << args;
+    const std::vector<std::string> lines = lines_of(result.output);
+    ASSERT_EQ(lines.size(), 2u) << args << "\n" << result.output;
+    EXPECT_TRUE(lines[0].starts_with(name + ": ")) << lines[0];
+    EXPECT_EQ(lines[1], "Try '" + name + " --help'.");
+  }
+}
+
+// --help fits a terminal of 80 columns, every line of it.
+TEST_P(HeadlessRun, HelpFitsEightyColumns) {
+  const Result result = run(std::string(GetParam()) + " --help");
+  ASSERT_EQ(result.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(result.output);
+  EXPECT_GT(lines.size(), 40u);
+  for (const std::string& line : lines) {
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // a character's first byte
+    });
+    EXPECT_LE(columns, 80) << line;
+  }
 }
 
 TEST_P(HeadlessRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRunWithTheReason) {
