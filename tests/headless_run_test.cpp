@@ -1,13 +1,18 @@
 // Runs the real binaries headless, as a script or a later test would from outside.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -139,6 +144,55 @@ TEST_P(HeadlessRun, HelpFitsEightyColumns) {
     });
     EXPECT_LE(columns, 80) << line;
   }
+}
+
+// The temporaries in `dir` (names that begin with a dot).
+std::vector<std::string> temporaries_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.')) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run killed by SIGKILL leaves its temporaries beside the outputs it named; the next run of
+// the same outputs removes them, its writer being gone.
+TEST_P(HeadlessRun, TheTemporariesOfARunKilledAreRemovedByTheNext) {
+  const std::string program = GetParam();
+  // A thousand hours of answer passes or of practice in virtual time: long enough to be killed
+  // while it runs.
+  const char* keys = program.ends_with("copydrill")
+                         ? "x20{Enter}4{Enter}{wait 3600000s}"
+                         : "13{Enter}18{Enter}700{Enter}{Enter}{F10}{wait 3600000s}";
+  const pid_t killed = fork();
+  if (killed == 0) {
+    if (chdir(dir_.path().c_str()) != 0) _exit(127);
+    execl(program.c_str(), program.c_str(), "--keys", keys, "--max-time", "1001h", "--screen",
+          "s.json", "--events", "e.jsonl", nullptr);
+    _exit(127);
+  }
+  const std::string pid = std::to_string(killed);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (temporaries_in(dir_.path()).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(killed, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = temporaries_in(dir_.path());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with(".e.jsonl." + pid + ".")) << left[0];
+  EXPECT_TRUE(left[1].starts_with(".s.json." + pid + ".")) << left[1];
+
+  const Result next = run("cd " + dir_.path().string() + " && " + program +
+                          " --keys '{wait 1s}' --screen s.json --events e.jsonl");
+  ASSERT_EQ(next.exit_code, 0) << next.output;
+  EXPECT_EQ(temporaries_in(dir_.path()), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "s.json"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "e.jsonl"));
 }
 
 TEST_P(HeadlessRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRunWithTheReason) {
