@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
   std::thread program_flow([&] {
     pc::host::HostMachine machine({});
     machine.add_port_listener(&speaker_on);
-    pc::host::WindowSession window(machine,
-                                   pc::host::WindowOptions{"window_bench", {}, false, scale});
+    pc::host::WindowOptions options;
+    options.title = "window_bench";
+    options.scale = scale;
+    pc::host::WindowSession window(machine, options);
     window.observe_frames(&frames_shown);
     window.start();
     shared_machine = &machine;

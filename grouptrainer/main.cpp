@@ -7,8 +7,9 @@ int main(int argc, char** argv) {
   grouptrainer::TimingStyle timing = grouptrainer::TimingStyle::design;
   const run::ProgramOption timing_option{
       "--timing", "T", "design|standard",
-      "design: the program's own timing (default); standard: the standard timing,\n"
-      "the unit of PARIS, standard Farnsworth spacing and the pitch asked",
+      "design: the program's own timing (default); standard: the\n"
+      "standard timing, the unit of PARIS, standard Farnsworth\n"
+      "spacing and the pitch asked",
       [&timing](const std::string& value) {
         if (value == "design") {
           timing = grouptrainer::TimingStyle::design;
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
           throw std::invalid_argument("--timing takes design or standard, not '" + value + "'");
         }
       }};
-  return run::launch("grouptrainer", argc, argv,
+  return run::launch("grouptrainer", "Morse group trainer", argc, argv,
                      [&timing](pc::Machine& machine, history::Recorder& recorder) {
                        grouptrainer::GroupTrainerProgram program(machine, timing,
                                                                  history::TrainerLog(recorder));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/blink_phase.h"
@@ -40,6 +42,11 @@ class FrameObserver {
   // Whether frames come with their picture read back (it costs a copy of the whole picture).
   virtual bool wants_picture() const { return false; }
 };
+
+// What a front end's title (the terminal's, the window's title bar) says while it runs: the
+// program and what it is, then a notice the user should see meanwhile, if any ("no audio
+// device ...; running silent"), as plain text: nothing in it acts on a terminal.
+std::string front_end_title(std::string_view title, std::string_view notice);
 
 // What shows a machine to the user and takes the user's keys for it: the terminal, a window,
 // a browser page. It types keys into the machine as they come (Machine::type_key) and tells it

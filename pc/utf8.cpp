@@ -53,4 +53,23 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+std::string printable_text(std::string_view text) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> c = next_utf8(text, at);
+    if (!c) {
+      append_utf8(out, kReplacement);
+    } else if (*c >= '\t' && *c <= '\r') {
+      out += ' ';
+    } else if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+      append_utf8(out, kReplacement);
+    } else {
+      append_utf8(out, *c);
+    }
+  }
+  return out;
+}
+
 }  // namespace pc

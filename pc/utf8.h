@@ -34,4 +34,10 @@ std::optional<char32_t> next_utf8(std::string_view text, std::size_t& at);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t c);
 
+// `text` (from outside: a library's reason, a name) made fit to show as plain text on a
+// terminal or in a title: a control character (C0, DEL or C1) is a space where it is white
+// space (tab, line break, form feed) and U+FFFD otherwise, as is each byte that is no part of
+// a well-formed character, so that none of it can act as a control.
+std::string printable_text(std::string_view text);
+
 }  // namespace pc

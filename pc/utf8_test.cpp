@@ -93,5 +93,31 @@ TEST(Utf8, EveryCodePointRoundTrips) {
   }
 }
 
+// Text from outside, made plain: printable characters kept, white space a space, every other
+// control and every malformed byte U+FFFD.
+TEST(Utf8, PrintableTextHasNoControlLeft) {
+  const struct {
+    std::string_view text;
+    std::string_view printable;
+  } cases[] = {
+      {"Connection refused", "Connection refused"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xB5"},
+      {"a\tb\nc\r\v\fd", "a b c   d"},
+      {"\x1B]0;owned\x07", "\xEF\xBF\xBD]0;owned\xEF\xBF\xBD"},
+      {"\x1B\\ \x7F \x01", "\xEF\xBF\xBD\\ \xEF\xBF\xBD \xEF\xBF\xBD"},
+      {"C1 \xC2\x9B"
+       "31m \xC2\x9C",
+       "C1 \xEF\xBF\xBD"
+       "31m \xEF\xBF\xBD"},                                                  // CSI and ST
+      {"raw \x9B \x9C \xFF", "raw \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD"},  // no UTF-8
+      {"cut \xE2\x80", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong \xC0\x9B", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string_view("nul \0!", 6), "nul \xEF\xBF\xBD!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printable_text(c.text), c.printable) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 }  // namespace
 }  // namespace pc

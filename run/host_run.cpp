@@ -2,6 +2,7 @@
 // output and the history in its file.
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@
 namespace run {
 namespace {
 
-using FrontEndFor = std::function<std::unique_ptr<pc::FrontEnd>(pc::Machine&)>;
+// The front end on the machine, given the notice it is to show while it runs (none: empty).
+using FrontEndFor =
+    std::function<std::unique_ptr<pc::FrontEnd>(pc::Machine&, const std::string& notice)>;
 
 // The run itself, on outputs that are ready.
 int run_with_outputs(const std::string& name, const RunOptions& options,
@@ -30,10 +33,9 @@ int run_with_outputs(const std::string& name, const RunOptions& options,
   config.clock_at_start = pc::host::HostMachine::local_time_of_day();
   pc::host::HostMachine machine(config);
   RunHistory history(name, options, true, machine.now());
-  const std::unique_ptr<pc::FrontEnd> front_end = front_end_for(machine);
   // Sound starts before the screen and the program, and stops after them. Its one message (no
-  // audio device) is shown before the screen takes over, and again once a front end that
-  // covered the terminal has given it back, where it is read.
+  // audio device) is shown before the screen takes over, in the front end's title while it
+  // runs, and again once a front end that covered the terminal has given it back.
   std::optional<pc::audio::SoundFileSink> files;
   if (!outputs.sound_files().empty()) {
     files.emplace(outputs.sound_files(), pc::audio::SoundFileSink::Batching::none);
@@ -44,6 +46,7 @@ int run_with_outputs(const std::string& name, const RunOptions& options,
                 pc::host::SpeakerOutput::Options{options.sound, files ? &*files : nullptr, {}},
                 notices, name);
   std::cerr << notices.str() << std::flush;
+  const std::unique_ptr<pc::FrontEnd> front_end = front_end_for(machine, sound->notice());
 
   const RunEnd end = run_program(program, machine, front_end.get(), history.recorder());
 
@@ -74,7 +77,7 @@ int run_on_host(const std::string& name, const RunOptions& options, const Progra
 
 }  // namespace
 
-int run_on_terminal(const std::string& name, const RunOptions& options,
+int run_on_terminal(const std::string& name, const std::string& title, const RunOptions& options,
                     const ProgramEntry& program) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     tell(name,
@@ -82,21 +85,29 @@ int run_on_terminal(const std::string& name, const RunOptions& options,
          "--keys; see --help)");
     return 2;
   }
-  return run_on_host(name, options, program, [](pc::Machine& machine) {
+  return run_on_host(name, options, program, [&](pc::Machine& machine, const std::string& notice) {
     pc::host::TerminalSessionOptions terminal;
     terminal.capabilities = pc::host::TerminalSession::capabilities_from_environment();
+    terminal.title = title;
+    terminal.notice = notice;
     return std::make_unique<pc::host::TerminalSession>(machine, terminal);
   });
 }
 
-int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program) {
+int run_in_window(const std::string& name, const std::string& title, const RunOptions& options,
+                  const ProgramEntry& program) {
   if (!pc::host::WindowSession::window_system_available()) {
     tell(name, "--window needs a window system, and neither DISPLAY nor WAYLAND_DISPLAY is set");
     return 2;
   }
-  return run_on_host(name, options, program, [&](pc::Machine& machine) {
+  // The window's title is UTF-8, which Xlib (under SDL) takes as such only where the character
+  // type is UTF-8: otherwise a title bar shows its bytes as Latin-1. Set once, before any thread
+  // of the run starts; numbers and messages keep the C locale.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  return run_on_host(name, options, program, [&](pc::Machine& machine, const std::string& notice) {
     pc::host::WindowOptions window;
-    window.title = name;
+    window.title = title;
+    window.notice = notice;
     window.aspect = options.aspect_4_3 ? pc::host::PictureAspect::four_by_three
                                        : pc::host::PictureAspect::square_pixels;
     window.full_screen = options.full_screen;

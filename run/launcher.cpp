@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "run/modes.h"
 #include "run/tell.h"
@@ -33,7 +32,8 @@ int print(const std::string& name, const std::string& text) {
 }  // namespace
 #endif
 
-int launch(const std::string& program_name, int argc, char** argv, const ProgramEntry& program,
+int launch(const std::string& program_name, [[maybe_unused]] const std::string& what, int argc,
+           char** argv, const ProgramEntry& program,
            const std::vector<ProgramOption>& program_options) {
   RunOptions options;
   try {
@@ -41,11 +41,10 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
     pc::page::PageBridge::failed(program_name + ": " + refused.what());
-#else
-    tell(program_name, refused.what());
-    std::cerr << run_options_usage(program_name, program_options);
-#endif
     return 2;
+#else
+    return refuse_command_line(program_name, refused.what());
+#endif
   }
   // The runs this build has: a browser page's, or those of this computer.
 #if defined(__EMSCRIPTEN__)
@@ -56,8 +55,9 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
   if (options.version) return print(program_name, run_options_version(program_name));
   if (options.report) return run_report(program_name, options);
   if (options.keys || options.keys_file) return run_headless(program_name, options, program);
-  if (options.window) return run_in_window(program_name, options, program);
-  return run_on_terminal(program_name, options, program);
+  const std::string title = program_name + " \u2014 " + what;
+  if (options.window) return run_in_window(program_name, title, options, program);
+  return run_on_terminal(program_name, title, options, program);
 #endif
 }
 

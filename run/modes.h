@@ -9,11 +9,13 @@
 // sink and the history (see run_program). Each gives the process's exit status.
 namespace run {
 
-// On this computer: the terminal, a window of its own, headless on the simulator with a key
-// script, and the report of the history.
-int run_on_terminal(const std::string& name, const RunOptions& options,
+// On this computer: the terminal and a window of its own (with `title` in the terminal's title
+// and the window's title bar), headless on the simulator with a key script, and the report of
+// the history.
+int run_on_terminal(const std::string& name, const std::string& title, const RunOptions& options,
                     const ProgramEntry& program);
-int run_in_window(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+int run_in_window(const std::string& name, const std::string& title, const RunOptions& options,
+                  const ProgramEntry& program);
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program);
 int run_report(const std::string& name, const RunOptions& options);
 

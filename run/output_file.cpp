@@ -1,17 +1,23 @@
 #include "run/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <streambuf>
+#include <string_view>
 
 namespace run {
 namespace {
@@ -32,6 +38,49 @@ std::string place_of(const std::string& path) {
     place = target.is_absolute() ? target : place.parent_path() / target;
   }
   return {};
+}
+
+// The temporaries of `target` are ".NAME.PID.XXXXXXXX" beside it: the writer's process id, then
+// a random part of 8 hex digits.
+std::string temporary_prefix(const std::filesystem::path& target) {
+  std::string prefix = ".";  // appended, not added: GCC 12 warns wrongly of "." + a string
+  prefix += target.filename().string();
+  prefix += '.';
+  return prefix;
+}
+
+// The writer's process id in the name of one of `target`'s temporaries; none for a name that
+// is not one.
+std::optional<pid_t> writer_of(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || name.size() - dot - 1 != 8) return std::nullopt;
+  const std::string_view random = name.substr(dot + 1);
+  if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isxdigit(c) != 0; })) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  const char* end = name.data() + dot;
+  const auto [stop, failed] = std::from_chars(name.data(), end, pid);
+  if (failed != std::errc() || stop != end || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// Removes the temporaries of `target` that a run killed before its rename (SIGKILL) left: those
+// whose writer is no process any more. A writer that may still run is left alone.
+void remove_stale_temporaries(const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = temporary_prefix(target);
+  std::error_code failed;
+  for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    const std::optional<pid_t> writer = writer_of(entry->path().filename().string(), prefix);
+    if (writer && *writer != ::getpid() && ::kill(*writer, 0) != 0 && errno == ESRCH) {
+      ::unlink(entry->path().c_str());
+    }
+  }
 }
 
 // The system's reason for a failure that left `error_number` (EIO when it left none).
@@ -100,18 +149,15 @@ OutputFile::~OutputFile() {
   discard();
 }
 
-// A new file beside the one asked for, under a name of its own.
+// A new file beside the one asked for, under a name of its own; first what killed runs left.
 void OutputFile::open_temporary() {
   const std::filesystem::path target(final_path_);
+  remove_stale_temporaries(target);
   std::random_device entropy;
   for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", entropy());
-    std::string name = ".";
-    name += target.filename().string();
-    name += '.';
-    name += suffix;
-    temporary_ = (target.parent_path() / name).string();
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%ld.%08x", static_cast<long>(::getpid()), entropy());
+    temporary_ = (target.parent_path() / (temporary_prefix(target) + suffix)).string();
     descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }

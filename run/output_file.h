@@ -7,9 +7,11 @@
 namespace run {
 
 // A text file the run writes (the final screen, the events). It is written under a temporary
-// name beside the one asked for and renamed to it only by commit(), so a run that fails or
-// dies never leaves a half-written file under that name. A target that is not a plain file (a
-// terminal, a pipe, /dev/null, /dev/stdout) is written directly.
+// name beside the one asked for (".NAME.PID.XXXXXXXX", with the writer's process id) and
+// renamed to it only by commit(), so a run that fails or dies never leaves a half-written file
+// under that name; one killed before it could remove its temporary (SIGKILL) leaves it, and
+// the next file of that name removes it once its writer's process is gone. A target that is
+// not a plain file (a terminal, a pipe, /dev/null, /dev/stdout) is written directly.
 class OutputFile {
  public:
   // Opens at once, so a path that cannot be written is found before the run; throws

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,6 +99,49 @@ TEST_F(OutputFileTest, TheNameAskedForGetsTheFileOnlyWhenItIsComplete) {
     // Nothing left beside it.
     EXPECT_EQ(entries(), before + (!c.before && c.committed ? 1 : 0)) << c.name;
   }
+}
+
+// A run killed before its rename (SIGKILL) leaves its temporary beside the file. The next file
+// of that name removes it once its writer's process is gone, and leaves alone the temporaries of
+// writers that may still run, those of other names, and names that are no temporary's.
+TEST_F(OutputFileTest, TheTemporariesOfWritersThatAreGoneAreRemoved) {
+  const pid_t gone = fork();  // ended and reaped: its process id is nobody's now
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const pid_t alive = fork();
+  if (alive == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string g = std::to_string(gone);
+  const std::string a = std::to_string(alive);
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".s.json." + g + ".0123abcd", true},
+      {".s.json." + g + ".89ABCDEF", true},
+      {".s.json." + a + ".0123abcd", false},                           // still running
+      {".s.json." + std::to_string(::getpid()) + ".0123abcd", false},  // this process
+      {".e.jsonl." + g + ".0123abcd", false},                          // another file's
+      {".s.json." + g + ".0123abc", false},
+      {".s.json." + g + ".0123abcg", false},
+      {".s.json.x" + g + ".0123abcd", false},
+      {".s.json." + g + "..0123abcd", false},
+      {".s.json.-" + g + ".0123abcd", false},
+      {"s.json." + g + ".0123abcd", false},
+  };
+  for (const Case& c : cases) put(dir_ / c.name, "left");
+  {
+    OutputFile file((dir_ / "s.json").string());
+    file.stream() << "new";
+    file.commit();
+  }
+  kill(alive, SIGKILL);
+  waitpid(alive, nullptr, 0);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir_ / c.name), c.removed) << c.name;
+  EXPECT_EQ(contents(dir_ / "s.json"), "new");
 }
 
 TEST_F(OutputFileTest, ALinkKeepsLeadingToTheFileThatGetsTheContent) {

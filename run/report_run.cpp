@@ -12,8 +12,8 @@ namespace run {
 
 int run_report(const std::string& name, const RunOptions& options) {
   if (options.report_since && !history::is_report_date(*options.report_since)) {
-    tell(name, "--since takes a date YYYY-MM-DD, not '" + *options.report_since + "'");
-    return 2;
+    return refuse_command_line(
+        name, "--since takes a date YYYY-MM-DD, not '" + *options.report_since + "'");
   }
   const std::filesystem::path path = history_path(options, true);
   if (path.empty()) {

@@ -53,6 +53,7 @@ enum class Place {
   window_lead,    // opens the bracket of the window's options
   window,         // inside it
   sound,          // the line of the sound options
+  own,            // the line of the program's own options
   history,        // the line of the history's options
   report_lead,    // begins the report's usage line
   report,         // on it
@@ -157,9 +158,9 @@ const std::vector<Option>& option_table() {
          p.options.sound.volume_percent = *volume;
        }},
       {"--history", "FILE", "", Place::history,
-       "keep the learner's history in FILE (default, in terminal and window runs:\n"
-       "$XDG_DATA_HOME/morse-trainers/history.sqlite3, or ~/.local/share/...);\n"
-       "headless runs record only with --history",
+       "keep the learner's history in FILE (default, in terminal and\n"
+       "window runs: $XDG_DATA_HOME/morse-trainers/history.sqlite3,\n"
+       "or ~/.local/share/...); headless runs record only with it",
        [](Parsed& p, const std::string& v) {
          if (v.empty()) throw RunOptionsError("--history needs a file name");
          p.options.history_file = v;
@@ -167,8 +168,9 @@ const std::vector<Option>& option_table() {
       {"--no-history", "", "", Place::history, "record nothing",
        [](Parsed& p, const std::string&) { p.options.no_history = true; }},
       {"--report", "", "", Place::report_lead,
-       "print the report of the history and exit: the weakest characters and the\n"
-       "trend by day (copydrill), minutes by group and speed (grouptrainer)",
+       "print the report of the history and exit: the weakest\n"
+       "characters and the trend by day (copydrill), minutes by\n"
+       "group and speed (grouptrainer)",
        [](Parsed& p, const std::string&) { p.options.report = true; }},
       {"--since", "DATE", "YYYY-MM-DD", Place::report,
        "the report covers the sessions from DATE (YYYY-MM-DD) on",
@@ -182,7 +184,8 @@ const std::vector<Option>& option_table() {
          p.options.report_last = *last;
        }},
       {"--report-format", "F", "text|csv|json", Place::report,
-       "text, csv or json (text has a chart and colours on a terminal)",
+       "text, csv or json (on a terminal, text has colours and a\n"
+       "chart)",
        [](Parsed& p, const std::string& v) {
          if (v != "text" && v != "csv" && v != "json") {
            throw RunOptionsError("--report-format takes text, csv or json, not '" + v + "'");
@@ -198,14 +201,14 @@ const std::vector<Option>& option_table() {
   return table;
 }
 
-// The shared options with the program's own after the sound options, before --version.
+// The shared options with the program's own after the sound options.
 std::vector<Option> options_with(const std::vector<ProgramOption>& program_options) {
   std::vector<Option> options = option_table();
-  const auto info = std::find_if(options.begin(), options.end(),
-                                 [](const Option& o) { return o.place == Place::info; });
+  const auto history = std::find_if(options.begin(), options.end(),
+                                    [](const Option& o) { return o.place == Place::history; });
   std::vector<Option> own;
   for (const ProgramOption& p : program_options) {
-    own.push_back({p.name, p.value, p.synopsis, Place::sound, p.help,
+    own.push_back({p.name, p.value, p.synopsis, Place::own, p.help,
                    [apply = p.apply](Parsed&, const std::string& value) {
                      try {
                        apply(value);
@@ -214,7 +217,7 @@ std::vector<Option> options_with(const std::vector<ProgramOption>& program_optio
                      }
                    }});
   }
-  options.insert(info, own.begin(), own.end());
+  options.insert(history, own.begin(), own.end());
   return options;
 }
 
@@ -283,11 +286,12 @@ std::string run_options_usage(const std::string& program,
                               const std::vector<ProgramOption>& program_options) {
   const std::vector<Option> table = options_with(program_options);
   // The usage line: the headless options in one bracket, the window's in another, the sound
-  // and history options after, then the report's own form; each group on lines of its own,
-  // wrapped to 80 columns.
+  // options, the program's own and the history's after, then the report's own form; each group
+  // on lines of its own, wrapped to 80 columns.
   std::vector<std::string> headless;
   std::vector<std::string> window;
   std::vector<std::string> sound;
+  std::vector<std::string> own;
   std::vector<std::string> history;
   std::vector<std::string> report{program};
   for (const Option& o : table) {
@@ -295,6 +299,7 @@ std::string run_options_usage(const std::string& program,
     const bool in_window = o.place == Place::window_lead || o.place == Place::window;
     const bool in_report = o.place == Place::report_lead || o.place == Place::report;
     std::vector<std::string>& into = o.place == Place::sound     ? sound
+                                     : o.place == Place::own     ? own
                                      : o.place == Place::history ? history
                                      : in_window                 ? window
                                      : in_report                 ? report
@@ -316,7 +321,9 @@ std::string run_options_usage(const std::string& program,
   window.back() += "]";
   std::string text = "usage: " + program;
   std::size_t line_start = 0;
-  for (const std::vector<std::string>* group : {&headless, &window, &sound, &history, &report}) {
+  for (const std::vector<std::string>* group :
+       {&headless, &window, &sound, &own, &history, &report}) {
+    if (group->empty()) continue;
     if (group != &headless) {
       text.append("\n").append(7, ' ');
       line_start = text.size() - 7;
@@ -332,9 +339,7 @@ std::string run_options_usage(const std::string& program,
       text += word;
     }
   }
-  text +=
-      "\n\nWithout --keys, --keys-file, --window or --report it runs on this terminal with "
-      "sound.\n";
+  text += "\n\nWithout --keys, --keys-file, --window or --report: on this terminal with sound.\n";
   constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : table) {
     std::string line = "  " + o.name;
@@ -349,12 +354,10 @@ std::string run_options_usage(const std::string& program,
   return text +
          "\n"
          "On the terminal (at least 80 x 25):\n"
-         "  Alt-1 .. Alt-9, Alt-0   F1 .. F10, for terminals that keep function keys to "
-         "themselves\n"
+         "  Alt-1 .. Alt-9, Alt-0   F1 .. F10 (for terminals that keep function keys)\n"
          "  Ctrl-\\                  Ctrl-Break\n"
-         "  Ctrl-]                  emergency exit: ends the program and restores the "
-         "terminal\n"
-         "                          (press it twice if the program does not stop)\n";
+         "  Ctrl-]                  emergency exit: ends the program and restores the\n"
+         "                          terminal (press it twice if the program does not stop)\n";
 }
 
 std::string run_options_version(const std::string& program) {

@@ -172,7 +172,9 @@ TEST(RunOptions, AProgramsOwnOptionIsTakenRefusedAndListed) {
   EXPECT_NE(refusal({"--timing", "x"}), "");
 
   const std::string usage = run_options_usage("grouptrainer", own);
-  EXPECT_NE(usage.find("[--timing design|standard]"), std::string::npos) << usage;
+  // A line of its own in the usage, under the sound options and as far in.
+  EXPECT_NE(usage.find("[--volume 0-100]\n       [--timing design|standard]\n"), std::string::npos)
+      << usage;
   EXPECT_NE(usage.find("  --timing T        how it is timed\n                    second line\n"),
             std::string::npos)
       << usage;

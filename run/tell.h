@@ -9,6 +9,10 @@ namespace run {
 // One line to the user on standard error, after the program's name.
 void tell(const std::string& program, std::string_view line);
 
+// Refuses a bad command line: the line that says why, then where the options are told (as
+// `Try 'copydrill --help'.`), so that the reason stays on screen. The exit status (2).
+int refuse_command_line(const std::string& program, std::string_view line);
+
 // Tells every failure of a run's outputs; the exit status of such a run (2).
 int cannot_write(const std::string& program, const std::vector<std::string>& failures);
 

@@ -1,13 +1,19 @@
 // Runs the real binaries headless, as a script or a later test would from outside.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -86,6 +92,107 @@ TEST_P(HeadlessRun, BadCommandLinesAreRefusedClearly) {
   result = run(std::string(GetParam()) + " --help");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.output.find("--keys"), std::string::npos);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A command line the program refuses gets its reason and where the options are told, two lines
+// on standard error and nothing more, so that the reason stays in sight on a small terminal.
+TEST_P(HeadlessRun, ARefusedCommandLineIsTheReasonAndWhereTheHelpIs) {
+  const std::string program = GetParam();
+  const std::string name = program.substr(program.rfind('/') + 1);
+  const char* const refusals[] = {
+      "--volume 300",
+      "--report --report-format xml",
+      "--report --last 0",
+      "--record a.aiff",
+      "--loudness",
+      "--keys",
+      "--tone=sine",
+      "--window --keys x",
+      "--history h --no-history",
+      "--since 2026-12-01",
+      "--report --since 2026-13-01",
+      "--timing fast",
+      "--help=foo",
+      "x",
+  };
+  for (const char* args : refusals) {
+    const Result result = run("{ " + program + " " + args + " 2>&1 >/dev/null; }");
+    EXPECT_EQ(result.exit_code, 2) << args;
+    const std::vector<std::string> lines = lines_of(result.output);
+    ASSERT_EQ(lines.size(), 2u) << args << "\n" << result.output;
+    EXPECT_TRUE(lines[0].starts_with(name + ": ")) << lines[0];
+    EXPECT_EQ(lines[1], "Try '" + name + " --help'.");
+  }
+}
+
+// --help fits a terminal of 80 columns, every line of it.
+TEST_P(HeadlessRun, HelpFitsEightyColumns) {
+  const Result result = run(std::string(GetParam()) + " --help");
+  ASSERT_EQ(result.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(result.output);
+  EXPECT_GT(lines.size(), 40u);
+  for (const std::string& line : lines) {
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // a character's first byte
+    });
+    EXPECT_LE(columns, 80) << line;
+  }
+}
+
+// The temporaries in `dir` (names that begin with a dot).
+std::vector<std::string> temporaries_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.')) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run killed by SIGKILL leaves its temporaries beside the outputs it named; the next run of
+// the same outputs removes them, its writer being gone.
+TEST_P(HeadlessRun, TheTemporariesOfARunKilledAreRemovedByTheNext) {
+  const std::string program = GetParam();
+  // A thousand hours of answer passes or of practice in virtual time: long enough to be killed
+  // while it runs.
+  const char* keys = program.ends_with("copydrill")
+                         ? "x20{Enter}4{Enter}{wait 3600000s}"
+                         : "13{Enter}18{Enter}700{Enter}{Enter}{F10}{wait 3600000s}";
+  const pid_t killed = fork();
+  if (killed == 0) {
+    if (chdir(dir_.path().c_str()) != 0) _exit(127);
+    execl(program.c_str(), program.c_str(), "--keys", keys, "--max-time", "1001h", "--screen",
+          "s.json", "--events", "e.jsonl", nullptr);
+    _exit(127);
+  }
+  const std::string pid = std::to_string(killed);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (temporaries_in(dir_.path()).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(killed, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = temporaries_in(dir_.path());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(left[0].starts_with(".e.jsonl." + pid + ".")) << left[0];
+  EXPECT_TRUE(left[1].starts_with(".s.json." + pid + ".")) << left[1];
+
+  const Result next = run("cd " + dir_.path().string() + " && " + program +
+                          " --keys '{wait 1s}' --screen s.json --events e.jsonl");
+  ASSERT_EQ(next.exit_code, 0) << next.output;
+  EXPECT_EQ(temporaries_in(dir_.path()), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "s.json"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "e.jsonl"));
 }
 
 TEST_P(HeadlessRun, OutputsThatCannotBeWrittenAreRefusedBeforeTheRunWithTheReason) {

@@ -150,21 +150,26 @@ TEST(TerminalPause, SuspendGivesTheTerminalBackAndContinueTakesItAgain) {
   JobRun run(GROUPTRAINER_BINARY, "pause_suspend");
   start_practice(run.tmux());
   ASSERT_TRUE(run.raw());
+  const std::string title = run.tmux().title();  // the program's, and that it runs silent
+  EXPECT_TRUE(title.starts_with("grouptrainer ") && title.ends_with("; running silent")) << title;
   run.signal("TSTP");
-  // Stopped, with the terminal as it was: line mode with echo, the cursor shown.
+  // Stopped, with the terminal as it was: line mode with echo, the cursor shown, its title.
   ASSERT_TRUE(run.tmux().wait_for([&] { return run.state() == 'T'; })) << run.state();
   ASSERT_TRUE(run.tmux().wait_for([&] { return run.cooked(); })) << run.settings();
   EXPECT_EQ(run.tmux().tmux("display -p -t t '#{cursor_flag}'"), "1\n");
+  EXPECT_EQ(run.tmux().title(), run.tmux().title_before());
   run.tmux().send_keys("F3 z z");  // echoed by the terminal, never read by the program
   ASSERT_TRUE(run.tmux().wait_for_text("zz")) << run.tmux().screen();
   std::this_thread::sleep_for(kPause);
   run.signal("CONT");
-  // Taken again: raw, and the screen drawn afresh (the echo gone).
+  // Taken again: raw, the screen drawn afresh (the echo gone), the program's title.
   ASSERT_TRUE(run.tmux().wait_for([&] { return run.raw(); })) << run.settings();
   ASSERT_TRUE(run.tmux().wait_for([&] {
     return run.tmux().screen().find("zz") == std::string::npos;
   })) << run.tmux().screen();
+  EXPECT_EQ(run.tmux().title(), title);
   expect_practice_paused(run);
+  EXPECT_EQ(run.tmux().title(), run.tmux().title_before());  // saved once, put back once
 }
 
 TEST(TerminalPause, AfterAnUncaughtStopContinueTakesTheTerminalAgain) {
@@ -184,6 +189,7 @@ TEST(TerminalPause, AfterAnUncaughtStopContinueTakesTheTerminalAgain) {
   })) << run.tmux().screen();
   EXPECT_TRUE(run.raw()) << run.settings();
   ASSERT_TRUE(run.end("M-x")) << run.tmux().history();
+  EXPECT_EQ(run.tmux().title(), run.tmux().title_before());  // saved once, put back once
 }
 
 // One character at 5 wpm, skipped with F10 after about a second; with `pause`, the terminal

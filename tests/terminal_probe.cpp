@@ -79,5 +79,5 @@ int probe(pc::Machine& machine, history::Recorder& /*recorder*/) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return run::launch("terminal_probe", argc, argv, probe);
+  return run::launch("terminal_probe", "key probe", argc, argv, probe);
 }

@@ -84,12 +84,20 @@ TEST(TerminalRun, TooSmallShowsTheSizeMessageUntilResized) {
   EXPECT_EQ(tmux.exit_status(), 1) << tmux.history();
 }
 
+// Without sound the program says so as it starts, in the terminal's title while it runs, and
+// again below its last screen, with the title back as it was.
 TEST(TerminalRun, TheNoAudioDeviceLineIsShownAgainBelowTheLastScreen) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(80, 25, "env SDL_AUDIODRIVER=no-such-driver " + kProbe);
   ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  const std::string title = tmux.title();
+  EXPECT_TRUE(title.starts_with("terminal_probe ")) << title;
+  EXPECT_NE(title.find(" key probe "), std::string::npos) << title;
+  EXPECT_NE(title.find(" no audio device ("), std::string::npos) << title;
+  EXPECT_TRUE(title.ends_with("); running silent")) << title;
   tmux.send_keys("q");
   ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.title(), tmux.title_before());
   const std::string history = tmux.history();
   const std::string line = "terminal_probe: no audio device (";
   // Once as it starts, and once more on the terminal given back, after the program's screen.

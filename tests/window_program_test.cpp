@@ -49,7 +49,10 @@ class WindowedProgram {
     auto started = ready.get_future();
     thread_ = std::thread([this, program, &ready] {
       pc::host::HostMachine machine(pc::MachineConfig{});
-      WindowSession window(machine, pc::host::WindowOptions{"program test", {}, false, 1});
+      pc::host::WindowOptions options;
+      options.title = "program test";
+      options.scale = 1;
+      WindowSession window(machine, options);
       window.observe_frames(&frames_);
       window.start();
       machine_ = &machine;
@@ -209,34 +212,74 @@ class WindowBinaryTest : public WindowProgramTest {
       GTEST_SKIP() << "xdotool is not installed (scripts/deps)";
     }
   }
-  // Starts `binary --window`, waits for its window, runs the xdotool steps, and gives the
-  // exit code.
-  int run_with_keys(const std::string& binary, const std::string& name,
-                    const std::vector<std::string>& steps) {
+  // Starts `binary --window` on the audio driver given, waits for its window (by its class, the
+  // program's name), runs the xdotool steps, and gives the exit code and what was printed.
+  test_support::CommandResult run_with_keys(const std::string& binary,
+                                            const std::vector<std::string>& steps,
+                                            const std::string& audio_driver = "dummy") {
+    const std::string name = binary.substr(binary.rfind('/') + 1);
     // No history: a test run must not record into the tester's own.
-    std::string script =
-        "SDL_AUDIODRIVER=dummy timeout 60 " + binary + " --window --no-history & pid=$!; " +
-        "w=$(xdotool search --sync --onlyvisible --name '^" + name + "$' | " + "head -n 1); ";
+    std::string script = "SDL_AUDIODRIVER=" + audio_driver + " timeout 60 " + binary +
+                         " --window --no-history & pid=$!; " +
+                         "w=$(xdotool search --sync --onlyvisible --classname '^" + name +
+                         "$' | head -n 1); ";
     for (const std::string& step : steps) script += step + "; ";
     script += "wait $pid";
-    return test_support::run_command(script).exit_code;
+    return test_support::run_command(script);
   }
 };
 
 TEST_F(WindowBinaryTest, CopyDrillRunsARoundFromRealKeys) {
   // The title, 20 wpm and one character, skipped with F10; N leaves.
-  EXPECT_EQ(run_with_keys(COPYDRILL_BINARY, "copydrill",
+  EXPECT_EQ(run_with_keys(COPYDRILL_BINARY,
                           {"xdotool key --window $w x", "sleep 0.3", "xdotool type --window $w 20",
                            "xdotool key --window $w Return", "xdotool type --window $w 1",
                            "xdotool key --window $w Return", "sleep 0.5",
-                           "xdotool key --window $w F10", "sleep 1", "xdotool key --window $w n"}),
+                           "xdotool key --window $w F10", "sleep 1", "xdotool key --window $w n"})
+                .exit_code,
             0);
 }
 
 TEST_F(WindowBinaryTest, ClosingTheWindowEndsAsAHangupDoes) {
-  EXPECT_EQ(run_with_keys(GROUPTRAINER_BINARY, "grouptrainer",
-                          {std::string(X_CLOSE_WINDOW_BINARY) + " $w"}),
-            128 + SIGHUP);
+  EXPECT_EQ(
+      run_with_keys(GROUPTRAINER_BINARY, {std::string(X_CLOSE_WINDOW_BINARY) + " $w"}).exit_code,
+      128 + SIGHUP);
+}
+
+// The title bar says which program it is and what, and while it runs without sound, that too,
+// in the words of the line printed before and after. It is UTF-8 where window managers read
+// it as such (_NET_WM_NAME).
+TEST_F(WindowBinaryTest, TheTitleBarSaysWhatRunsAndThatItIsSilent) {
+  if (std::system("command -v xprop >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xprop is not installed (scripts/deps)";
+  }
+  struct Case {
+    const char* binary;
+    const char* audio_driver;
+    std::string title;  // the title bar, up to the reason
+  };
+  const Case cases[] = {
+      {COPYDRILL_BINARY, "dummy", "copydrill \u2014 Morse copying drill\"\n"},
+      {GROUPTRAINER_BINARY, "dummy", "grouptrainer \u2014 Morse group trainer\"\n"},
+      {COPYDRILL_BINARY, "no-such-driver",
+       "copydrill \u2014 Morse copying drill \u2014 no audio device (Audio target "
+       "'no-such-driver'"},
+      {GROUPTRAINER_BINARY, "no-such-driver",
+       "grouptrainer \u2014 Morse group trainer \u2014 no audio device (Audio target "
+       "'no-such-driver'"},
+  };
+  for (const Case& c : cases) {
+    const test_support::CommandResult result =
+        run_with_keys(c.binary, {"LC_ALL=C.UTF-8 xprop -id $w -notype _NET_WM_NAME", "kill $pid"},
+                      c.audio_driver);
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM) << result.output;
+    EXPECT_NE(result.output.find("_NET_WM_NAME = \"" + c.title), std::string::npos)
+        << result.output;
+    if (std::string(c.audio_driver) != "dummy") {
+      EXPECT_NE(result.output.find(" not available); running silent\"\n"), std::string::npos)
+          << result.output;
+    }
+  }
 }
 
 TEST_F(WindowBinaryTest, TheWindowCarriesThePackagesIcon) {

@@ -144,16 +144,25 @@ void PrintTo(const WayOut& w, std::ostream* os) {
 class RealTerminalWayOut : public testing::TestWithParam<WayOut> {};
 
 // However the program ends, the terminal's modes are as they were before it (Meta and Alt
-// sending Esc or not, cursor shown, autowrap, cursor keys) and so is the line discipline.
-TEST_P(RealTerminalWayOut, LeavesTheModesAsTheyWere) {
+// sending Esc or not, cursor shown, autowrap, cursor keys) and so is the line discipline. While
+// it runs, the window's title says what runs and that it runs silent; afterwards it is the
+// title from before, where the terminal keeps titles on a stack (xterm; rxvt-unicode has none).
+TEST_P(RealTerminalWayOut, LeavesTheModesAndTheTitleAsTheyWere) {
   const WayOut& way = GetParam();
   if (const std::string missing = missing_for(way.emulator); !missing.empty()) {
     GTEST_SKIP() << "not installed: " << missing;
   }
   XServer server;
   ASSERT_TRUE(server.running());
-  XTerminal probe(server, "way_out", way.emulator, kProbeCommand);
+  XTerminal probe(server, "way_out", way.emulator,
+                  "env SDL_AUDIODRIVER=no-such-driver " + kProbeCommand);
   ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  const auto running_title = [&] {
+    const std::string title = probe.title();
+    return title.starts_with("terminal_probe \u2014 key probe \u2014 no audio device (") &&
+           title.ends_with("); running silent");
+  };
+  EXPECT_TRUE(probe.wait_for(running_title)) << probe.title();
   probe.press("x");
   ASSERT_TRUE(probe.wait_for([&] { return log_lines(probe).size() == 2; }));
   if (*way.keys != 0) probe.press(way.keys);
@@ -164,6 +173,10 @@ TEST_P(RealTerminalWayOut, LeavesTheModesAsTheyWere) {
     EXPECT_EQ(probe.exit_status(), way.status);
   } else {
     EXPECT_NE(probe.exit_status(), 0);
+  }
+  if (way.emulator.starts_with("xterm")) {
+    EXPECT_TRUE(probe.wait_for([&] { return probe.title() == probe.own_title(); }))
+        << probe.title();
   }
   const std::map<int, int> before = probe.modes_before();
   for (const int mode : {1036, 1039, 25, 7, 1}) EXPECT_TRUE(before.contains(mode)) << mode;

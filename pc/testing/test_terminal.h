@@ -19,6 +19,7 @@ class TestTerminal {
     callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
       auto* self = static_cast<TestTerminal*>(user);
       if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+      if (prop == VTERM_PROP_TITLE) self->title_ = value->string;
       return 1;
     };
     callbacks_.bell = [](void* user) {
@@ -59,6 +60,7 @@ class TestTerminal {
     return pos;
   }
   bool cursor_visible() const { return cursor_visible_; }
+  const std::string& title() const { return title_; }  // as the last OSC 0 or 2 set it
   int bells() const { return bells_; }
 
  private:
@@ -71,6 +73,7 @@ class TestTerminal {
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   bool cursor_visible_ = true;
+  std::string title_;
   int bells_ = 0;
 };
 

@@ -94,6 +94,18 @@ void TmuxTerminal::send_keys(const std::string& names) const {
   tmux("send-keys -t t " + names);
 }
 
+std::string TmuxTerminal::title() const {
+  std::string title = tmux("display -p -t t '#{pane_title}'");
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+std::string TmuxTerminal::title_before() const {
+  std::string host = tmux("display -p -t t '#{host}'");
+  if (!host.empty() && host.back() == '\n') host.pop_back();
+  return host;
+}
+
 std::string TmuxTerminal::screen() const {
   return tmux("capture-pane -p -t t");
 }

@@ -43,6 +43,11 @@ class TmuxTerminal {
   // The terminal's settings after the command ended, as `stty -a` shows them (empty before).
   std::string settings_after() const;
 
+  // The terminal's title now (tmux's pane title), and the one it had before the command (tmux
+  // names a pane after the host).
+  std::string title() const;
+  std::string title_before() const;
+
   // The XDG_DATA_HOME of the command: where a terminal run keeps its history by default.
   std::filesystem::path data_home() const { return dir_ / "data"; }
 

@@ -93,7 +93,7 @@ std::uint32_t RgbImage::pixel(int x, int y) const {
 
 std::string XServer::missing_tools() {
   std::string missing;
-  for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "xprop", "xwd", "convert"}) {
     if (!installed(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
   }
   return missing;
@@ -162,7 +162,8 @@ XTerminal::XTerminal(const XServer& server, const std::string& name, const std::
                                  << "/modes.sh " << d << "/modes_after\necho $status > " << d
                                  << "/status.tmp; mv " << d << "/status.tmp " << d
                                  << "/status\nsleep 60\n";
-  pid_ = spawn(emulator + " -geometry 80x25+0+0 -title " + title_ + " -e bash " + d + "/run.sh",
+  pid_ = spawn(emulator + " -geometry 80x25+0+0 -name " + title_ + " -title " + title_ +
+                   " -e bash " + d + "/run.sh",
                server.display());
 }
 
@@ -176,13 +177,36 @@ void XTerminal::press(const std::string& keys) const {
   // answers would go to it, not to the command (on a loaded machine the window can be there
   // well before the script gets that far).
   wait_for([&] { return pid() != 0; });
-  const std::string xdotool = "DISPLAY=" + server_.display() + " timeout 60 xdotool ";
+  run_command("DISPLAY=" + server_.display() + " timeout 60 xdotool windowfocus --sync " +
+              window() + " key --delay 30 " + keys);
+}
+
+const std::string& XTerminal::window() const {
   if (window_.empty()) {
-    std::string id = run_command(xdotool + "search --sync --name '^" + title_ + "$'").output;
+    std::string id = run_command("DISPLAY=" + server_.display() +
+                                 " timeout 60 xdotool search --sync --classname '^" + title_ + "$'")
+                         .output;
     while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
     window_ = id.substr(id.find_last_of('\n') + 1);
   }
-  run_command(xdotool + "windowfocus --sync " + window_ + " key --delay 30 " + keys);
+  return window_;
+}
+
+std::string XTerminal::title() const {
+  // xprop writes `_NET_WM_NAME = "..."`, with a quote or backslash in it escaped.
+  const std::string line =
+      run_command("DISPLAY=" + server_.display() + " LC_ALL=C.UTF-8 xprop -notype -id " + window() +
+                  " _NET_WM_NAME")
+          .output;
+  const std::size_t open = line.find('"');
+  const std::size_t close = line.rfind('"');
+  if (open == std::string::npos || close <= open) return {};
+  std::string title;
+  for (std::size_t at = open + 1; at < close; ++at) {
+    if (line[at] == '\\' && at + 1 < close) ++at;
+    title += line[at];
+  }
+  return title;
 }
 
 bool XTerminal::wait_for(const std::function<bool()>& ready) const {

@@ -63,6 +63,10 @@ class XTerminal {
   // Waits (a generous while: this checks what, not how fast) until `ready` holds.
   bool wait_for(const std::function<bool()>& ready) const;
 
+  // The window's title now (_NET_WM_NAME, as UTF-8), and the one the terminal was started with.
+  std::string title() const;
+  const std::string& own_title() const { return title_; }
+
   // A file in the terminal's own directory, for the command to write.
   std::filesystem::path file(const std::string& name) const { return dir_ / name; }
 
@@ -75,8 +79,11 @@ class XTerminal {
   std::map<int, int> modes_after() const;
 
  private:
+  // The window, found by its resource name (the title changes with what runs in it).
+  const std::string& window() const;
+
   const XServer& server_;
-  std::string title_;
+  std::string title_;  // the window's resource name too
   std::filesystem::path dir_;
   pid_t pid_ = -1;
   mutable std::string window_;

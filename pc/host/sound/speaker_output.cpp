@@ -8,6 +8,7 @@
 #include "pc/host/sound/file_only_sink.h"
 #include "pc/host/sound/pulse_sink.h"
 #include "pc/host/sound/sdl_sink.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
@@ -69,7 +70,9 @@ std::unique_ptr<DeviceSink> SpeakerOutput::open_device(std::ostream& notices,
       why = error.what();
     }
   }
-  notices << program_name << ": no audio device (" << why << "); running silent\n";
+  // The reason is the audio library's: shown as text, whatever it holds.
+  notice_ = "no audio device (" + printable_text(why) + "); running silent";
+  notices << program_name << ": " << notice_ << "\n";
   notices.flush();
   return nullptr;
 }

@@ -78,6 +78,9 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   // The sink that plays the speaker (PulseSink, SdlSink), or keeps the files rendering; null
   // with neither.
   const DeviceSink* device() const { return device_.get(); }
+  // What it told the user, without the program's name ("no audio device (...); running
+  // silent"), for the front end to show too; empty when it plays.
+  const std::string& notice() const { return notice_; }
   // For a process about to end: the device stops asking now and is left to the process's end
   // (see DeviceSink::abandon). The files and everything else still finish.
   void abandon_device();
@@ -114,6 +117,7 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   Nanoseconds latency_min_ = 0;
   Nanoseconds latency_max_ = 0;
 
+  std::string notice_;
   std::unique_ptr<DeviceSink> device_;  // last: it asks for everything above
 };
 

@@ -22,6 +22,7 @@
 #include "pc/testing/port_event_log.h"
 #include "pc/testing/pulse_null_sink.h"
 #include "pc/testing/sink_recording.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
@@ -102,6 +103,21 @@ TEST(SpeakerOutput, WithoutADeviceRunsSilentSaysSoOnceAndStillWritesEverySample)
   if (run.stats.late_changes == 0) {
     EXPECT_EQ(run.wav, run.from_stamps);
   }
+}
+
+// The reason comes from the audio library, which has it from outside (here the driver's name):
+// it is told as plain text, on the line and in the notice the front end shows.
+TEST(SpeakerOutput, TheReasonForNoDeviceIsToldAsPlainText) {
+  HostMachine machine({});
+  std::ostringstream notices;
+  const SpeakerOutput output(machine, {{}, nullptr, "no\x1b]0;owned\x07such\x9b"}, notices,
+                             "trainer");
+  ASSERT_FALSE(output.has_device());
+  EXPECT_EQ(output.notice().rfind("no audio device (", 0), 0u) << output.notice();
+  EXPECT_NE(output.notice().find("no\uFFFD]0;owned\uFFFDsuch\uFFFD"), std::string::npos)
+      << output.notice();
+  EXPECT_EQ(notices.str(), "trainer: " + output.notice() + "\n");
+  EXPECT_EQ(output.notice(), printable_text(output.notice()));
 }
 
 TEST(SpeakerOutput, OnADeviceTheStreamRunsAndTheWavIsStillWhatTheStampsSay) {

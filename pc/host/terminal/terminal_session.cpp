@@ -23,8 +23,21 @@ TerminalCapabilities TerminalSession::capabilities_from_environment() {
   return caps;
 }
 
+namespace {
+
+// The terminal's title: xterm's window operations save it (window and icon title alike) on a
+// stack and take it back, which needs no answer from the terminal (reading the title back is
+// refused by xterm by default); OSC 0 sets both.
+constexpr std::string_view kSaveTitle = "\x1b[22;0t";
+constexpr std::string_view kRestoreTitle = "\x1b[23;0t";
+
+}  // namespace
+
 TerminalSession::TerminalSession(Machine& machine, TerminalSessionOptions options)
-    : machine_(machine), options_(options), renderer_(options.capabilities, TerminalSize{}) {}
+    : machine_(machine),
+      options_(options),
+      title_(front_end_title(options.title, options.notice)),
+      renderer_(options.capabilities, TerminalSize{}) {}
 
 TerminalSession::~TerminalSession() {
   stop();
@@ -49,6 +62,10 @@ void TerminalSession::start() {
                                              : MetaKeyModes::set_sequence());
   }
   if (options_.ask_device_attributes) write_out("\x1b[c");
+  {
+    std::lock_guard lock(output_mutex_);
+    show_title_locked();
+  }
   machine_.video().set_change_observer([this] {
     if (!video_changed_.exchange(true)) {
       std::lock_guard lock(render_mutex_);
@@ -125,8 +142,9 @@ std::string TerminalSession::restore_sequence() {
 }
 
 std::string TerminalSession::restore_sequence_locked() const {
-  const std::string modes = options_.meta_sends_escape ? meta_modes_.restore_sequence() : "";
-  return modes + ScreenRenderer::restore_sequence(terminal_rows_);
+  std::string restore = options_.meta_sends_escape ? meta_modes_.restore_sequence() : "";
+  if (!title_.empty()) restore += kRestoreTitle;
+  return restore + ScreenRenderer::restore_sequence(terminal_rows_);
 }
 
 void TerminalSession::update_restore_bytes() {
@@ -164,7 +182,8 @@ void TerminalSession::suspend() {
   {
     std::lock_guard lock(output_mutex_);
     suspended_ = true;
-    write_out(restore_sequence());  // the Meta and Alt modes too, for the shell
+    write_out(restore_sequence());  // the Meta and Alt modes and the title too, for the shell
+    title_saved_ = false;
     raw_mode_->give_back();
   }
   ProcessSignals::stop_process();
@@ -179,6 +198,7 @@ void TerminalSession::take_terminal_again() {
     tcflush(options_.input_fd, TCIFLUSH);  // typed while stopped: never read
     raw_mode_->take_again();
     if (options_.meta_sends_escape) write_out(MetaKeyModes::set_sequence());
+    show_title_locked();
     suspended_ = false;
   }
   {
@@ -186,6 +206,18 @@ void TerminalSession::take_terminal_again() {
     resize_pending_ = true;  // the size may have changed meanwhile; all is drawn again anyway
   }
   render_wake_.notify_one();
+}
+
+// After a stop it did not see coming (SIGSTOP) the title is set again, not saved again: the
+// title saved at the start is still the one to put back.
+void TerminalSession::show_title_locked() {
+  if (title_.empty()) return;
+  std::string bytes = title_saved_ ? "" : std::string(kSaveTitle);
+  bytes += "\x1b]0;";
+  bytes += title_;
+  bytes += "\x1b\\";
+  write_out(bytes);
+  title_saved_ = true;
 }
 
 void TerminalSession::pause_while_too_small(bool too_small) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "pc/front_end.h"
@@ -27,7 +28,11 @@ struct TerminalSessionOptions {
   TerminalCapabilities capabilities;  // sixel is also switched on when the terminal says so
   bool ask_device_attributes = true;
   // Meta and Alt send Esc before the key (xterm's modes 1036 and 1039), put back at the end.
-  bool meta_sends_escape = true;
+  bool meta_sends_escape = true;  // What the terminal's title says while the session runs (see
+                                  // front_end_title): the title it
+  // had is saved at start and put back at every way out. Neither given: the title is left alone.
+  std::string title;
+  std::string notice;
 };
 
 // The terminal as the machine's screen and keyboard, from start() to stop(): raw mode, a
@@ -72,6 +77,8 @@ class TerminalSession final : public FrontEnd {
   void suspend();
   // Raw mode again, keys typed meanwhile dropped, and the whole screen at the next frame.
   void take_terminal_again();
+  // Sets the terminal's title, saving the one it had first unless that is saved already.
+  void show_title_locked();  // output_mutex_ held
   // Pauses the machine while the renderer can only show the size message.
   void pause_while_too_small(bool too_small);
   void stop_from_outside(StopCause cause, int signal_number);
@@ -91,6 +98,7 @@ class TerminalSession final : public FrontEnd {
 
   Machine& machine_;
   const TerminalSessionOptions options_;
+  const std::string title_;  // as shown: plain text
   std::chrono::steady_clock::time_point start_;
   bool running_ = false;
 
@@ -115,7 +123,8 @@ class TerminalSession final : public FrontEnd {
 
   // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
   std::mutex output_mutex_;
-  bool suspended_ = false;  // under output_mutex_
+  bool suspended_ = false;    // under output_mutex_
+  bool title_saved_ = false;  // under output_mutex_: the title before is on the terminal's stack
   std::atomic<bool> too_small_{false};
   std::atomic<bool> keys_unread_{false};  // paused: keys are dropped
 

@@ -178,6 +178,50 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
   EXPECT_EQ(terminal.cursor().row, 24);  // below the screen, which scrolled up by one
 }
 
+// The terminal's title says what runs and the notice, as text whatever the notice holds (the
+// audio library's reason comes from outside: here a title of its own, a string terminator and
+// a C1 erase of the screen). The title the terminal had is saved once at the start and put back
+// at every way out: at the end, and in the emergency restore of a crash.
+TEST(TerminalSession, TheTitleSaysWhatRunsAsTextAndIsPutBack) {
+  const std::string notice =
+      "no audio device (\x1b]0;owned\x07 \x1b\\ \x9c\xc2\x9b"
+      "2J\n); running silent";
+  const std::string shown =
+      "copydrill \u2014 Morse copying drill \u2014 no audio device (\uFFFD]0;owned\uFFFD \uFFFD\\ "
+      "\uFFFD\uFFFD"
+      "2J ); running silent";
+  const std::string set_title = "\x1b[22;0t\x1b]0;" + shown + "\x1b\\";
+  for (const bool crash : {false, true}) {
+    Pty pty;
+    HostMachine machine({});
+    {
+      TerminalSessionOptions options = options_for(pty);
+      options.title = "copydrill \u2014 Morse copying drill";
+      options.notice = notice;
+      TerminalSession session(machine, options);
+      session.start();
+      ASSERT_TRUE(pty.wait_for_output(set_title));
+      if (crash) ProcessSignals::emergency_restore();
+    }
+    const int restores = crash ? 2 : 1;
+    ASSERT_TRUE(pty.wait_for_output("\x1b[25;1H\r", restores));
+    const std::string output = pty.output();
+    EXPECT_EQ(occurrences(output, set_title), 1) << testing::PrintToString(output);
+    EXPECT_EQ(occurrences(output, "\x1b[22;0t"), 1);
+    EXPECT_EQ(occurrences(output, "\x1b[23;0t"), restores) << "crash " << crash;
+    EXPECT_EQ(occurrences(output, "owned"), 1);  // in the title, as text
+
+    testing_terminal::TestTerminal terminal(25, 80);
+    terminal.write(output);
+    EXPECT_EQ(terminal.title(), shown);
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(terminal.glyph(row, column), U' ') << row << ", " << column;
+      }
+    }
+  }
+}
+
 TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
   Pty pty;
   pty.resize(79, 25);

@@ -107,8 +107,9 @@ void WindowSession::Loop::open() {
       picture_layout(pixels::kDisplayWidth, pixels::kDisplayWidth, options.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             unit.width * scale, unit.height * scale, flags);
+  window_ = SDL_CreateWindow(front_end_title(options.title, options.notice).c_str(),
+                             SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit.width * scale,
+                             unit.height * scale, flags);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
     // The package's icon for the window manager (SDL copies the pixels).

@@ -16,7 +16,9 @@
 namespace pc::host {
 
 struct WindowOptions {
+  // What the title bar says (see front_end_title).
   std::string title;
+  std::string notice;
   PictureAspect aspect = PictureAspect::square_pixels;
   bool full_screen = false;
   int scale = 0;  // the multiple the window opens at; 0: as large as the desktop has room for
