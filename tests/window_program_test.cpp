@@ -290,9 +290,9 @@ TEST_F(WindowBinaryTest, TheWindowCarriesThePackagesIcon) {
   for (const auto& [binary, name] :
        {std::pair{COPYDRILL_BINARY, "copydrill"}, std::pair{GROUPTRAINER_BINARY, "grouptrainer"}}) {
     const std::string shown = (dir / (std::string(name) + ".pam")).string();
-    EXPECT_EQ(run_with_keys(binary, name,
-                            {std::string(X_WINDOW_ICON_BINARY) + " $w " + shown,
-                             std::string(X_CLOSE_WINDOW_BINARY) + " $w"}),
+    EXPECT_EQ(run_with_keys(binary, {std::string(X_WINDOW_ICON_BINARY) + " $w " + shown,
+                                     std::string(X_CLOSE_WINDOW_BINARY) + " $w"})
+                  .exit_code,
               128 + SIGHUP);
     EXPECT_TRUE(test_support::read_file(shown) == expected) << name << "'s icon differs";
   }
