@@ -1,11 +1,26 @@
 #include "run/tell.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace run {
 
 void tell(const std::string& program, std::string_view line) {
   std::cerr << program << ": " << line << "\n";
+}
+
+int print(const std::string& program, const std::string& text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const int saved = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return 0;
+  tell(program, std::string("cannot write standard output: ") +
+                    std::strerror(!written && saved != 0 ? saved : errno));
+  return 2;
 }
 
 int cannot_write(const std::string& program, const std::vector<std::string>& failures) {

@@ -348,6 +348,34 @@ TEST_F(HistoryRun, TheReportPrintsToAPipeAndExits) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
 }
 
+// The report, in every format, and the line for nothing recorded yet, to a full device or a
+// closed standard output: told as --help's text is, with exit status 2.
+TEST_F(HistoryRun, AReportThatCannotBeWrittenIsTold) {
+  history::testing::database_at_version(history_, history::latest_schema_version())
+      .execute(history::testing::testdata("report_fixture.sql"));
+  const auto missing = dir_ / "none.sqlite3";
+  struct Case {
+    std::string redirection;
+    std::string says;
+  };
+  for (const Case& c : {Case{">/dev/full", "cannot write standard output: No space left on device"},
+                        Case{">&-", "cannot write standard output: Bad file descriptor"}}) {
+    for (const std::string program : {"copydrill", "grouptrainer"}) {
+      const std::string binary = program == "copydrill" ? COPYDRILL_BINARY : GROUPTRAINER_BINARY;
+      for (const auto& path : {history_, missing}) {
+        for (const char* format : {"text", "csv", "json"}) {
+          const std::string command = "{ " + env() + binary + " --report --report-format " +
+                                      format + " --history " + path.string() + " " + c.redirection +
+                                      "; }";
+          const auto result = run_command(command);
+          EXPECT_EQ(result.exit_code, 2) << command;
+          EXPECT_EQ(result.output, program + ": " + c.says + "\n") << command;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(HistoryRun, CommandLinesTheHistoryRefuses) {
   for (const char* arguments :
        {"--report --since 2026-02-30", "--report --since yesterday", "--report --last 0",
