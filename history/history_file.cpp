@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+#include <string_view>
 #include <system_error>
 
 #include "history/schema.h"
@@ -17,6 +20,22 @@ bool unwritable(const std::filesystem::path& path) {
   const std::filesystem::path directory =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   return access(directory.c_str(), W_OK) != 0;
+}
+
+// `path` as an SQLite URI with `query`: every byte but the plain ones percent-encoded.
+std::string uri_of(const std::filesystem::path& path, std::string_view query) {
+  std::string uri = path.is_absolute() ? "file://" : "file:";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("/-._~").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      uri += escaped;
+    }
+  }
+  return uri + "?" + std::string(query);
 }
 
 OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& error) {
@@ -57,7 +76,7 @@ void refuse_what_is_not_ours(sql::Connection& connection, const std::filesystem:
 }
 
 // Switches a file of ours to WAL and the latest schema; throws OpenProblem when it cannot be
-// written.
+// written. A file opened read-only is found so before anything is read from it.
 void prepare_for_recording(sql::Connection& connection, const std::filesystem::path& path) {
   if (connection.read_only()) {
     throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " is read-only");
@@ -73,6 +92,24 @@ void prepare_for_recording(sql::Connection& connection, const std::filesystem::p
 }
 
 }  // namespace
+
+sql::Connection open_for_reading(const std::filesystem::path& path) {
+  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  std::error_code ignored;
+  if (std::filesystem::exists(path.string() + "-wal", ignored) ||
+      std::filesystem::exists(path.string() + "-journal", ignored)) {
+    try {
+      sql::Connection connection(uri_of(path, "mode=ro"), kFlags);
+      sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
+      connection.integer_of("PRAGMA schema_version");  // the first read takes the locks
+      return connection;
+    } catch (const sql::Error& error) {
+      if (error.primary_code() != SQLITE_READONLY && error.primary_code() != SQLITE_CANTOPEN) throw;
+    }
+  }
+  // Without a WAL the file holds everything, and is read as it is: no lock, no shared memory.
+  return sql::Connection(uri_of(path, "mode=ro&immutable=1"), kFlags);
+}
 
 std::filesystem::path default_history_path(const char* xdg_data_home, const char* home) {
   std::filesystem::path base;
@@ -92,10 +129,15 @@ sql::Connection open_for_recording(const std::filesystem::path& path, bool creat
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
   try {
+    // A file that is there is read first, and read only, so that nothing is written to one that
+    // is not ours, nor beside it (a WAL and its shared memory, which a read would make).
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
+      sql::Connection reading = open_for_reading(path);
+      refuse_what_is_not_ours(reading, path);
+    }
     sql::Connection connection(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
-    // Reading comes first, so that nothing is written to a file that is not ours.
-    refuse_what_is_not_ours(connection, path);
     prepare_for_recording(connection, path);
     return connection;
   } catch (const sql::Error& error) {
