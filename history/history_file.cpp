@@ -12,14 +12,20 @@
 namespace history {
 namespace {
 
+std::filesystem::path directory_of(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+std::string cannot_open(const std::filesystem::path& path, const std::string& why) {
+  return "cannot open " + path.string() + ": " + why;
+}
+
 // A database that cannot be written: the file itself, or (for a new file, its journal or its
 // WAL) the directory it is in.
 bool unwritable(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::exists(path, error) && access(path.c_str(), W_OK) != 0) return true;
-  const std::filesystem::path directory =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  return access(directory.c_str(), W_OK) != 0;
+  return access(directory_of(path).c_str(), W_OK) != 0;
 }
 
 // `path` as an SQLite URI with `query`: every byte but the plain ones percent-encoded.
@@ -52,9 +58,14 @@ OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& erro
     default:
       break;
   }
+  std::error_code unknown;
+  if (std::filesystem::status(directory_of(path), unknown).type() ==
+      std::filesystem::file_type::not_found) {
+    return {OpenProblem::Kind::cannot_open,
+            cannot_open(path, "the directory " + directory_of(path).string() + " is missing")};
+  }
   if (unwritable(path)) return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
-  return {OpenProblem::Kind::cannot_open,
-          "cannot open " + path.string() + ": " + std::string(error.what())};
+  return {OpenProblem::Kind::cannot_open, cannot_open(path, error.what())};
 }
 
 // Throws OpenProblem for a file this version must not write: damaged, newer, or not a history.
@@ -125,8 +136,13 @@ std::filesystem::path default_history_path(const char* xdg_data_home, const char
 
 sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories) {
   if (create_directories && path.has_parent_path()) {
-    std::error_code ignored;  // a directory that cannot be made shows as a file that cannot open
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::error_code failed;
+    std::filesystem::create_directories(path.parent_path(), failed);
+    if (failed) {
+      throw OpenProblem(OpenProblem::Kind::cannot_open,
+                        cannot_open(path, "the directory " + path.parent_path().string() +
+                                              " cannot be made: " + failed.message()));
+    }
   }
   try {
     // A file that is there is read first, and read only, so that nothing is written to one that

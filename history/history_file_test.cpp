@@ -50,6 +50,36 @@ TEST(HistoryFile, ANewFileInANewDirectoryIsCreatedInWalAtTheLatestVersion) {
   EXPECT_EQ(schema_version(connection), latest_schema_version());
 }
 
+// A history whose directory is not there, and (for the default place, whose directories are
+// made) one that cannot be made: the learner hears which, not that the file is read-only.
+TEST(HistoryFile, ADirectoryThatIsNotThereIsToldSo) {
+  ScratchDirectory scratch("history_file");
+  const auto file = scratch / "file";
+  std::ofstream(file) << "a file, not a directory\n";
+  struct Case {
+    std::filesystem::path path;
+    bool create_directories;
+    std::string says;
+  };
+  const Case cases[] = {
+      {scratch / "none/history.sqlite3", false,
+       "the directory " + (scratch / "none").string() + " is missing"},
+      {file / "data/history.sqlite3", true,
+       "the directory " + (file / "data").string() + " cannot be made: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    try {
+      open_for_recording(c.path, c.create_directories);
+      ADD_FAILURE() << "opened";
+    } catch (const OpenProblem& problem) {
+      EXPECT_EQ(problem.kind(), OpenProblem::Kind::cannot_open);
+      EXPECT_EQ(std::string(problem.what()), "cannot open " + c.path.string() + ": " + c.says);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "none"));
+}
+
 void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
