@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+#include <string_view>
 #include <system_error>
 
 #include "history/schema.h"
@@ -9,14 +12,36 @@
 namespace history {
 namespace {
 
+std::filesystem::path directory_of(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+std::string cannot_open(const std::filesystem::path& path, const std::string& why) {
+  return "cannot open " + path.string() + ": " + why;
+}
+
 // A database that cannot be written: the file itself, or (for a new file, its journal or its
 // WAL) the directory it is in.
 bool unwritable(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::exists(path, error) && access(path.c_str(), W_OK) != 0) return true;
-  const std::filesystem::path directory =
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  return access(directory.c_str(), W_OK) != 0;
+  return access(directory_of(path).c_str(), W_OK) != 0;
+}
+
+// `path` as an SQLite URI with `query`: every byte but the plain ones percent-encoded.
+std::string uri_of(const std::filesystem::path& path, std::string_view query) {
+  std::string uri = path.is_absolute() ? "file://" : "file:";
+  for (const char c : path.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("/-._~").find(c) != std::string_view::npos) {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      uri += escaped;
+    }
+  }
+  return uri + "?" + std::string(query);
 }
 
 OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& error) {
@@ -33,9 +58,14 @@ OpenProblem problem_of(const std::filesystem::path& path, const sql::Error& erro
     default:
       break;
   }
+  std::error_code unknown;
+  if (std::filesystem::status(directory_of(path), unknown).type() ==
+      std::filesystem::file_type::not_found) {
+    return {OpenProblem::Kind::cannot_open,
+            cannot_open(path, "the directory " + directory_of(path).string() + " is missing")};
+  }
   if (unwritable(path)) return {OpenProblem::Kind::read_only, path.string() + " is read-only"};
-  return {OpenProblem::Kind::cannot_open,
-          "cannot open " + path.string() + ": " + std::string(error.what())};
+  return {OpenProblem::Kind::cannot_open, cannot_open(path, error.what())};
 }
 
 // Throws OpenProblem for a file this version must not write: damaged, newer, or not a history.
@@ -57,7 +87,7 @@ void refuse_what_is_not_ours(sql::Connection& connection, const std::filesystem:
 }
 
 // Switches a file of ours to WAL and the latest schema; throws OpenProblem when it cannot be
-// written.
+// written. A file opened read-only is found so before anything is read from it.
 void prepare_for_recording(sql::Connection& connection, const std::filesystem::path& path) {
   if (connection.read_only()) {
     throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " is read-only");
@@ -74,6 +104,24 @@ void prepare_for_recording(sql::Connection& connection, const std::filesystem::p
 
 }  // namespace
 
+sql::Connection open_for_reading(const std::filesystem::path& path) {
+  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  std::error_code ignored;
+  if (std::filesystem::exists(path.string() + "-wal", ignored) ||
+      std::filesystem::exists(path.string() + "-journal", ignored)) {
+    try {
+      sql::Connection connection(uri_of(path, "mode=ro"), kFlags);
+      sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
+      connection.integer_of("PRAGMA schema_version");  // the first read takes the locks
+      return connection;
+    } catch (const sql::Error& error) {
+      if (error.primary_code() != SQLITE_READONLY && error.primary_code() != SQLITE_CANTOPEN) throw;
+    }
+  }
+  // Without a WAL the file holds everything, and is read as it is: no lock, no shared memory.
+  return sql::Connection(uri_of(path, "mode=ro&immutable=1"), kFlags);
+}
+
 std::filesystem::path default_history_path(const char* xdg_data_home, const char* home) {
   std::filesystem::path base;
   if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
@@ -88,14 +136,24 @@ std::filesystem::path default_history_path(const char* xdg_data_home, const char
 
 sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories) {
   if (create_directories && path.has_parent_path()) {
-    std::error_code ignored;  // a directory that cannot be made shows as a file that cannot open
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::error_code failed;
+    std::filesystem::create_directories(path.parent_path(), failed);
+    if (failed) {
+      throw OpenProblem(OpenProblem::Kind::cannot_open,
+                        cannot_open(path, "the directory " + path.parent_path().string() +
+                                              " cannot be made: " + failed.message()));
+    }
   }
   try {
+    // A file that is there is read first, and read only, so that nothing is written to one that
+    // is not ours, nor beside it (a WAL and its shared memory, which a read would make).
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing)) {
+      sql::Connection reading = open_for_reading(path);
+      refuse_what_is_not_ours(reading, path);
+    }
     sql::Connection connection(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
-    // Reading comes first, so that nothing is written to a file that is not ours.
-    refuse_what_is_not_ours(connection, path);
     prepare_for_recording(connection, path);
     return connection;
   } catch (const sql::Error& error) {

@@ -25,10 +25,17 @@ class OpenProblem : public std::runtime_error {
   Kind kind_;
 };
 
+// Opens the history at `path`, which is there, for reading only, and makes nothing beside it.
+// Where a WAL or a journal is beside it (a program is recording in it, or stopped part way) it
+// is read through that, with its locks; else, or where this user cannot take those locks (in a
+// directory it may not write), as a file that does not change. Throws sql::Error.
+sql::Connection open_for_reading(const std::filesystem::path& path);
+
 // Opens the history for recording: creates it when it is missing (and, with
 // `create_directories`, the directories above it), checks it, switches it to WAL and upgrades
 // its schema in place. A file that is not a history database, is damaged, cannot be written or
-// comes from a newer version throws OpenProblem and is not touched.
+// comes from a newer version throws OpenProblem and is not touched: it is only read, nothing is
+// made beside it.
 sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories);
 
 // How long a write waits for another program's write to finish.

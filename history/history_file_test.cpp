@@ -50,6 +50,36 @@ TEST(HistoryFile, ANewFileInANewDirectoryIsCreatedInWalAtTheLatestVersion) {
   EXPECT_EQ(schema_version(connection), latest_schema_version());
 }
 
+// A history whose directory is not there, and (for the default place, whose directories are
+// made) one that cannot be made: the learner hears which, not that the file is read-only.
+TEST(HistoryFile, ADirectoryThatIsNotThereIsToldSo) {
+  ScratchDirectory scratch("history_file");
+  const auto file = scratch / "file";
+  std::ofstream(file) << "a file, not a directory\n";
+  struct Case {
+    std::filesystem::path path;
+    bool create_directories;
+    std::string says;
+  };
+  const Case cases[] = {
+      {scratch / "none/history.sqlite3", false,
+       "the directory " + (scratch / "none").string() + " is missing"},
+      {file / "data/history.sqlite3", true,
+       "the directory " + (file / "data").string() + " cannot be made: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    try {
+      open_for_recording(c.path, c.create_directories);
+      ADD_FAILURE() << "opened";
+    } catch (const OpenProblem& problem) {
+      EXPECT_EQ(problem.kind(), OpenProblem::Kind::cannot_open);
+      EXPECT_EQ(std::string(problem.what()), "cannot open " + c.path.string() + ": " + c.says);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "none"));
+}
+
 void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -96,6 +126,13 @@ TEST(HistoryFile, RefusesFilesItMustNotWriteAndLeavesThemAlone) {
          connection.execute("PRAGMA user_version = " + std::to_string(latest_schema_version() + 1));
        },
        OpenProblem::Kind::newer, "is from a newer version"},
+      {"newer in WAL",
+       [](const auto& p) {
+         auto connection = database_at_version(p, latest_schema_version());
+         connection.execute("PRAGMA journal_mode = WAL; PRAGMA user_version = " +
+                            std::to_string(latest_schema_version() + 1));
+       },
+       OpenProblem::Kind::newer, "is from a newer version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,20 +150,30 @@ TEST(HistoryFile, RefusesFilesItMustNotWriteAndLeavesThemAlone) {
       EXPECT_EQ(line.find('\n'), std::string::npos);
     }
     EXPECT_EQ(read_file(path), before);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
-    EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+    for (const char* beside : {"-wal", "-shm", "-journal"}) {
+      EXPECT_FALSE(std::filesystem::exists(path.string() + beside)) << beside;
+    }
   }
 }
 
-// A read-only file, and a history in a directory that cannot be written (where neither the
-// journal nor the WAL can go): nothing is written, and the learner hears it is read-only.
+// A read-only file, a read-only history in WAL mode (as the programs leave one) in a directory
+// that can be written, and a history in a directory that cannot be (where neither the journal
+// nor the WAL can go): nothing is written, nothing is made beside them, and the learner hears
+// it is read-only.
 TEST(HistoryFile, ReadOnlyFileOrDirectory) {
   ScratchDirectory scratch("history_file");
   const auto read_only_file = scratch / "file.sqlite3";
   database_at_version(read_only_file, latest_schema_version());
-  std::filesystem::permissions(read_only_file, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::group_read |
-                                                   std::filesystem::perms::others_read);
+  const auto open = scratch / "open";
+  std::filesystem::create_directory(open);
+  std::filesystem::permissions(open, std::filesystem::perms::all);
+  const auto read_only_wal = open / "wal.sqlite3";
+  database_at_version(read_only_wal, latest_schema_version()).execute("PRAGMA journal_mode = WAL");
+  for (const auto& path : {read_only_file, read_only_wal}) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  }
 
   const auto locked = scratch / "locked";
   std::filesystem::create_directory(locked);
@@ -141,7 +188,7 @@ TEST(HistoryFile, ReadOnlyFileOrDirectory) {
       locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
 
-  for (const auto& path : {read_only_file, in_locked, locked / "new.sqlite3"}) {
+  for (const auto& path : {read_only_file, read_only_wal, in_locked, locked / "new.sqlite3"}) {
     SCOPED_TRACE(path.string());
     const std::string before = read_file(path);
     const int kind = run_unprivileged([&] {
@@ -155,6 +202,9 @@ TEST(HistoryFile, ReadOnlyFileOrDirectory) {
     });
     EXPECT_EQ(kind, static_cast<int>(OpenProblem::Kind::read_only));
     EXPECT_EQ(read_file(path), before);
+    for (const char* beside : {"-wal", "-shm", "-journal"}) {
+      EXPECT_FALSE(std::filesystem::exists(path.string() + beside)) << beside;
+    }
   }
   EXPECT_EQ(
       sql::Connection(in_locked.string(), SQLITE_OPEN_READONLY).integer_of("PRAGMA user_version"),

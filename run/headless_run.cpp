@@ -120,7 +120,7 @@ int run_headless(const std::string& name, const RunOptions& options, const Progr
   const std::optional<pc::KeyScript> script = key_script(name, options);
   if (!script) return 2;
   try {
-    RunOutputs outputs(output_paths(options));
+    RunOutputs outputs(output_paths(options, false));
     return run_simulated(name, options, program, *script, outputs);
   } catch (const OutputProblems& problems) {
     return cannot_write(name, problems.lines());  // outputs that keep the run from starting

@@ -68,7 +68,7 @@ int run_with_outputs(const std::string& name, const RunOptions& options,
 int run_on_host(const std::string& name, const RunOptions& options, const ProgramEntry& program,
                 const FrontEndFor& front_end_for) {
   try {
-    RunOutputs outputs(output_paths(options));
+    RunOutputs outputs(output_paths(options, true));
     return run_with_outputs(name, options, program, front_end_for, outputs);
   } catch (const OutputProblems& problems) {
     return cannot_write(name, problems.lines());  // outputs that keep the run from starting

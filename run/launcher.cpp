@@ -1,9 +1,5 @@
 #include "run/launcher.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "run/modes.h"
 #include "run/tell.h"
 
@@ -12,25 +8,6 @@
 #endif
 
 namespace run {
-
-#if !defined(__EMSCRIPTEN__)
-namespace {
-
-// Text for standard output (--help, --version), every byte and the close checked.
-int print(const std::string& name, const std::string& text) {
-  errno = 0;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  const int saved = errno;
-  const bool closed = std::fclose(stdout) == 0;
-  if (written && closed) return 0;
-  tell(name, std::string("cannot write standard output: ") +
-                 std::strerror(!written && saved != 0 ? saved : errno));
-  return 2;
-}
-
-}  // namespace
-#endif
 
 int launch(const std::string& program_name, [[maybe_unused]] const std::string& what, int argc,
            char** argv, const ProgramEntry& program,

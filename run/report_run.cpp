@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <sstream>
 
 #include "history/report/print_report.h"
 #include "run/modes.h"
@@ -29,7 +30,11 @@ int run_report(const std::string& name, const RunOptions& options) {
                   : options.report_format == "json" ? history::ReportFormat::json
                                                     : history::ReportFormat::text;
   report.terminal = isatty(STDOUT_FILENO) != 0;
-  return history::print_report(name, path, report, std::cout, std::cerr);
+  // Whole before it is written, so that a failure to write it is told as --help's is.
+  std::ostringstream text;
+  const int status = history::print_report(name, path, report, text, std::cerr);
+  if (status != 0) return status;
+  return print(name, text.str());
 }
 
 }  // namespace run

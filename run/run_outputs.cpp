@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "run/run_history.h"
 #include "run/screen_json.h"
 
 namespace run {
@@ -22,8 +23,14 @@ void remove_new_file(const std::string& path, bool existed) {
 
 }  // namespace
 
-RunOutputPaths output_paths(const RunOptions& options) {
-  return {options.screen_file, options.events_file, options.wav_file, options.record_file};
+RunOutputPaths output_paths(const RunOptions& options, bool real_machine) {
+  const std::filesystem::path history = history_path(options, real_machine);
+  return {options.screen_file,
+          options.events_file,
+          options.wav_file,
+          options.record_file,
+          history.empty() ? std::nullopt : std::optional(history.string()),
+          !options.history_file.has_value()};
 }
 
 OutputProblems::OutputProblems(std::vector<std::string> lines)
@@ -43,9 +50,11 @@ RunOutputs::RunOutputs(const RunOutputPaths& paths) {
   open_sound_files(sounds);
 }
 
-// Two outputs in one file would mix into one broken file.
+// Two outputs in one file would mix into one broken file; an output over the history would
+// write over all the learner's work.
 void RunOutputs::refuse_shared_files(const RunOutputPaths& paths) {
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
+      {paths.default_history ? "the history" : "--history", &paths.history},
       {"--screen", &paths.screen},
       {"--events", &paths.events},
       {"--wav", &paths.wav},

@@ -21,10 +21,13 @@ struct RunOutputPaths {
   std::optional<std::string> events;  // --events
   std::optional<std::string> wav;     // --wav
   std::optional<std::string> record;  // --record, in the format of its extension
+  // Where the history goes, which no output may write over: --history, or the default place.
+  std::optional<std::string> history;
+  bool default_history = false;
 };
 
-// The outputs the options ask for.
-RunOutputPaths output_paths(const RunOptions& options);
+// The outputs the options ask for, and the history of a run on the real machine or not.
+RunOutputPaths output_paths(const RunOptions& options, bool real_machine);
 
 // What keeps a run's outputs from being written: one line each, naming the file (or the options
 // that share one) and why. what() is the lines one after another.
@@ -41,9 +44,9 @@ class OutputProblems : public std::runtime_error {
 // once) and completed after it. A failure of one never keeps the others from being written.
 class RunOutputs {
  public:
-  // Throws OutputProblems with everything that keeps the run from starting: two outputs that
-  // lead to one file, or every output that cannot be opened. Then no file the run would have
-  // made is left behind.
+  // Throws OutputProblems with everything that keeps the run from starting: two outputs (or an
+  // output and the history) that lead to one file, found before anything is opened, or every
+  // output that cannot be opened. Then no file the run would have made is left behind.
   explicit RunOutputs(const RunOutputPaths& paths);
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;

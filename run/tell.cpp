@@ -1,5 +1,8 @@
 #include "run/tell.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace run {
@@ -11,6 +14,18 @@ void tell(const std::string& program, std::string_view line) {
 int refuse_command_line(const std::string& program, std::string_view line) {
   tell(program, line);
   std::cerr << "Try '" << program << " --help'.\n";
+  return 2;
+}
+
+int print(const std::string& program, const std::string& text) {
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const int saved = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (written && closed) return 0;
+  tell(program, std::string("cannot write standard output: ") +
+                    std::strerror(!written && saved != 0 ? saved : errno));
   return 2;
 }
 

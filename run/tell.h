@@ -13,6 +13,10 @@ void tell(const std::string& program, std::string_view line);
 // `Try 'copydrill --help'.`), so that the reason stays on screen. The exit status (2).
 int refuse_command_line(const std::string& program, std::string_view line);
 
+// Text for standard output (--help, --version, --report), every byte and the close checked: 0,
+// or 2 once it has told why it could not.
+int print(const std::string& program, const std::string& text);
+
 // Tells every failure of a run's outputs; the exit status of such a run (2).
 int cannot_write(const std::string& program, const std::vector<std::string>& failures);
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -295,6 +296,50 @@ TEST_P(HeadlessRun, AFailedOutputIsReportedAndTheOthersAreStillWritten) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     ++files;
   EXPECT_EQ(files, 3u);
+}
+
+// A sound file that outgrows a limit on the size of a file, or fills a small filesystem (a
+// tmpfs of its own, where the test may mount one), is told in every format: the encoders'
+// writes are checked as the WAV's are.
+TEST_P(HeadlessRun, ASoundFileCutShortIsToldInEveryFormat) {
+  if (run("command -v prlimit").exit_code != 0) GTEST_SKIP() << "prlimit (util-linux) is missing";
+  const std::string program = GetParam();
+  const std::string name = program.substr(program.rfind('/') + 1);
+  // Tones for a while: every format outgrows 16 KiB.
+  const std::string keys =
+      name == "copydrill"
+          ? "x20{Enter}4{Enter}{wait 1s}'{wait 1s}2{wait 1s}'{wait 1s}f{wait 1s}'{wait 1s}"
+            "2{wait 1s}'{wait 1s}f{wait 1s}"
+          : "13{Enter}18{Enter}700{Enter}{Enter}{F3}{F10}{wait 30s}{Alt-X}";
+  const auto full = dir_ / "full";
+  std::filesystem::create_directory(full);
+  const std::string mount_full = "mount -t tmpfs -o size=16k tmpfs " + full.string();
+  const bool can_mount =
+      run("unshare --mount --propagation private sh -c '" + mount_full + "'").exit_code == 0;
+  struct Case {
+    std::string before;  // what the run goes under
+    std::filesystem::path directory;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"trap '' XFSZ; prlimit --fsize=16384 ", dir_.path(), "File too large"},
+      {"unshare --mount --propagation private sh -c '" + mount_full + " && exec \"$0\" \"$@\"' ",
+       full, "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    if (c.directory == full && !can_mount) {
+      std::cout << "no tmpfs of its own here (it needs root): only the limit is tried\n";
+      continue;
+    }
+    for (const char* extension : {".wav", ".flac", ".ogg", ".opus", ".mp3"}) {
+      const std::string sound = (c.directory / (std::string("sound") + extension)).string();
+      const Result result = run(c.before + program + " --keys " + test_support::shell_quoted(keys) +
+                                " --record " + sound);
+      EXPECT_EQ(result.exit_code, 2) << c.before << extension << "\n" << result.output;
+      EXPECT_EQ(result.output, name + ": cannot write " + sound + ": " + c.reason + "\n")
+          << c.before << extension;
+    }
+  }
 }
 
 TEST_P(HeadlessRun, HelpAndVersionFailWhenTheirTextCannotBeWritten) {

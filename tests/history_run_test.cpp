@@ -241,6 +241,50 @@ TEST_F(HistoryRun, FilesThatCannotBeRecordedInLeaveTheRunAsItWas) {
   std::filesystem::permissions(locked, std::filesystem::perms::all);
 }
 
+// An output that leads to the history's file, by its name, another, a symbolic link or a hard
+// link, is refused before anything is opened: the history stays as it was, nothing is left
+// beside it, and the run does not start.
+TEST_F(HistoryRun, AnOutputOverTheHistoryIsRefusedBeforeTheRun) {
+  ASSERT_EQ(run_command(env() + COPYDRILL_BINARY + " --keys " + shell_quoted(kCopydrillRound) +
+                        " --history " + history_.string())
+                .exit_code,
+            0);
+  const std::string before = read_file(history_);
+  const auto link = dir_ / "link.wav";
+  std::filesystem::create_symlink(history_, link);
+  const auto hard = dir_ / "hard.flac";
+  std::filesystem::create_hard_link(history_, hard);
+  const std::string h = history_.string();
+  struct Case {
+    std::string options;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--history " + h + " --wav " + h, "--history and --wav both write to " + h},
+      {"--history " + h + " --wav " + link.string(),
+       "--history and --wav both write to " + link.string()},
+      {"--history " + h + " --record " + hard.string(),
+       "--history and --record both write to " + hard.string()},
+      {"--history " + link.string() + " --wav " + h, "--history and --wav both write to " + h},
+      {"--history " + h + " --screen " + (dir_ / "./history.sqlite3").string(),
+       "--history and --screen both write to " + (dir_ / "./history.sqlite3").string()},
+      {"--history " + h + " --events " + h, "--history and --events both write to " + h},
+  };
+  for (const std::string program : {"copydrill", "grouptrainer"}) {
+    const std::string binary = program == "copydrill" ? COPYDRILL_BINARY : GROUPTRAINER_BINARY;
+    for (const Case& c : cases) {
+      const auto result = run_command(env() + binary + " --keys '{wait 1s}' " + c.options);
+      EXPECT_EQ(result.exit_code, 2) << c.options << "\n" << result.output;
+      EXPECT_EQ(result.output, program + ": " + c.says + ": give each its own file\n") << c.options;
+      EXPECT_EQ(read_file(history_), before) << c.options;
+      std::size_t files = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        ++files;
+      EXPECT_EQ(files, 3u) << c.options;  // the history and its two links
+    }
+  }
+}
+
 // Two programs recording into one file at once, while a third holds its write lock for a
 // while: both wait their turn and record everything.
 TEST_F(HistoryRun, TwoProgramsRecordingAtOnce) {
@@ -302,6 +346,34 @@ TEST_F(HistoryRun, TheReportPrintsToAPipeAndExits) {
                              (dir_ / "data/morse-trainers/history.sqlite3").string() +
                              ": your rounds will be kept there from the next one on.\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
+}
+
+// The report, in every format, and the line for nothing recorded yet, to a full device or a
+// closed standard output: told as --help's text is, with exit status 2.
+TEST_F(HistoryRun, AReportThatCannotBeWrittenIsTold) {
+  history::testing::database_at_version(history_, history::latest_schema_version())
+      .execute(history::testing::testdata("report_fixture.sql"));
+  const auto missing = dir_ / "none.sqlite3";
+  struct Case {
+    std::string redirection;
+    std::string says;
+  };
+  for (const Case& c : {Case{">/dev/full", "cannot write standard output: No space left on device"},
+                        Case{">&-", "cannot write standard output: Bad file descriptor"}}) {
+    for (const std::string program : {"copydrill", "grouptrainer"}) {
+      const std::string binary = program == "copydrill" ? COPYDRILL_BINARY : GROUPTRAINER_BINARY;
+      for (const auto& path : {history_, missing}) {
+        for (const char* format : {"text", "csv", "json"}) {
+          const std::string command = "{ " + env() + binary + " --report --report-format " +
+                                      format + " --history " + path.string() + " " + c.redirection +
+                                      "; }";
+          const auto result = run_command(command);
+          EXPECT_EQ(result.exit_code, 2) << command;
+          EXPECT_EQ(result.output, program + ": " + c.says + "\n") << command;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(HistoryRun, CommandLinesTheHistoryRefuses) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "history/schema.h"
 #include "history/sqlite.h"
 #include "tests/support/process.h"
 #include "tests/support/tmux_terminal.h"
@@ -105,6 +106,33 @@ TEST(HistoryTerminal, AFileItCannotRecordInIsOneLineOnTheRestoredTerminal) {
   EXPECT_TRUE(tmux.wait_for([&] { return unwrapped().find(line) != std::string::npos; }))
       << tmux.screen();
   EXPECT_EQ(test_support::read_file(notes), "my notes, not a database\n");
+}
+
+// On a terminal the history goes to its default place: a sound file there is refused as one
+// over a history named by --history is, before the terminal is taken, and the history (made
+// first by a headless run) stays as it was.
+TEST(HistoryTerminal, ASoundFileOverTheDefaultHistoryIsRefused) {
+  if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string copydrill = COPYDRILL_BINARY;
+  TmuxTerminal tmux("history_default", 80, 25,
+                    "sh -c \"h=\\$XDG_DATA_HOME/morse-trainers/history.sqlite3; mkdir -p "
+                    "\\${h%/*} && " +
+                        copydrill + " --keys x --history \\$h && exec " + copydrill +
+                        " --wav \\$h\"");
+  const auto history = tmux.data_home() / "morse-trainers" / "history.sqlite3";
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 2);
+  const std::string line = "copydrill: the history and --wav both write to " + history.string() +
+                           ": give each its own file";
+  const auto unwrapped = [&] {
+    std::string text = tmux.screen();
+    std::erase(text, '\n');
+    return text;
+  };
+  EXPECT_TRUE(tmux.wait_for([&] { return unwrapped().find(line) != std::string::npos; }))
+      << tmux.screen();
+  history::sql::Connection connection(history.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(history::schema_version(connection), history::latest_schema_version());
 }
 
 }  // namespace

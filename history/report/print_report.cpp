@@ -39,8 +39,7 @@ int print_report(const std::string& program, const std::filesystem::path& path,
   std::optional<sql::Connection> connection;
   if (std::filesystem::exists(path, missing)) {
     try {
-      connection.emplace(path.string(), SQLITE_OPEN_READONLY);
-      sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMs);
+      connection.emplace(open_for_reading(path));
       const int version = schema_version(*connection);
       if (version > latest_schema_version()) {
         err << program << ": history " << path.string() << " is from a newer version (schema "

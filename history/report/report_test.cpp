@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "history/report/report_output.h"
@@ -192,6 +195,76 @@ TEST_F(Report, FilesItCannotReadGiveOneLineAndStatusOne) {
     EXPECT_EQ(printed.out, "");
     EXPECT_NE(printed.err.find(says), std::string::npos) << printed.err;
     EXPECT_EQ(std::count(printed.err.begin(), printed.err.end(), '\n'), 1) << printed.err;
+  }
+}
+
+// The names in a directory.
+std::set<std::string> names_in(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A history as the programs leave it (WAL mode), read by a user who may or may not write it or
+// its directory (as root, by nobody), with what a recorder leaves beside it: the report reads it
+// and nothing beside it is made or changed.
+TEST_F(Report, AHistoryIsReadWithoutWritingAnythingBesideIt) {
+  enum class Beside { nothing, recorder_open, wal_left };
+  struct Case {
+    const char* name;
+    bool writable;  // the file and its directory, by the reader
+    Beside beside;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"a history of one's own", true, Beside::nothing, false},
+      {"another's history", false, Beside::nothing, false},
+      {"another's history being recorded in", false, Beside::recorder_open, false},
+      {"another's history with a WAL left and no shared memory", false, Beside::wal_left, false},
+      {"a damaged history of one's own", true, Beside::nothing, true},
+  };
+  const std::string golden = testing::testdata("copydrill_report.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto directory = scratch_ / c.name;
+    std::filesystem::create_directory(directory);
+    const auto path = directory / "history.sqlite3";
+    testing::database_at_version(path, latest_schema_version())
+        .execute(testing::testdata("report_fixture.sql") + "; PRAGMA journal_mode = WAL");
+    if (c.damaged) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(4096);
+      file << std::string(200, 'Z');
+    }
+    std::optional<sql::Connection> recorder;
+    if (c.beside == Beside::recorder_open) {
+      recorder.emplace(path.string(), SQLITE_OPEN_READWRITE);
+      recorder->integer_of("SELECT count(*) FROM rounds");
+    }
+    if (c.beside == Beside::wal_left) std::ofstream(path.string() + "-wal");
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, c.writable ? perms::owner_read | perms::owner_write |
+                                                        perms::others_read | perms::others_write
+                                                  : perms::owner_read | perms::others_read);
+    std::filesystem::permissions(directory, c.writable
+                                                ? perms::all
+                                                : perms::owner_read | perms::owner_exec |
+                                                      perms::others_read | perms::others_exec);
+    const std::set<std::string> before = names_in(directory);
+    const std::string bytes = test_support::read_file(path);
+    const int outcome = testing::run_unprivileged([&] {
+      const Printed printed = print("copydrill", {}, path);
+      if (printed.status != (c.damaged ? 1 : 0)) {
+        std::cerr << printed.err;
+        return 1;
+      }
+      return printed.status == 0 && printed.out != golden ? 2 : 0;
+    });
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(names_in(directory), before);
+    EXPECT_EQ(test_support::read_file(path), bytes);
+    std::filesystem::permissions(directory, perms::all);
   }
 }
 

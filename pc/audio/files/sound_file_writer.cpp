@@ -116,20 +116,68 @@ SoundFileWriter::~SoundFileWriter() {
   }
 }
 
+std::int64_t SoundFileWriter::io_length(void* descriptor) {
+  struct stat status {};
+  if (::fstat(static_cast<Descriptor*>(descriptor)->number, &status) != 0) return -1;
+  return status.st_size;
+}
+
+std::int64_t SoundFileWriter::io_seek(std::int64_t offset, int whence, void* descriptor) {
+  return ::lseek(static_cast<Descriptor*>(descriptor)->number, offset, whence);
+}
+
+std::int64_t SoundFileWriter::io_read(void* bytes, std::int64_t count, void* descriptor) {
+  const int number = static_cast<Descriptor*>(descriptor)->number;
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t got =
+        ::read(number, static_cast<char*>(bytes) + done, static_cast<std::size_t>(count - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// A write short of `count` bytes is a failure the library may not tell (the MP3 encoder does
+// not, nor does any encoder in its last flush): it is kept here.
+std::int64_t SoundFileWriter::io_write(const void* bytes, std::int64_t count, void* descriptor) {
+  Descriptor& file = *static_cast<Descriptor*>(descriptor);
+  std::int64_t done = 0;
+  while (file.write_error == 0 && done < count) {
+    const ssize_t written = ::write(file.number, static_cast<const char*>(bytes) + done,
+                                    static_cast<std::size_t>(count - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      file.write_error = written < 0 ? errno : EIO;
+      break;
+    }
+    done += written;
+  }
+  return done;
+}
+
+std::int64_t SoundFileWriter::io_tell(void* descriptor) {
+  return ::lseek(static_cast<Descriptor*>(descriptor)->number, 0, SEEK_CUR);
+}
+
 bool SoundFileWriter::open_library_file(int descriptor, int library_format) {
   SF_INFO info{};
   info.samplerate = kSampleRate;
   info.channels = 1;
   info.format = library_format;
+  SF_VIRTUAL_IO io{&io_length, &io_seek, &io_read, &io_write, &io_tell};
+  descriptor_ = {descriptor, 0};
   errno = 0;
-  file_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  file_ = sf_open_virtual(&io, SFM_WRITE, &info, &descriptor_);
   if (file_ == nullptr) {
-    const int saved = errno;
+    fail_with(nullptr, errno);
     ::close(descriptor);
-    fail(reason(nullptr, saved));
+    descriptor_ = {};
     return false;
   }
-  descriptor_ = descriptor;
+  // A header the library wrote as it opened, on a device that took none of it (/dev/full).
+  if (descriptor_.write_error != 0) return close_library_file();
   if (library_format == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)) {
     // Constant bit rate: every player finds the length of a file cut short from its size.
     int mode = SF_BITRATE_MODE_CONSTANT;
@@ -140,6 +188,32 @@ bool SoundFileWriter::open_library_file(int descriptor, int library_format) {
 
 void SoundFileWriter::fail(const std::string& why) {
   if (error_.empty()) error_ = why;
+}
+
+// The reason of the first write that failed, else the system's reason the failing call left,
+// else the library's.
+void SoundFileWriter::fail_with(SNDFILE* file, int saved_errno) {
+  fail(descriptor_.write_error != 0 ? std::strerror(descriptor_.write_error)
+                                    : reason(file, saved_errno));
+}
+
+// Closes the library's file, then the descriptor; false when that or anything before failed.
+bool SoundFileWriter::close_library_file() {
+  errno = 0;
+  const int closed = sf_close(file_);
+  const int saved = errno;
+  file_ = nullptr;
+  const bool descriptor_closed = ::close(descriptor_.number) == 0;
+  const int close_errno = errno;
+  if (descriptor_.write_error != 0) {
+    fail(std::strerror(descriptor_.write_error));
+  } else if (closed != SF_ERR_NO_ERROR) {
+    fail(saved != 0 ? std::strerror(saved) : sf_error_number(closed));
+  } else if (!descriptor_closed) {
+    fail(std::strerror(close_errno));
+  }
+  descriptor_ = {};
+  return ok();
 }
 
 void SoundFileWriter::write(std::span<const std::int16_t> samples) {
@@ -158,7 +232,7 @@ void SoundFileWriter::write(std::span<const std::int16_t> samples) {
 std::size_t SoundFileWriter::aligned_write_size(std::size_t at_least) const {
   // The RIFF formats' samples go straight to the file, after the header.
   if (file_ == nullptr || !ok() || format_ != SoundFileFormat::wav) return at_least;
-  const off_t end = ::lseek(descriptor_, 0, SEEK_CUR);
+  const off_t end = ::lseek(descriptor_.number, 0, SEEK_CUR);
   if (end < 0) return at_least;
   constexpr std::uint64_t kBoundary = 64 * 1024;
   const std::uint64_t after = static_cast<std::uint64_t>(end) + 2 * at_least;
@@ -170,7 +244,7 @@ void SoundFileWriter::write_part(std::span<const std::int16_t> samples) {
   errno = 0;
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
   const sf_count_t written = sf_write_short(file_, samples.data(), count);
-  if (written != count) fail(reason(file_, errno));
+  if (written != count || descriptor_.write_error != 0) fail_with(file_, errno);
   samples_ += static_cast<std::uint64_t>(std::max<sf_count_t>(written, 0));
 }
 
@@ -180,19 +254,13 @@ void SoundFileWriter::update_header() {
   if (format_ != SoundFileFormat::wav) return;
   errno = 0;
   sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-  if (sf_error(file_) != SF_ERR_NO_ERROR) fail(reason(file_, errno));
+  if (sf_error(file_) != SF_ERR_NO_ERROR || descriptor_.write_error != 0) fail_with(file_, errno);
 }
 
 // The WAV written so far is complete and plays; copy it into an RF64 file beside it, which then
 // takes its name and goes on.
 void SoundFileWriter::go_on_as_rf64() {
-  errno = 0;
-  if (const int closed = sf_close(file_); closed != SF_ERR_NO_ERROR) {
-    file_ = nullptr;
-    fail(errno != 0 ? std::strerror(errno) : sf_error_number(closed));
-    return;
-  }
-  file_ = nullptr;
+  if (!close_library_file()) return;
   struct stat status {};
   if (::stat(path_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     fail("longer than a WAV file holds, and not a plain file that can go on as RF64");
@@ -206,8 +274,7 @@ void SoundFileWriter::go_on_as_rf64() {
   }
   ::fchmod(descriptor, status.st_mode & 07777);
   const auto abandon = [&] {
-    if (file_ != nullptr) sf_close(file_);
-    file_ = nullptr;
+    if (file_ != nullptr) close_library_file();
     ::unlink(temporary.c_str());
   };
   if (!open_library_file(descriptor, kRf64)) {
@@ -244,14 +311,7 @@ void SoundFileWriter::go_on_as_rf64() {
 void SoundFileWriter::finish() {
   if (finished_) return;
   finished_ = true;
-  if (file_ != nullptr) {
-    errno = 0;
-    const int closed = sf_close(file_);
-    file_ = nullptr;
-    if (closed != SF_ERR_NO_ERROR) {
-      fail(errno != 0 ? std::strerror(errno) : sf_error_number(closed));
-    }
-  }
+  if (file_ != nullptr) close_library_file();
   if (!ok()) throw SoundFileProblem(error_);
 }
 

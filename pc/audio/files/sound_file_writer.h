@@ -59,18 +59,32 @@ class SoundFileWriter {
   const std::string& path() const { return path_; }
 
  private:
+  // The file the library writes: every byte of it goes through here, the encoders' last flush
+  // too, so the first write that fails is kept whether the library tells it or not.
+  struct Descriptor {
+    int number = -1;
+    int write_error = 0;  // errno of the first write that failed; none is tried after it
+  };
+  static std::int64_t io_length(void* descriptor);
+  static std::int64_t io_seek(std::int64_t offset, int whence, void* descriptor);
+  static std::int64_t io_read(void* bytes, std::int64_t count, void* descriptor);
+  static std::int64_t io_write(const void* bytes, std::int64_t count, void* descriptor);
+  static std::int64_t io_tell(void* descriptor);
+
   bool open_library_file(int descriptor, int format);
+  bool close_library_file();
   void write_part(std::span<const std::int16_t> samples);
   void go_on_as_rf64();
   void update_header();
   void fail(const std::string& why);
+  void fail_with(sf_private_tag* file, int saved_errno);
   bool ok() const { return error_.empty(); }  // no failure yet
 
   std::string path_;
   SoundFileFormat format_;
   std::uint64_t wav_max_samples_;
   sf_private_tag* file_ = nullptr;
-  int descriptor_ = -1;  // the library's while file_ is open
+  Descriptor descriptor_;  // open while file_ is
   bool rf64_ = false;
   std::uint64_t samples_ = 0;
   std::uint64_t samples_at_header_ = 0;

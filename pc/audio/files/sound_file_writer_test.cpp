@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -311,6 +315,83 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
   EXPECT_NO_THROW(check_sound_file_path(fresh));
   EXPECT_EQ(read_file(fresh).size(), 3u);
   std::filesystem::remove(fresh);
+}
+
+// Every format meets a full device (/dev/full) with the system's reason: as it opens, as it
+// writes, or as it finishes; never a file cut short and told as whole.
+TEST(SoundFileWriter, EveryFormatTellsAFullDevice) {
+  const auto samples = tone(3 * kSampleRate);
+  for (const char* extension : {".wav", ".flac", ".ogg", ".opus", ".mp3"}) {
+    SCOPED_TRACE(extension);
+    const auto format = sound_file_format_for(extension);
+    ASSERT_TRUE(format);
+    try {
+      SoundFileWriter file("/dev/full", *format);
+      for (std::size_t at = 0; at < samples.size(); at += 4800)
+        file.write(std::span(samples).subspan(at, 4800));
+      file.finish();
+      ADD_FAILURE() << "finished";
+    } catch (const SoundFileProblem& problem) {
+      if (std::string(problem.what()).find("cannot write that format") != std::string::npos)
+        continue;  // an encoder this build of the library lacks
+      EXPECT_STREQ(problem.what(), "No space left on device");
+    }
+  }
+}
+
+// A limit on the size of a file at exactly what the writes filled: only the end of the file is
+// past it. A WAV's end is its header, rewritten in place, so the file is whole; the encoders'
+// last flush is past the limit, and is told.
+TEST(SoundFileWriter, TheEncodersLastFlushIsCheckedToo) {
+  struct Case {
+    const char* extension;
+    bool whole;
+  };
+  const auto samples = tone(3 * kSampleRate);
+  for (const Case& c : {Case{".wav", true}, Case{".flac", false}, Case{".ogg", false},
+                        Case{".opus", false}, Case{".mp3", false}}) {
+    SCOPED_TRACE(c.extension);
+    const std::string path = temp_path("flush", c.extension);
+    const auto format = *sound_file_format_for(path);
+    const auto write_all = [&](SoundFileWriter& file) {
+      for (std::size_t at = 0; at < samples.size(); at += 4800)
+        file.write(std::span(samples).subspan(at, 4800));
+    };
+    std::uintmax_t written = 0;
+    try {
+      SoundFileWriter file(path, format);
+      write_all(file);
+      written = std::filesystem::file_size(path);
+      file.finish();
+    } catch (const SoundFileProblem&) {
+      std::filesystem::remove(path);
+      continue;  // an encoder this build of the library lacks
+    }
+    ASSERT_EQ(written < std::filesystem::file_size(path), !c.whole);  // what the end adds
+    // In a child: the limit is the process's, and a write past it must fail, not kill.
+    const pid_t child = fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(written), static_cast<rlim_t>(written)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+      try {
+        SoundFileWriter file(path, format);
+        write_all(file);
+        file.finish();
+        _exit(0);
+      } catch (const SoundFileProblem& problem) {
+        _exit(std::string(problem.what()) == "File too large" ? 1 : 2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.whole ? 0 : 1);
+    if (c.whole) {
+      EXPECT_EQ(read_back(path).samples, samples);
+    }
+    std::filesystem::remove(path);
+  }
 }
 
 // /dev/null opens and seeks, but cannot go on as RF64 past what a WAV holds: the writes go on
