@@ -110,7 +110,7 @@ std::optional<Nanoseconds> KeyDecoder::deadline() const {
 void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
-  string_length_ = 0;
+  string_begun_ = false;
   mouse_needed_ = 0;
 }
 
@@ -128,7 +128,7 @@ void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
   } else if (state_ == State::sequence && pending_ == "\x1bO") {
     emit_alt('O', out);  // Alt-O, not the start of an SS3 key
   } else if (state_ == State::control_string || state_ == State::control_string_escape) {
-    const bool then_esc = state_ == State::control_string_escape && string_length_ == 0;
+    const bool then_esc = state_ == State::control_string_escape && !string_begun_;
     end_control_string(out);
     if (then_esc) emit_key(Keystroke{27, scan::kEscape}, out);
     return;
@@ -192,7 +192,7 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
 
 void KeyDecoder::end_control_string(std::vector<TerminalInput>& out) {
   // Nothing after the introducer: the keys Alt-P, Alt-X ... typed, no string at all.
-  const bool empty = string_length_ == 0;
+  const bool empty = !string_begun_;
   const auto introducer = static_cast<std::uint8_t>(pending_[1]);
   reset();
   if (empty) emit_alt(introducer, out);
@@ -208,8 +208,8 @@ void KeyDecoder::take_control_string(std::uint8_t b, std::vector<TerminalInput>&
     // must act).
     end_control_string(out);
     take_ground(b, out);
-  } else if (++string_length_ == kMaxString) {
-    reset();
+  } else {
+    string_begun_ = true;
   }
 }
 

@@ -62,19 +62,16 @@ struct KeyDecoderOptions {
 //
 // Terminals also send strings that are no keys: answers to queries and reports such as OSC
 // (Esc ]), DCS (Esc P), APC (Esc _), PM (Esc ^) and SOS (Esc X), each ended by ST (Esc \) or
-// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole. A string
-// whose terminator was lost ends when nothing arrives for kEscapeTimeout, after kMaxString
-// bytes, or at a control byte that cannot be in it (which is read afresh, so Ctrl-Break and
-// the emergency exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
+// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole, however
+// long. A string whose terminator was lost ends when nothing arrives for kEscapeTimeout, or at
+// a control byte that cannot be in it (which is read afresh, so Ctrl-Break and the emergency
+// exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
   // Longer sequences than this are neither key nor answer: they are read to their end and
   // dropped. Keys are short, but device-attribute answers run to 40 bytes and more.
   static constexpr std::size_t kMaxSequence = 256;
-  // A control string is dropped byte by byte; past this many bytes its terminator counts as
-  // lost and what follows is read as keys again.
-  static constexpr std::size_t kMaxString = 4096;
 
   // Ctrl-\ raises Ctrl-Break; Ctrl-] is the emergency exit. Both are sent by every terminal
   // and mean nothing to either program.
@@ -124,9 +121,9 @@ class KeyDecoder {
 
   KeyDecoderOptions options_;
   State state_ = State::ground;
-  std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
-  std::size_t string_length_ = 0;  // bytes of the control string so far
-  std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
+  std::string pending_;           // bytes of the sequence in progress (starting with Esc, or UTF-8)
+  bool string_begun_ = false;     // the control string has a byte after its introducer
+  std::size_t mouse_needed_ = 0;  // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
 };
 

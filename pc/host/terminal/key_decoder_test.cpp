@@ -160,10 +160,19 @@ const Case kCases[] = {
     {"ctrl-c ends a string early", "\x1b_ab\x03", keys({{3, 0x2E}})},
     {"esc without backslash ends a string early", "\x1b]0;T\x1b[A", keys({ext(0x48)})},
     {"esc at the end of a string at the timeout", "\x1b]0;T\x1b", {}},
-    {"string at its length cap", "\x1b]" + std::string(KeyDecoder::kMaxString - 1, '1') + "x\x07",
-     keys({{7, 0x22}})},
-    {"past the cap is typed again", "\x1b]" + std::string(KeyDecoder::kMaxString, '1') + "x",
+    {"a string of 5000 bytes is dropped to its bel",
+     "\x1b]" + std::string(5000, '1') +
+         "\x07"
+         "x",
      keys({{'x', 0x2D}})},
+    {"a string of 5000 bytes is dropped to its st", "\x1bP" + std::string(5000, '1') + "\x1b\\x",
+     keys({{'x', 0x2D}})},
+    {"a long string's lost end at the timeout", "\x1b]" + std::string(5000, '1') + "x", {}},
+    {"a long string cut by ctrl-break",
+     "\x1b_" + std::string(5000, '1') +
+         "\x1c"
+         "x",
+     {TerminalInput{Kind::ctrl_break, {}, {}}, key_input({'x', 0x2D})}},
     {"alt-shift-p alone",
      "\x1b"
      "P",
