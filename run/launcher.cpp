@@ -40,7 +40,7 @@ int launch(const std::string& program_name, int argc, char** argv, const Program
     options = parse_run_options(std::vector<std::string>(argv + 1, argv + argc), program_options);
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
-    pc::page::PageBridge::failed(program_name + ": " + refused.what());
+    pc::page::PageBridge::refused(2, program_name + ": " + refused.what());
 #else
     tell(program_name, refused.what());
     std::cerr << run_options_usage(program_name, program_options);
