@@ -107,6 +107,8 @@ const REFUSED = [
                               '{wait 500ms} or {wait 2s})'],
   ['test&clock=25:00:00.00', "--clock takes HH:MM:SS.hh, not '25:00:00.00'"],
   ['test&clock=-1', "--clock takes HH:MM:SS.hh, not '-1'"],
+  // A NUL cannot be in an argument: the value is refused as it stands, not read as 50.
+  ['test&volume=50%00', "--volume takes 0 to 100, not '50\uFFFD'"],
 ];
 for (const program of ['copydrill', 'grouptrainer']) {
   test(`${program}: refused addresses finish with status 2`, async () => {

@@ -146,7 +146,10 @@
       });
       overlay.hidden = true;
       canvas.focus();
-      Module.callMain(args.concat(this.test ? this.test.args() : []));
+      // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as 50):
+      // a NUL goes as U+FFFD, which no option takes, so that the value is refused as it is.
+      const all = args.concat(this.test ? this.test.args() : []);
+      Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
     },
   };
   window.pcPage = page;
