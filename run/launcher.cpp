@@ -17,7 +17,7 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
     options = parse_run_options(std::vector<std::string>(argv + 1, argv + argc), program_options);
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
-    pc::page::PageBridge::failed(program_name + ": " + refused.what());
+    pc::page::PageBridge::refused(2, program_name + ": " + refused.what());
     return 2;
 #else
     return refuse_command_line(program_name, refused.what());

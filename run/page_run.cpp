@@ -74,7 +74,7 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
   try {
     script = pc::parse_key_script(*options.keys);
   } catch (const pc::KeyScriptError& error) {
-    PageBridge::failed(name + ": keys: " + error.what());
+    PageBridge::refused(2, name + ": keys: " + error.what());
     return 2;
   }
   pc::MachineConfig config;

@@ -6,6 +6,7 @@
 
 #include "pc/audio/sound_file_format.h"
 #include "pc/sim/duration.h"
+#include "pc/sim/key_script.h"
 
 namespace run {
 namespace {
@@ -97,7 +98,8 @@ const std::vector<Option>& option_table() {
        [](Parsed& p, const std::string& v) { p.options.keys = v; }},
       {"--keys-file", "FILE", "", Place::headless_or,
        "the same with the script in FILE (- for standard input);\n"
-       "line breaks in it type nothing",
+       "line breaks in it type nothing; at most " +
+           std::to_string(pc::kMaxScriptKeys) + " keys",
        [](Parsed& p, const std::string& v) { p.options.keys_file = v; }},
       {"--clock", "T", "HH:MM:SS.hh", Place::headless,
        "time of day at start of the headless run\n(default 00:00:00.00)",

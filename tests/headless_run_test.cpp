@@ -403,6 +403,40 @@ TEST_P(HeadlessRun, AKeyScriptFromAFileOrStandardInput) {
       << result.output;
 }
 
+// A key file is read as it is parsed and no further than its first mistake: each writer sends
+// far more than a pipe holds, and is cut off when the run stops reading (its status is then
+// not 0). The run says why in one line.
+TEST_P(HeadlessRun, AKeyFileIsReadNoFurtherThanItsFirstMistake) {
+  const std::string program = GetParam();
+  const std::string name = std::filesystem::path(program).filename().string();
+  struct Case {
+    std::string writer;
+    int exit_code;
+    std::string message;  // the whole of what the run says
+  };
+  const std::string at_zero = "--keys-file -: at position 0 (line 1, column 1): ";
+  const Case cases[] = {
+      {"head -c 20000000 /dev/zero", 2,
+       at_zero + "only printable ASCII characters type themselves; name other keys in braces"},
+      {"{ printf '{'; head -c 20000000 /dev/zero | tr '\\0' a; }", 2,
+       at_zero + "unknown key '{" + std::string(32, 'a') + "...'"},
+      {"yes x | head -n 2000000", 2,
+       "--keys-file -: at position 2000000 (line 1000001, column 1): more than 1000000 keys "
+       "(the most one script may type)"},
+  };
+  const auto status = dir_ / "writer_status";
+  for (const Case& c : cases) {
+    const Result result = run("{ { " + c.writer + "; echo $? >" + status.string() + "; } | " +
+                              program + " --keys-file -; }");
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.writer << "\n" << result.output;
+    EXPECT_EQ(result.output, name + ": " + c.message + "\n") << c.writer;
+    EXPECT_NE(read_file(status), "0\n") << c.writer << ": read to its end";
+  }
+  // Up to the most keys a script may type, read to the end and run.
+  const Result result = run("yes x | head -n 1000000 | " + program + " --keys-file -");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+}
+
 TEST_P(HeadlessRun, TheTimeLimitIsKeptAndCanBeChanged) {
   const std::string program = GetParam();
   struct Case {

@@ -68,4 +68,9 @@ void PageBridge::failed(const std::string& message) {
   web_failed(message.c_str());
 }
 
+void PageBridge::refused(int status, const std::string& message) {
+  web_failed(message.c_str());
+  web_finished(status, "null");
+}
+
 }  // namespace pc::page

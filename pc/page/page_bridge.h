@@ -40,6 +40,9 @@ class PageBridge : public PageClock {
   static void samples(std::int64_t first, std::span<const std::int16_t> samples);
   static void finished(int status, const std::string& screen_json);
   static void failed(const std::string& message);
+  // A run that never began (its arguments refused): the page is told why, and that it ended
+  // with `status` and no screen.
+  static void refused(int status, const std::string& message);
 
  private:
   PageSession* session_ = nullptr;

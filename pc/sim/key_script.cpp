@@ -69,62 +69,134 @@ std::optional<Keystroke> key_by_name(const std::string& name) {
   return std::nullopt;
 }
 
-[[noreturn]] void refuse_at(std::size_t position, std::string_view what) {
-  throw KeyScriptError(position,
-                       "at position " + std::to_string(position) + ": " + std::string(what));
+// Longer than any name or wait may be written ({wait 123456789.123456ms} has 23): a name
+// that passes it is refused there, without looking further for its '}'.
+constexpr std::size_t kLongestName = 32;
+
+constexpr std::string_view kNotPrintable =
+    "only printable ASCII characters type themselves; name other keys in braces";
+
+bool printable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte <= 0x7E;
 }
 
 }  // namespace
 
+KeyScriptReader::KeyScriptReader(const KeyScriptOptions& options, KeyScriptSink sink)
+    : options_(options), sink_(std::move(sink)) {}
+
+void KeyScriptReader::refuse(const Place& at, std::string_view what) {
+  throw KeyScriptError(at.position, at.line, at.column,
+                       "at position " + std::to_string(at.position) + ": " + std::string(what));
+}
+
+void KeyScriptReader::add(const Place& at,
+                          const std::variant<Keystroke, KeyScript::CtrlBreak>& input) {
+  if (++keys_ > kMaxScriptKeys) {
+    refuse(at,
+           "more than " + std::to_string(kMaxScriptKeys) + " keys (the most one script may type)");
+  }
+  sink_({time_, input});
+}
+
+void KeyScriptReader::feed(std::string_view piece) {
+  for (const char c : piece) {
+    take(c);
+    ++here_.position;
+    if (c == '\n') {
+      ++here_.line;
+      here_.column = 1;
+    } else {
+      ++here_.column;
+    }
+  }
+}
+
+void KeyScriptReader::take(char c) {
+  switch (state_) {
+    case State::carriage_return:
+      if (c != '\n') refuse(pending_, kNotPrintable);
+      state_ = State::ground;
+      return;
+    case State::brace:
+      if (c == '{') {
+        state_ = State::ground;
+        add(pending_, printable_key('{'));
+        return;
+      }
+      state_ = State::name;
+      name_.clear();
+      [[fallthrough]];
+    case State::name:
+      if (c == '}') {
+        state_ = State::ground;
+        finish_name(false);
+      } else if (!printable(c) || name_.size() == kLongestName) {
+        finish_name(true);  // no key has that name, whatever follows
+      } else {
+        name_ += c;
+      }
+      return;
+    case State::ground:
+      break;
+  }
+  if (options_.skip_line_breaks && (c == '\n' || c == '\r')) {
+    if (c == '\r') {
+      state_ = State::carriage_return;
+      pending_ = here_;
+    }
+    return;
+  }
+  if (c == '{') {
+    state_ = State::brace;
+    pending_ = here_;
+    return;
+  }
+  if (!printable(c)) {
+    refuse(here_, kNotPrintable);
+  }
+  add(here_, printable_key(c));
+}
+
+void KeyScriptReader::finish_name(bool cut_short) {
+  const std::string written = "{" + name_ + (cut_short ? "..." : "}");
+  const std::string name = lower(name_) + (cut_short ? "..." : "");
+  if (name.starts_with("wait ")) {
+    const auto duration = parse_duration(std::string_view(name).substr(5), DurationUnits::seconds);
+    if (!duration) {
+      refuse(pending_, "bad wait '" + written + "' (write it as {wait 500ms} or {wait 2s})");
+    }
+    if (*duration > options_.time_limit - time_) {
+      refuse(pending_, "the waits add up to more than the run's time limit of " +
+                           format_duration(options_.time_limit));
+    }
+    time_ += *duration;
+  } else if (name == "ctrl-break") {
+    add(pending_, KeyScript::CtrlBreak{});
+  } else if (const auto key = key_by_name(name)) {
+    add(pending_, *key);
+  } else {
+    refuse(pending_, "unknown key '" + written + "'");
+  }
+}
+
+Nanoseconds KeyScriptReader::finish() {
+  if (state_ == State::brace || state_ == State::name) {
+    refuse(pending_, "'{' without a closing '}'");
+  }
+  if (state_ == State::carriage_return) {
+    refuse(pending_, kNotPrintable);
+  }
+  return time_;
+}
+
 KeyScript parse_key_script(std::string_view text, const KeyScriptOptions& options) {
   KeyScript script;
-  Nanoseconds time = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (options.skip_line_breaks && (c == '\n' || (c == '\r' && text.substr(i, 2) == "\r\n"))) {
-      i += c == '\n' ? 1 : 2;
-      continue;
-    }
-    if (c == '{' && i + 1 < text.size() && text[i + 1] == '{') {
-      script.items.push_back({time, printable_key('{')});
-      i += 2;
-      continue;
-    }
-    if (c == '{') {
-      const std::size_t close = text.find('}', i);
-      if (close == std::string_view::npos) refuse_at(i, "'{' without a closing '}'");
-      const std::string name = lower(text.substr(i + 1, close - i - 1));
-      if (name.starts_with("wait ")) {
-        const auto duration =
-            parse_duration(std::string_view(name).substr(5), DurationUnits::seconds);
-        if (!duration) {
-          refuse_at(i, "bad wait '" + std::string(text.substr(i, close - i + 1)) +
-                           "' (write it as {wait 500ms} or {wait 2s})");
-        }
-        if (*duration > options.time_limit - time) {
-          refuse_at(i, "the waits add up to more than the run's time limit of " +
-                           format_duration(options.time_limit));
-        }
-        time += *duration;
-      } else if (name == "ctrl-break") {
-        script.items.push_back({time, KeyScript::CtrlBreak{}});
-      } else if (const auto key = key_by_name(name)) {
-        script.items.push_back({time, *key});
-      } else {
-        refuse_at(i, "unknown key '" + std::string(text.substr(i, close - i + 1)) + "'");
-      }
-      i = close + 1;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7E) {
-      refuse_at(i, "only printable ASCII characters type themselves; name other keys in braces");
-    }
-    script.items.push_back({time, printable_key(c)});
-    ++i;
-  }
-  script.end_time = time;
+  KeyScriptReader reader(options,
+                         [&script](const KeyScript::Item& item) { script.items.push_back(item); });
+  reader.feed(text);
+  script.end_time = reader.finish();
   return script;
 }
 

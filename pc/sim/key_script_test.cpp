@@ -139,5 +139,62 @@ TEST(KeyScript, LineBreaksTypeNothingOnlyWhereAsked) {
   }
 }
 
+// Read in pieces of any size, as a file is read block by block: the same items, the same end.
+TEST(KeyScript, ReadInPiecesIsTheSameScript) {
+  const std::string_view scripts[] = {
+      "ab{wait 500ms}{Enter}{wait 2s}{F9}{wait 1.25s}",
+      "{{x}{Ctrl-Break}{wait 123456789.123456ms}{alt-x}",
+      "ab\r\ncd\n{Enter}\r\n",
+  };
+  for (const std::string_view text : scripts) {
+    const KeyScript whole = parse_key_script(text, {.skip_line_breaks = true});
+    for (std::size_t size = 1; size <= 4; ++size) {
+      KeyScript pieces;
+      KeyScriptReader reader({.skip_line_breaks = true},
+                             [&](const KeyScript::Item& item) { pieces.items.push_back(item); });
+      for (std::size_t at = 0; at < text.size(); at += size) reader.feed(text.substr(at, size));
+      pieces.end_time = reader.finish();
+      EXPECT_EQ(pieces.items, whole.items) << text << " in pieces of " << size;
+      EXPECT_EQ(pieces.end_time, whole.end_time) << text << " in pieces of " << size;
+    }
+  }
+}
+
+// A mistake is refused at the byte that shows it, before anything after it is read: a byte
+// that types nothing, a name longer than any key's, a key past the most a script may type.
+TEST(KeyScript, MistakesAreFoundWithoutReadingOn) {
+  const std::string max_keys(kMaxScriptKeys, 'x');
+  struct Case {
+    std::string text;  // fed without an end
+    std::size_t position, line, column;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string("ab\0\0\0", 5), 2, 1, 3, "only printable ASCII characters type themselves"},
+      {std::string("a\n{\0", 4), 2, 2, 1, "unknown key '{...'"},
+      {"x\n\n {wait 1s" + std::string(40, '0'), 4, 3, 2,
+       "bad wait '{wait 1s" + std::string(25, '0') + "...'"},
+      {"{" + std::string(40, 'a'), 0, 1, 1, "unknown key '{" + std::string(32, 'a') + "...'"},
+      {max_keys + "x", kMaxScriptKeys, 1, kMaxScriptKeys + 1,
+       "more than 1000000 keys (the most one script may type)"},
+      {max_keys + "\n{Ctrl-Break}", kMaxScriptKeys + 1, 2, 1, "more than 1000000 keys"},
+      {max_keys.substr(1) + "{{\n{{", kMaxScriptKeys + 2, 2, 1, "more than 1000000 keys"},
+  };
+  for (const Case& c : cases) {
+    KeyScriptReader reader({.skip_line_breaks = true}, [](const KeyScript::Item&) {});
+    try {
+      reader.feed(c.text);
+      ADD_FAILURE() << "taken: " << c.text.substr(0, 40);
+    } catch (const KeyScriptError& error) {
+      EXPECT_EQ(error.position(), c.position) << error.what();
+      EXPECT_EQ(error.line(), c.line) << error.what();
+      EXPECT_EQ(error.column(), c.column) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  // Up to the bound is taken.
+  EXPECT_EQ(parse_key_script(max_keys.substr(1) + "{Ctrl-Break}").items.size(), kMaxScriptKeys);
+}
+
 }  // namespace
 }  // namespace pc

@@ -29,16 +29,23 @@ void SimMachine::schedule_ctrl_break(Nanoseconds at) {
 }
 
 void SimMachine::load_script(const KeyScript& script) {
+  load_script([&script](const KeyScriptSink& sink) {
+    for (const KeyScript::Item& item : script.items) sink(item);
+    return script.end_time;
+  });
+}
+
+void SimMachine::load_script(const std::function<Nanoseconds(const KeyScriptSink&)>& read) {
   scripted_ = true;
   const Nanoseconds start = now_;
-  script_end_ = std::max(script_end_, start + script.end_time);
-  for (const KeyScript::Item& item : script.items) {
+  const Nanoseconds end_time = read([this, start](const KeyScript::Item& item) {
     if (std::holds_alternative<KeyScript::CtrlBreak>(item.input)) {
       schedule_ctrl_break(start + item.time);
     } else {
       schedule_key(start + item.time, std::get<Keystroke>(item.input));
     }
-  }
+  });
+  script_end_ = std::max(script_end_, start + end_time);
 }
 
 void SimMachine::open_script(std::function<void()> more) {

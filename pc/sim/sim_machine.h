@@ -21,6 +21,9 @@ class SimMachine : public Machine {
   // Schedules a script from now on. From then on, a program that asks for a key when the script
   // is used up and none is waiting ends the run (RunStopped::script_used_up).
   void load_script(const KeyScript& script);
+  // The same for a script as it is read (a long file is never held twice): `read` hands each
+  // item to the sink it is given, in script order, and returns the script's end time.
+  void load_script(const std::function<Nanoseconds(const KeyScriptSink&)>& read);
   bool script_used_up() const;
 
   // An open script: its keys and waits arrive while the run goes on (a page typed at by a

@@ -135,6 +135,42 @@ test('every page has the icon and asks for nothing missing', async () => {
   }
 });
 
+// Addresses the program refuses, as the native run refuses the same arguments with exit
+// status 2: the page says why on its status line and its run finishes with status 2.
+const REFUSED = [
+  ['test&keys={', "keys: at position 0: '{' without a closing '}'"],
+  ['test&keys={Bogus}', "keys: at position 0: unknown key '{Bogus}'"],
+  ['test&keys=%FF%FE', 'keys: at position 0: only printable ASCII characters type themselves; ' +
+                       'name other keys in braces'],
+  ['test&keys={wait%20100h}', "keys: at position 0: bad wait '{wait 100h}' (write it as " +
+                              '{wait 500ms} or {wait 2s})'],
+  ['test&clock=25:00:00.00', "--clock takes HH:MM:SS.hh, not '25:00:00.00'"],
+  ['test&clock=-1', "--clock takes HH:MM:SS.hh, not '-1'"],
+  // A NUL cannot be in an argument: the value is refused as it stands, not read as 50.
+  ['test&volume=50%00', "--volume takes 0 to 100, not '50\uFFFD'"],
+];
+for (const program of ['copydrill', 'grouptrainer']) {
+  test(`${program}: refused addresses finish with status 2`, async () => {
+    for (const [query, message] of REFUSED) {
+      const { page, problems } = await support.openPage(browser, server.url, program, query);
+      try {
+        await page.click('#overlay');
+        const result = await page.evaluate(() => Promise.race([
+          window.pcPage.test.finished(),
+          new Promise((resolve) => setTimeout(() => resolve('never finished'), 30000)),
+        ]));
+        const shown = await page.evaluate(() => document.getElementById('status').textContent);
+        assert.deepEqual(result, { status: 2, screen: null, message: `${program}: ${message}` },
+                         query);
+        assert.equal(shown, `${program}: ${message}`, query);
+        assert.deepEqual(problems, [], query);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+}
+
 // On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
 // screen asked for while the program runs (no timing is judged).
 test('grouptrainer on real time takes typed keys', async () => {

@@ -1,5 +1,7 @@
 #include "pc/host/terminal/key_decoder.h"
 
+#include <algorithm>
+
 #include "pc/cp437.h"
 #include "pc/host/terminal/key_sequence_table.h"
 #include "pc/utf8.h"
@@ -20,6 +22,13 @@ bool is_control_string_introducer(std::uint8_t b) {
   return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
 constexpr std::uint8_t kBell = 0x07;
+// The 8-bit forms (C1 controls) of CSI, of the strings' introducers (DCS, SOS, OSC, PM, APC)
+// and of ST.
+constexpr std::uint8_t kCsi8 = 0x9B;
+constexpr std::uint8_t kSt8 = 0x9C;
+bool is_8_bit_string_introducer(std::uint8_t b) {
+  return b == 0x90 || b == 0x98 || b == 0x9D || b == 0x9E || b == 0x9F;
+}
 // The format effectors (Backspace to Carriage Return) may be part of a control string; other
 // control bytes may not.
 bool may_be_in_control_string(std::uint8_t b) {
@@ -110,7 +119,9 @@ std::optional<Nanoseconds> KeyDecoder::deadline() const {
 void KeyDecoder::reset() {
   state_ = State::ground;
   pending_.clear();
-  string_length_ = 0;
+  string_begun_ = false;
+  string_continuations_ = 0;
+  string_st_inside_ = false;
   mouse_needed_ = 0;
 }
 
@@ -128,7 +139,7 @@ void KeyDecoder::advance(Nanoseconds now, std::vector<TerminalInput>& out) {
   } else if (state_ == State::sequence && pending_ == "\x1bO") {
     emit_alt('O', out);  // Alt-O, not the start of an SS3 key
   } else if (state_ == State::control_string || state_ == State::control_string_escape) {
-    const bool then_esc = state_ == State::control_string_escape && string_length_ == 0;
+    const bool then_esc = state_ == State::control_string_escape && !string_begun_;
     end_control_string(out);
     if (then_esc) emit_key(Keystroke{27, scan::kEscape}, out);
     return;
@@ -174,6 +185,12 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
   if (b == kEsc) {
     state_ = State::escape;
     pending_.assign(1, static_cast<char>(b));
+  } else if (b == kCsi8) {
+    state_ = State::sequence;
+    pending_ = "\x1b[";  // read as its 7-bit form
+  } else if (is_8_bit_string_introducer(b)) {
+    state_ = State::control_string;
+    pending_.assign(1, static_cast<char>(b));
   } else if (b >= 0x80) {
     if (utf8_length(b) == 0) {  // a stray continuation byte or no lead
       emit_eight_bit_meta(std::string(1, static_cast<char>(b)), out);
@@ -191,15 +208,33 @@ void KeyDecoder::take_ground(std::uint8_t b, std::vector<TerminalInput>& out) {
 }
 
 void KeyDecoder::end_control_string(std::vector<TerminalInput>& out) {
-  // Nothing after the introducer: the keys Alt-P, Alt-X ... typed, no string at all.
-  const bool empty = string_length_ == 0;
-  const auto introducer = static_cast<std::uint8_t>(pending_[1]);
+  // Nothing after the 7-bit introducer: the keys Alt-P, Alt-X ... typed, no string at all.
+  const bool alt_key = !string_begun_ && pending_[0] == static_cast<char>(kEsc);
+  const auto introducer = static_cast<std::uint8_t>(pending_.back());
   reset();
-  if (empty) emit_alt(introducer, out);
+  if (alt_key) emit_alt(introducer, out);
 }
 
 void KeyDecoder::take_control_string(std::uint8_t b, std::vector<TerminalInput>& out) {
-  if (b == kBell) {
+  if (string_continuations_ > 0) {
+    if (is_utf8_continuation(b)) {
+      // Part of a UTF-8 character, even as ST's byte: the character's end tells.
+      if (b == kSt8) string_st_inside_ = true;
+      if (--string_continuations_ == 0) string_st_inside_ = false;
+      return;
+    }
+    // The character was cut short: it was none, and an ST in it ended the string there (an
+    // eight-bit letter before the 8-bit ST); the byte is read afresh.
+    const bool ended = string_st_inside_;
+    string_continuations_ = 0;
+    string_st_inside_ = false;
+    if (ended) {
+      reset();
+      take_ground(b, out);
+      return;
+    }
+  }
+  if (b == kBell || b == kSt8) {
     reset();
   } else if (b == kEsc) {
     state_ = State::control_string_escape;
@@ -208,8 +243,9 @@ void KeyDecoder::take_control_string(std::uint8_t b, std::vector<TerminalInput>&
     // must act).
     end_control_string(out);
     take_ground(b, out);
-  } else if (++string_length_ == kMaxString) {
-    reset();
+  } else {
+    string_begun_ = true;
+    if (b >= 0x80) string_continuations_ = std::max<std::size_t>(utf8_length(b), 1) - 1;
   }
 }
 

@@ -58,23 +58,26 @@ struct KeyDecoderOptions {
 // Characters arrive in UTF-8: one that the PC has in its upper half is that character, typed
 // on purpose (é is 82h), never Alt. A high byte that is not UTF-8 comes from a terminal that
 // sends Meta as the eighth bit in an eight-bit locale: it is Alt with the lower seven bits
-// (F8h is Alt-X).
+// (F8h is Alt-X), but for the 8-bit introducers below.
 //
 // Terminals also send strings that are no keys: answers to queries and reports such as OSC
 // (Esc ]), DCS (Esc P), APC (Esc _), PM (Esc ^) and SOS (Esc X), each ended by ST (Esc \) or
-// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole. A string
-// whose terminator was lost ends when nothing arrives for kEscapeTimeout, after kMaxString
-// bytes, or at a control byte that cannot be in it (which is read afresh, so Ctrl-Break and
-// the emergency exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
+// BEL, and the X10 mouse report (Esc [ M and three bytes). They are dropped whole, however
+// long. A string whose terminator was lost ends when nothing arrives for kEscapeTimeout, or at
+// a control byte that cannot be in it (which is read afresh, so Ctrl-Break and the emergency
+// exit still act). Esc P and Esc X followed by nothing are Alt-P and Alt-X.
+//
+// An eight-bit terminal may send the 8-bit forms (C1 controls): CSI 9Bh, and DCS 90h, SOS 98h,
+// OSC 9Dh, PM 9Eh and APC 9Fh with strings ended by ST 9Ch too. They are read as their 7-bit
+// forms: as Meta they would be Alt with a control byte, which has no code on the PC. In UTF-8
+// these bytes only continue characters, so a lone one is no character there either; in a
+// string, 9Ch that continues a character is part of it, unless the character is cut short.
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
   // Longer sequences than this are neither key nor answer: they are read to their end and
   // dropped. Keys are short, but device-attribute answers run to 40 bytes and more.
   static constexpr std::size_t kMaxSequence = 256;
-  // A control string is dropped byte by byte; past this many bytes its terminator counts as
-  // lost and what follows is read as keys again.
-  static constexpr std::size_t kMaxString = 4096;
 
   // Ctrl-\ raises Ctrl-Break; Ctrl-] is the emergency exit. Both are sent by every terminal
   // and mean nothing to either program.
@@ -124,9 +127,11 @@ class KeyDecoder {
 
   KeyDecoderOptions options_;
   State state_ = State::ground;
-  std::string pending_;  // bytes of the sequence in progress (starting with Esc, or UTF-8)
-  std::size_t string_length_ = 0;  // bytes of the control string so far
-  std::size_t mouse_needed_ = 0;   // bytes of the mouse report still to come
+  std::string pending_;        // bytes of the sequence in progress (starting with Esc, or UTF-8)
+  bool string_begun_ = false;  // the control string has a byte after its introducer
+  std::size_t string_continuations_ = 0;  // of a UTF-8 character in the string, still to come
+  bool string_st_inside_ = false;         // and among those that came, ST's byte
+  std::size_t mouse_needed_ = 0;          // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
 };
 

@@ -160,10 +160,74 @@ const Case kCases[] = {
     {"ctrl-c ends a string early", "\x1b_ab\x03", keys({{3, 0x2E}})},
     {"esc without backslash ends a string early", "\x1b]0;T\x1b[A", keys({ext(0x48)})},
     {"esc at the end of a string at the timeout", "\x1b]0;T\x1b", {}},
-    {"string at its length cap", "\x1b]" + std::string(KeyDecoder::kMaxString - 1, '1') + "x\x07",
-     keys({{7, 0x22}})},
-    {"past the cap is typed again", "\x1b]" + std::string(KeyDecoder::kMaxString, '1') + "x",
+    {"a string of 5000 bytes is dropped to its bel",
+     "\x1b]" + std::string(5000, '1') +
+         "\x07"
+         "x",
      keys({{'x', 0x2D}})},
+    {"a string of 5000 bytes is dropped to its st", "\x1bP" + std::string(5000, '1') + "\x1b\\x",
+     keys({{'x', 0x2D}})},
+    {"a long string's lost end at the timeout", "\x1b]" + std::string(5000, '1') + "x", {}},
+    {"a long string cut by ctrl-break",
+     "\x1b_" + std::string(5000, '1') +
+         "\x1c"
+         "x",
+     {TerminalInput{Kind::ctrl_break, {}, {}}, key_input({'x', 0x2D})}},
+    // The 8-bit forms (C1 controls) of an eight-bit terminal: dropped whole as well. In UTF-8,
+    // the same bytes continue characters.
+    {"8-bit osc ended by 8-bit st",
+     "\x9d"
+     "0;123\x9c"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"8-bit osc ended by bel",
+     "\x9d"
+     "2;title\x07"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"8-bit dcs ended by st",
+     "\x90"
+     "1$r0m\x1b\\x",
+     keys({{'x', 0x2D}})},
+    {"8-bit apc pm and sos",
+     "\x9fGi=1;OK\x9c\x9enote\x9c\x98text\x9c"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"8-bit csi keys and an unknown csi",
+     "\x9b"
+     "A\x9b"
+     "99;1xb",
+     keys({ext(0x48), {'b', 0x30}})},
+    {"8-bit csi device attributes",
+     "\x9b?62;4c",
+     {TerminalInput{Kind::device_attributes, {}, {62, 4}}}},
+    {"8-bit dcs alone at the timeout", "\x90", {}},
+    {"8-bit csi alone at the timeout", "\x9b", {}},
+    {"8-bit string cut by ctrl-break",
+     "\x9d"
+     "0;T\x1c"
+     "x",
+     {TerminalInput{Kind::ctrl_break, {}, {}}, key_input({'x', 0x2D})}},
+    {"8-bit string cut by esc",
+     "\x9d"
+     "0;T\x1b[A",
+     keys({ext(0x48)})},
+    {"8-bit string's lost end at the timeout",
+     "\x9e"
+     "abc",
+     {}},
+    {"utf-8 in a string holds c1 bytes",
+     "\x9d"
+     "2;\xc4\x9c \xf0\x9f\x98\x9c\x9c"
+     "x\x1b]2;\xe2\x9c\x9c\x07"
+     "y",
+     keys({{'x', 0x2D}, {'y', 0x15}})},
+    {"8-bit st after a lead byte of an eight-bit letter",
+     "\x9d"
+     "2;caf\xe9\x9c"
+     "x",
+     keys({{'x', 0x2D}})},
+    {"utf-8 characters of c1 bytes", "\xc3\x9f\xc3\x9c", keys({{0xE1, 0}, {0x9A, 0}})},
     {"alt-shift-p alone",
      "\x1b"
      "P",

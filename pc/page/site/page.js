@@ -52,6 +52,7 @@
     lastMs: 0,
     wake: null,
     timer: 0,
+    failure: null,  // what the program last said went wrong
     // What page_test.js adds (none without ?test): more arguments, its own worklet processor,
     // and what it hears of the run.
     test: null,
@@ -101,10 +102,13 @@
       if (this.test) this.test.frameShown();
     },
     finished(code, json) {
-      status.textContent = 'The program has ended: reload the page to start again.';
-      if (this.test) this.test.runFinished({ status: code, screen: JSON.parse(json) });
+      const screen = JSON.parse(json);
+      // A run refused before it began has no screen: its reason stays on the status line.
+      if (screen) status.textContent = 'The program has ended: reload the page to start again.';
+      if (this.test) this.test.runFinished({ status: code, screen, message: this.failure });
     },
     failed(message) {
+      this.failure = message;
       status.textContent = message;
       console.error(message);
     },
@@ -142,7 +146,10 @@
       });
       overlay.hidden = true;
       canvas.focus();
-      Module.callMain(args.concat(this.test ? this.test.args() : []));
+      // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as 50):
+      // a NUL goes as U+FFFD, which no option takes, so that the value is refused as it is.
+      const all = args.concat(this.test ? this.test.args() : []);
+      Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
     },
   };
   window.pcPage = page;
