@@ -1,5 +1,7 @@
 #include "run/launcher.h"
 
+#include <signal.h>
+
 #include "run/modes.h"
 #include "run/tell.h"
 
@@ -28,6 +30,9 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
   if (options.keys) return run_page_test(program_name, options, program);
   return run_on_page(program_name, options, program);
 #else
+  // A limit on the size of a file is the failure of a write, told as a full disk is: the write
+  // gets EFBIG instead of the process being killed with the terminal still raw.
+  signal(SIGXFSZ, SIG_IGN);
   if (options.help) return print(program_name, run_options_usage(program_name, program_options));
   if (options.version) return print(program_name, run_options_version(program_name));
   if (options.report) return run_report(program_name, options);

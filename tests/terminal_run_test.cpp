@@ -2,7 +2,13 @@
 // screen back with capture-pane. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/process.h"
 #include "tests/support/tmux_terminal.h"
@@ -164,12 +170,49 @@ const WayOut kWaysOut[] = {
     {"sigterm", "", "TERM", 128 + 15},
     {"sighup", "", "HUP", 128 + 1},
     {"sigquit", "", "QUIT", 128 + 3},
+    // Every other signal that ends a process gives the terminal back too.
+    {"sigusr1", "", "USR1", 128 + 10},
+    {"sigusr2", "", "USR2", 128 + 12},
+    {"sigalrm", "", "ALRM", 128 + 14},
+    {"sigvtalrm", "", "VTALRM", 128 + 26},
+    {"sigprof", "", "PROF", 128 + 27},
+    {"sigpipe", "", "PIPE", 128 + 13},
+    {"sigio", "", "29", 128 + 29},
+    {"sigrtmin_4", "", "38", 128 + 38},
+    {"sigxcpu", "", "XCPU", -1},
+    {"sigsys", "", "SYS", -1},
+    {"sigtrap", "", "TRAP", -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, TerminalWayOut, testing::ValuesIn(kWaysOut),
                          [](const testing::TestParamInfo<WayOut>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// A file-size limit met by a sound file on a terminal run is a write's failure, told below the
+// last screen as a full disk's is, not a signal that kills the program with the terminal raw.
+TEST(TerminalRun, AFileSizeLimitOnTheSoundIsToldNotFatal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v prlimit >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "prlimit (util-linux) is missing";
+  }
+  const std::string wav =
+      std::filesystem::temp_directory_path() / ("limited_" + std::to_string(getpid()) + ".wav");
+  Tmux tmux(80, 25, "env SDL_AUDIODRIVER=dummy prlimit --fsize=16384 " + kProbe + " --wav " + wav);
+  ASSERT_TRUE(tmux.wait_for_text("KEY PROBE")) << tmux.screen();
+  // A second of sound is 96000 bytes: well past the limit, and the program goes on.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  tmux.tmux("send-keys -t t -l x");
+  ASSERT_TRUE(tmux.wait_for_text("78:2D")) << tmux.screen();
+  tmux.send_keys("q");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 2);
+  EXPECT_NE(tmux.history().find("cannot write " + wav + ": File too large"), std::string::npos)
+      << tmux.history();
+  ASSERT_TRUE(tmux.wait_for([&] { return !tmux.settings_after().empty(); }));
+  EXPECT_NE(tmux.settings_after().find(" icanon "), std::string::npos);
+  std::filesystem::remove(wav);
+}
 
 // The programs themselves start on the terminal, draw, and end by the emergency exit from
 // wherever they are, leaving it clean: no late answer of the terminal's lands in the shell's

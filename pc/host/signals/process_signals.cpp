@@ -13,9 +13,19 @@
 namespace pc::host {
 namespace {
 
-constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Those whose default ends the process, but for the faults; the real-time ones come on top.
+constexpr std::array kStopSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+                                     SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr std::array kNoticedSignals = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                      SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
+
+template <typename Each>
+void for_each_stop_signal(Each each) {
+  for (const int s : kStopSignals) each(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+}
 
 // What a signal handler may touch. Written only while no handler is installed, or (the restore
 // bytes) as a whole buffer that is switched in with one atomic store.
@@ -26,36 +36,47 @@ struct RestoreBuffer {
 
 std::atomic<bool> g_installed{false};
 std::atomic<int> g_wake_fd{-1};
-std::atomic<unsigned> g_pending{0};  // for the input thread to act on
-std::atomic<unsigned> g_seen{0};     // every stop signal this session had
+std::atomic<unsigned> g_noticed{0};  // the noticed signals, as 1 << number, to act on
+std::atomic<int> g_stop{0};          // the first ending signal, to act on
+std::atomic<int> g_stopped_by{0};    // the first ending signal this session had
 int g_tty_fd = -1;
 termios g_saved{};
 std::array<RestoreBuffer, 2> g_restore{};
 std::atomic<RestoreBuffer*> g_current_restore{nullptr};
 std::atomic<bool> g_restored{false};
 
-std::array<struct sigaction, 32> g_previous{};
+std::array<struct sigaction, NSIG> g_previous{};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
-void on_stop_or_resize(int signal_number) {
-  const int saved_errno = errno;
-  const unsigned bit = 1u << signal_number;
-  g_pending.fetch_or(bit);
-  const bool stop_signal =
-      std::find(kStopSignals.begin(), kStopSignals.end(), signal_number) != kStopSignals.end();
-  if (stop_signal && (g_seen.fetch_or(bit) & bit) != 0) {
-    // Asked twice: the program did not end. Give the terminal back and end as the signal says.
-    ProcessSignals::emergency_restore();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-  }
+void wake_session() {
   const int fd = g_wake_fd.load();
   if (fd >= 0) {
     const char byte = 's';
     [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
   }
+}
+
+void on_noticed(int signal_number) {
+  const int saved_errno = errno;
+  g_noticed.fetch_or(1u << signal_number);
+  wake_session();
+  errno = saved_errno;
+}
+
+void on_stop(int signal_number) {
+  const int saved_errno = errno;
+  int none = 0;
+  if (!g_stopped_by.compare_exchange_strong(none, signal_number)) {
+    // Asked twice: the program did not end. Give the terminal back and end as the signal says.
+    ProcessSignals::emergency_restore();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  }
+  none = 0;
+  g_stop.compare_exchange_strong(none, signal_number);
+  wake_session();
   errno = saved_errno;
 }
 
@@ -85,18 +106,19 @@ ProcessSignals::ProcessSignals(int wake_fd, int tty_fd, const termios& saved) {
   if (g_installed.exchange(true)) throw std::logic_error("one terminal session at a time");
   g_tty_fd = tty_fd;
   g_saved = saved;
-  g_pending.store(0);
-  g_seen.store(0);
+  g_noticed.store(0);
+  g_stop.store(0);
+  g_stopped_by.store(0);
   g_restored.store(false);
   g_current_restore.store(nullptr);
   g_wake_fd.store(wake_fd);
-  for (int s : kStopSignals) install(s, on_stop_or_resize, SA_RESTART);
-  for (int s : kNoticedSignals) install(s, on_stop_or_resize, SA_RESTART);
+  for_each_stop_signal([](int s) { install(s, on_stop, SA_RESTART); });
+  for (int s : kNoticedSignals) install(s, on_noticed, SA_RESTART);
   for (int s : kFaultSignals) install(s, on_fault, SA_NODEFER);
 }
 
 ProcessSignals::~ProcessSignals() {
-  for (int s : kStopSignals) put_back(s);
+  for_each_stop_signal(put_back);
   for (int s : kNoticedSignals) put_back(s);
   for (int s : kFaultSignals) put_back(s);
   g_wake_fd.store(-1);
@@ -123,8 +145,10 @@ void ProcessSignals::stop_process() {
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
-unsigned ProcessSignals::take_pending() {
-  return g_pending.exchange(0);
+ProcessSignals::Pending ProcessSignals::take_pending() {
+  const unsigned noticed = g_noticed.exchange(0);
+  return {g_stop.exchange(0), (noticed & (1u << SIGWINCH)) != 0, (noticed & (1u << SIGTSTP)) != 0,
+          (noticed & (1u << SIGCONT)) != 0};
 }
 
 void ProcessSignals::emergency_restore() {

@@ -11,11 +11,16 @@ namespace pc::host {
 // the session's input thread, the signals that arrived, and the bytes and terminal settings of
 // the emergency restore. One session at a time.
 //
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP and SIGCONT only note their arrival and
-// wake the input thread, which acts on them; a second SIGINT, SIGTERM, SIGHUP or SIGQUIT before
-// the program has ended restores the terminal at once and ends the process. SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL and SIGABRT restore the terminal (with async-signal-safe calls only) and then take
-// the action they had before (the default, or a sanitizer's report).
+// Every signal whose default action ends the process gives the terminal back first:
+// - those that ask the run to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+//   SIGVTALRM, SIGPROF, SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals), and
+//   SIGWINCH, SIGTSTP and SIGCONT, only note their arrival and wake the session's thread, which
+//   acts on them; a second ending signal before the program has ended restores the terminal at
+//   once and ends the process as that signal does;
+// - the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU) restore the
+//   terminal (with async-signal-safe calls only) and then take the action they had before (the
+//   default, or a sanitizer's report).
+// SIGXFSZ is the run's to ignore: a file-size limit is a write's failure, told as a full disk is.
 class ProcessSignals {
  public:
   // `wake_fd` is the write end of a pipe; `tty_fd` and `saved` what the restore puts back.
@@ -28,8 +33,14 @@ class ProcessSignals {
   static constexpr std::size_t kMaxRestoreBytes = 96;
   void set_restore_bytes(std::string_view bytes);
 
-  // Signals that arrived since the last call, as a mask of 1 << signal number.
-  static unsigned take_pending();
+  // What arrived since the last call.
+  struct Pending {
+    int stop = 0;  // the first signal that asked the run to end; 0: none
+    bool resized = false;
+    bool suspend = false;
+    bool continued = false;
+  };
+  static Pending take_pending();
 
   // Stops the process as SIGTSTP does when nobody catches it; returns once it is continued (at
   // once where the system discards the stop, in a process group no shell controls).

@@ -160,20 +160,18 @@ void TerminalSession::stop_from_outside(StopCause cause, int signal_number) {
 }
 
 void TerminalSession::handle_signals() {
-  const unsigned pending = ProcessSignals::take_pending();
-  if ((pending & (1u << SIGWINCH)) != 0) {
+  const ProcessSignals::Pending pending = ProcessSignals::take_pending();
+  if (pending.resized) {
     {
       std::lock_guard lock(render_mutex_);
       resize_pending_ = true;
     }
     render_wake_.notify_one();
   }
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if ((pending & (1u << s)) != 0) stop_from_outside(StopCause::signal, s);
-  }
-  if ((pending & (1u << SIGTSTP)) != 0) suspend();
+  if (pending.stop != 0) stop_from_outside(StopCause::signal, pending.stop);
+  if (pending.suspend) suspend();
   // Continued after a stop this session did not see coming (SIGSTOP), or after its own.
-  if ((pending & (1u << SIGCONT)) != 0) take_terminal_again();
+  if (pending.continued) take_terminal_again();
 }
 
 void TerminalSession::suspend() {

@@ -357,9 +357,8 @@ void WindowSession::signal_loop() {
     char buffer[64];
     while (read(signal_pipe_[0], buffer, sizeof buffer) > 0) {
     }
-    const unsigned pending = ProcessSignals::take_pending();
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      if ((pending & (1u << s)) != 0) stop_from_outside(StopCause::signal, s);
+    if (const int stop = ProcessSignals::take_pending().stop; stop != 0) {
+      stop_from_outside(StopCause::signal, stop);
     }
   }
 }

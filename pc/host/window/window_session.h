@@ -28,7 +28,7 @@ struct WindowOptions {
 // opens the window, draws the screen through the rasteriser (at once after a change, at most 60
 // frames a second, and at the blink times while something blinks; it sleeps in between), and
 // turns key events into PC keys, releases included. Closing the window stops the machine as a
-// hangup does on the terminal; so do SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+// hangup does on the terminal; so does every signal that ends a process (see ProcessSignals).
 class WindowSession final : public FrontEnd {
  public:
   WindowSession(Machine& machine, WindowOptions options);
