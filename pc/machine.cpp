@@ -104,11 +104,6 @@ std::size_t Machine::keys_waiting() const {
   return type_ahead_.size();
 }
 
-std::uint64_t Machine::keys_lost() const {
-  std::lock_guard lock(key_mutex_);
-  return type_ahead_.overflow_count();
-}
-
 InstalledHandler Machine::set_break_handler(InterruptHandler handler) {
   return {*this, InstalledHandler::Vector::ctrl_break,
           exchange_handler(InstalledHandler::Vector::ctrl_break,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,6 @@ class Machine {
   // Wait until a key is waiting, a Ctrl-Break was pressed or the deadline passes; true when a
   // key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
-  std::uint64_t keys_lost() const;
   // Keys in the type-ahead buffer. Unlike peek_key, not the program looking for one.
   std::size_t keys_waiting() const;
 

@@ -138,11 +138,10 @@ bool SimMachine::wait_key_until(Nanoseconds deadline) {
   }
 }
 
-void SimMachine::wait_for_timer_interrupt() {
+void SimMachine::wait_for_interrupt_after(InterruptMark since) {
   check_not_locked();
   throw_if_stop_requested();
-  const std::uint64_t before = timer_interrupt_count();
-  while (timer_interrupt_count() == before) step(kForever);
+  while (interrupt_mark() == since) step(kForever);
 }
 
 void SimMachine::on_no_key_waiting() {

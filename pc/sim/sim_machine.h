@@ -40,10 +40,10 @@ class SimMachine : public Machine {
   Nanoseconds now() const override { return now_; }
   void sleep_until(Nanoseconds deadline) override;
   bool wait_key_until(Nanoseconds deadline) override;
-  void wait_for_timer_interrupt() override;
 
  protected:
   void on_no_key_waiting() override;
+  void wait_for_interrupt_after(InterruptMark since) override;
 
  private:
   struct Input {
