@@ -164,9 +164,10 @@ void Machine::press_ctrl_break() {
   // No key announces a break: its waiters are woken to look for what the handler did.
   {
     std::lock_guard lock(key_mutex_);
-    ++breaks_;
+    breaks_.fetch_add(1);
   }
   key_signal_.notify_all();
+  on_ctrl_break();
 }
 
 // --- Ports ---
