@@ -126,7 +126,7 @@ void PulseSink::connect(const std::string& client_name) {
 }
 
 void PulseSink::connect_stream() {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};  // the samples as they are in memory
   stream_ = pa_stream_new(context_, "speaker", &spec, nullptr);
   pa_stream_set_state_callback(
       stream_,
