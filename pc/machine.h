@@ -172,6 +172,7 @@ class Machine {
   virtual void on_no_key_waiting() {}
   // Called with no lock held after a Ctrl-Break's handler ran and its waiters were woken.
   virtual void on_ctrl_break() {}
+  // The wait of wait_for_timer_interrupt: until the mark has moved past `since`.
   virtual void wait_for_interrupt_after(InterruptMark since) = 0;
   void throw_if_stop_requested() const;
   // A program that waits while holding the interrupt lock would stop the clock on the PC.
