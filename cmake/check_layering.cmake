@@ -3,6 +3,10 @@
 # Product code is every .cpp and .h under pc/, run/, copydrill/, grouptrainer/ and history/ except tests
 # (*_test.cpp), fuzz targets (*_fuzzer.cpp, fuzz_replay_main.cpp) and testing/ folders.
 
+# The project's own headers, whichever way they are included: a path in angle brackets that
+# begins with one of these folders is the project's, like a quoted one.
+set(project_folders "pc|run|copydrill|grouptrainer|history|tests|bench")
+
 # For each product folder, what it may include: folders (every header directly in them) and
 # single headers. "pc" is the machine: the headers directly in pc/.
 set(rule_pc "pc")
@@ -70,13 +74,21 @@ foreach(source IN LISTS sources)
     if(line MATCHES "<(gtest|gmock)/")
       message("${source} includes <${CMAKE_MATCH_1}/...>, which is test code")
       math(EXPR broken "${broken} + 1")
-    elseif(line MATCHES "\"([^\"]+)\"")
+      continue()
+    endif()
+    set(header "")
+    if(line MATCHES "\"([^\"]+)\"")
       set(header "${CMAKE_MATCH_1}")
-      get_filename_component(header_folder "${header}" DIRECTORY)
-      if(NOT header_folder IN_LIST allowed AND NOT header IN_LIST allowed)
-        message("${source} includes ${header}, which ${folder}/ may not use")
-        math(EXPR broken "${broken} + 1")
-      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<((${project_folders})/[^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+    endif()
+    if(header STREQUAL "")
+      continue()  # the system's or a library's
+    endif()
+    get_filename_component(header_folder "${header}" DIRECTORY)
+    if(NOT header_folder IN_LIST allowed AND NOT header IN_LIST allowed)
+      message("${source} includes ${header}, which ${folder}/ may not use")
+      math(EXPR broken "${broken} + 1")
     endif()
   endforeach()
 endforeach()

@@ -104,11 +104,6 @@ std::size_t Machine::keys_waiting() const {
   return type_ahead_.size();
 }
 
-std::uint64_t Machine::keys_lost() const {
-  std::lock_guard lock(key_mutex_);
-  return type_ahead_.overflow_count();
-}
-
 InstalledHandler Machine::set_break_handler(InterruptHandler handler) {
   return {*this, InstalledHandler::Vector::ctrl_break,
           exchange_handler(InstalledHandler::Vector::ctrl_break,
@@ -169,9 +164,10 @@ void Machine::press_ctrl_break() {
   // No key announces a break: its waiters are woken to look for what the handler did.
   {
     std::lock_guard lock(key_mutex_);
-    ++breaks_;
+    breaks_.fetch_add(1);
   }
   key_signal_.notify_all();
+  on_ctrl_break();
 }
 
 // --- Ports ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,14 @@ namespace pc {
 using InterruptHandler = std::function<void()>;
 
 class Machine;
+
+// How many timer interrupts have run and Ctrl-Breaks been pressed: a wait from it ends when
+// either count has moved.
+struct InterruptMark {
+  std::uint64_t timer_interrupts = 0;
+  std::uint64_t breaks = 0;
+  friend bool operator==(const InterruptMark&, const InterruptMark&) = default;
+};
 
 // An interrupt handler put on one of the machine's vectors. When this goes, or on restore(),
 // the vector gets back the handler it replaced. Must not outlive its machine.
@@ -96,7 +105,6 @@ class Machine {
   // Wait until a key is waiting, a Ctrl-Break was pressed or the deadline passes; true when a
   // key is waiting.
   virtual bool wait_key_until(Nanoseconds deadline) = 0;
-  std::uint64_t keys_lost() const;
   // Keys in the type-ahead buffer. Unlike peek_key, not the program looking for one.
   std::size_t keys_waiting() const;
 
@@ -139,8 +147,12 @@ class Machine {
   // time.
   virtual Nanoseconds now() const = 0;
   virtual void sleep_until(Nanoseconds deadline) = 0;
-  // Returns after the next timer interrupt has run.
-  virtual void wait_for_timer_interrupt() = 0;
+  // Returns after the next timer interrupt has run or a Ctrl-Break was pressed: a busy wait on
+  // the PC sees at once what the break routine did. From a mark taken before the program last
+  // looked at what it waits for, it returns at once when either came since.
+  void wait_for_timer_interrupt() { wait_for_timer_interrupt(interrupt_mark()); }
+  void wait_for_timer_interrupt(InterruptMark since) { wait_for_interrupt_after(since); }
+  InterruptMark interrupt_mark() const { return {timer_interrupts_.load(), breaks_.load()}; }
   TimeOfDay time_of_day() const;
 
   // Makes every current and later wait throw RunStopped(stop_requested).
@@ -158,6 +170,10 @@ class Machine {
   virtual void on_timer_reprogrammed() {}
   // Called when the program found no key waiting (peek or poll).
   virtual void on_no_key_waiting() {}
+  // Called with no lock held after a Ctrl-Break's handler ran and its waiters were woken.
+  virtual void on_ctrl_break() {}
+  // The wait of wait_for_timer_interrupt: until the mark has moved past `since`.
+  virtual void wait_for_interrupt_after(InterruptMark since) = 0;
   void throw_if_stop_requested() const;
   // A program that waits while holding the interrupt lock would stop the clock on the PC.
   void check_not_locked() const;
@@ -175,7 +191,7 @@ class Machine {
   std::condition_variable& key_signal() const { return key_signal_; }
   bool key_waiting_locked() const { return !type_ahead_.empty(); }
   // Ctrl-Breaks pressed so far, to see whether one came during a wait.
-  std::uint64_t breaks_locked() const { return breaks_; }
+  std::uint64_t breaks_locked() const { return breaks_.load(); }
 
  private:
   friend class InstalledHandler;
@@ -189,7 +205,7 @@ class Machine {
   mutable std::mutex key_mutex_;
   mutable std::condition_variable key_signal_;
   TypeAheadBuffer type_ahead_;
-  std::uint64_t breaks_ = 0;
+  std::atomic<std::uint64_t> breaks_{0};  // changed under the key lock, read without it too
 
   std::mutex release_mutex_;
   std::vector<KeyReleaseListener*> release_listeners_;

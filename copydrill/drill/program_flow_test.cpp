@@ -67,6 +67,9 @@ TEST(Program, WithoutAKeyTheTitleRunsItsCourseAndTheCreditGoesUnderIt) {
   EXPECT_EQ(rig.machine.text_at(18, 10, 11), "by HOLLIDGE");
   EXPECT_EQ(rig.machine.row_text(18), "          by HOLLIDGE");
   EXPECT_EQ(rig.machine.row_text(20), "SPEED IN WPM (5-25)?");
+  // The speaker hears only the start, which puts the tone player in its idle state.
+  EXPECT_THAT(speaker_trace(rig.machine.port_log().events()),
+              testing::ElementsAre("0 speaker off", "0 timer 0"));
 }
 
 TEST(Program, AKeyTypedAheadEndsTheTitleAndTheNextKeysGoToThePrompts) {

@@ -37,10 +37,14 @@ void TonePlayer::queue_tone(int frequency, int duration) {
   }
   const bool background = settings_.background;
   if (!background) {
-    // Hold playback open for this tone while the one before it finishes.
-    while (!queue_.empty() || remaining_.load() != 0) {
+    // Hold playback open for this tone while the one before it finishes. A Ctrl-Break empties
+    // the queue and so ends the wait at once; the test below finds its flag. Each look comes
+    // after its mark, so a tick or a break between the look and the wait is not missed.
+    for (;;) {
+      const pc::InterruptMark mark = machine_.interrupt_mark();
+      if (queue_.empty() && remaining_.load() == 0) break;
       keep_speaker_.store(true);
-      machine_.wait_for_timer_interrupt();
+      machine_.wait_for_timer_interrupt(mark);
     }
   } else if (queue_.is_resident()) {
     ToneQueue::Storage storage = queue_.obtain_background_storage();
@@ -52,10 +56,11 @@ void TonePlayer::queue_tone(int frequency, int duration) {
   }
   const ToneEntry entry{static_cast<std::uint16_t>(duration),
                         frequency == 0 ? kRestDivisor : tone_divisor(frequency)};
-  if (break_flag_.take()) throw BreakRequested();
-  while (queue_.full()) {
-    machine_.wait_for_timer_interrupt();
+  for (;;) {
+    const pc::InterruptMark mark = machine_.interrupt_mark();
     if (break_flag_.take()) throw BreakRequested();
+    if (!queue_.full()) break;
+    machine_.wait_for_timer_interrupt(mark);
   }
   std::lock_guard lock(machine_.interrupt_lock());
   queue_.push(entry);

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "copydrill/console/base/fatal_error.h"
 #include "copydrill/sound/music_player.h"
 #include "copydrill/sound/tone_player.h"
 #include "copydrill/testing/speaker_trace.h"
@@ -66,6 +69,25 @@ TEST(TonePlayerOnHost, ThousandsOfQueuedTonesAgainstAMainFlowThatKeepsQueueing) 
   EXPECT_EQ(loaded_divisors(log.events()), expected);
   tones.stop_sound();
   EXPECT_FALSE(tones.background_queue_in_use());
+}
+
+// A Ctrl-Break pressed on another thread, while the main flow waits for room in the full queue
+// and the timer thread plays it, ends the wait with the break; the sound is off.
+TEST(TonePlayerOnHost, ACtrlBreakFromAnotherThreadEndsTheWaitForRoom) {
+  pc::host::HostMachine machine({});
+  BreakFlag break_flag;
+  TonePlayer tones(machine, break_flag);
+  const pc::InstalledHandler routine = machine.set_break_handler([&] {
+    tones.stop_sound();
+    break_flag.set();
+  });
+  tones.settings().background = true;
+  for (std::size_t i = 0; i <= ToneQueue::kBackgroundCapacity; ++i) tones.queue_tone(1000, 1000);
+  std::thread breaker([&] { machine.press_ctrl_break(); });
+  EXPECT_THROW(tones.queue_tone(1000, 1000), BreakRequested);
+  breaker.join();
+  EXPECT_EQ(tones.remaining(), 0);
+  EXPECT_EQ(machine.in(pc::port::kSpeakerControl)&0x03, 0);
 }
 
 }  // namespace

@@ -131,6 +131,31 @@ TEST(TonePlayer, BreakFlagStopsQueueingBeforeAndDuringTheFullQueueWait) {
   EXPECT_EQ(f.machine.now(), fast_ticks(3));
 }
 
+// A Ctrl-Break whose routine stops the sound and sets the flag, as the program's does, ends
+// either wait at the break: the foreground wait for the tone before, the wait for room.
+TEST(TonePlayer, ACtrlBreakEndsEitherWaitAtTheBreak) {
+  const struct {
+    const char* name;
+    bool background;
+    int tones_before;
+  } cases[] = {{"foreground wait", false, 1}, {"full queue", true, 257}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const pc::InstalledHandler routine = f.machine.set_break_handler([&] {
+      f.tones.stop_sound();
+      f.break_flag.set();
+    });
+    f.tones.settings().background = c.background;
+    for (int i = 0; i < c.tones_before; ++i) f.tones.queue_tone(1000, 100);
+    const pc::Nanoseconds at = fast_ticks(30) + pc::milliseconds(1);
+    f.machine.schedule_ctrl_break(at);
+    EXPECT_THROW(f.tones.queue_tone(1000, 100), BreakRequested);
+    EXPECT_EQ(f.machine.now(), at);
+    EXPECT_EQ(f.tones.remaining(), 0);
+  }
+}
+
 TEST(TonePlayer, StopSoundWorksFromTheMainFlowAndAtInterruptTime) {
   Fixture f;
   f.tones.settings().background = true;

@@ -105,6 +105,7 @@ TEST_F(DesignKeyerTest, TheTimingTableHoldsToTheNanosecond) {
 }
 
 TEST_F(DesignKeyerTest, TenThousandPracticeCharactersEndAtTheSumOfTheirDurations) {
+  machine_.set_time_limit(pc::seconds(4 * 3600));  // about three hours of sending
   set(13, 18, 600);
   const std::int16_t unit = compute_unit(18);
   const Spacing spacing = compute_spacing(18, 13);

@@ -453,12 +453,14 @@ TEST_F(ProgramTest, AltXEndsWithTheScreenAsItWas) {
 }
 
 TEST_F(ProgramTest, LearnModeSleepsWhileNoKeyComes) {
+  machine_.set_time_limit(pc::seconds(2 * 3600));  // an hour's wait
   EXPECT_EQ(run(std::string(kStart) + "{wait 3600s}e"), std::nullopt);
   EXPECT_LE(machine_.no_key_count, 4);
   EXPECT_EQ(machine_.row_text(0), "E");
 }
 
 TEST_F(ProgramTest, PracticeKeepsItsPaceForAnHour) {
+  machine_.set_time_limit(pc::seconds(2 * 3600));
   EXPECT_EQ(run("13{Enter}18{Enter}600{Enter}{Enter}{F8}{F9}{F10}{wait 3600s}"), std::nullopt);
   const std::vector<Tone> sent = tones();
   ASSERT_GT(sent.size(), 10000u);

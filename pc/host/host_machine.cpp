@@ -151,15 +151,21 @@ bool HostMachine::wait_key_until(Nanoseconds deadline) {
   return waiting;
 }
 
-void HostMachine::wait_for_timer_interrupt() {
+void HostMachine::wait_for_interrupt_after(InterruptMark since) {
   check_not_locked();
   throw_if_stop_requested();
-  std::unique_lock lock(interrupt_wait_mutex_);
-  const std::uint64_t before = timer_interrupt_count();
-  interrupt_done_.wait(lock, [&] { return timer_interrupt_count() != before || stop_requested(); });
+  {
+    std::unique_lock lock(interrupt_wait_mutex_);
+    interrupt_done_.wait(lock, [&] { return interrupt_mark() != since || stop_requested(); });
+  }
   throw_if_stop_requested();
   // Woken by an interrupt, the flow goes on at the time it came.
   if (std::this_thread::get_id() == main_thread_) main_deadline_.store(kNoDeadline);
+}
+
+void HostMachine::on_ctrl_break() {
+  { std::lock_guard lock(interrupt_wait_mutex_); }
+  interrupt_done_.notify_all();
 }
 
 void HostMachine::request_stop() {

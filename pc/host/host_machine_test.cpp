@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "pc/ports.h"
@@ -89,6 +91,60 @@ TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
   EXPECT_FALSE(machine.wait_key_until(kForever));
   woken.store(true);
   breaker.join();
+}
+
+// Stops the machine, so that its waits throw, unless the test is done by then: a wait that is
+// never woken fails the test instead of hanging it.
+class Watchdog {
+ public:
+  Watchdog(Machine& machine, std::chrono::seconds limit)
+      : thread_([this, &machine, limit] {
+          std::unique_lock lock(mutex_);
+          if (!done_signal_.wait_for(lock, limit, [this] { return done_; })) {
+            machine.request_stop();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_signal_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_signal_;
+  bool done_ = false;
+  std::thread thread_;  // last: starts once the rest exists
+};
+
+// A Ctrl-Break ends a wait for the timer interrupt, pressed after the mark the wait was given or
+// on another thread during it; the machine is paused, so no interrupt could end it.
+TEST(HostMachine, ACtrlBreakEndsAWaitForTheTimerInterrupt) {
+  HostMachine machine({});
+  const InstalledHandler routine = machine.set_break_handler([] {});
+  machine.pause();
+  const std::uint64_t interrupts = machine.timer_interrupt_count();
+  const Watchdog watchdog(machine, std::chrono::seconds(30));
+  const InterruptMark mark = machine.interrupt_mark();
+  machine.press_ctrl_break();
+  EXPECT_NO_THROW(machine.wait_for_timer_interrupt(mark));
+  std::atomic<bool> woken{false};
+  std::thread breaker([&] {
+    while (!woken.load()) {
+      machine.press_ctrl_break();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_NO_THROW(machine.wait_for_timer_interrupt());
+  woken.store(true);
+  breaker.join();
+  EXPECT_EQ(machine.timer_interrupt_count(), interrupts);
+  machine.resume();
 }
 
 TEST(HostMachine, AStopRequestEndsEveryWait) {

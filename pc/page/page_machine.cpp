@@ -85,13 +85,13 @@ bool PageMachine::wait_key_until(Nanoseconds deadline) {
   return false;
 }
 
-void PageMachine::wait_for_timer_interrupt() {
+void PageMachine::wait_for_interrupt_after(InterruptMark since) {
   check_not_locked();
   throw_if_stop_requested();
-  const std::uint64_t before = timer_interrupt_count();
-  while (timer_interrupt_count() == before) {
+  while (interrupt_mark() == since) {
     run_due_ticks(kForever);
-    if (timer_interrupt_count() != before) break;
+    if (interrupt_mark() != since) break;
+    // A Ctrl-Break typed meanwhile is served after the pause, and ends the wait.
     pause_until(next_timer_tick());
     throw_if_stop_requested();
   }

@@ -40,12 +40,14 @@ class PageMachine : public Machine {
   Nanoseconds now() const override;
   void sleep_until(Nanoseconds deadline) override;
   bool wait_key_until(Nanoseconds deadline) override;
-  void wait_for_timer_interrupt() override;
 
   // The earliest stamp a port write can have from now on (sound before it is settled): the
   // flow's time never goes back, and a handler writes at its tick's time.
   Nanoseconds earliest_next_stamp() const;
   std::uint64_t skipped_ticks() const { return skipped_ticks_; }
+
+ protected:
+  void wait_for_interrupt_after(InterruptMark since) override;
 
  private:
   // Runs the timer interrupts due by `until` (no later than the clock).

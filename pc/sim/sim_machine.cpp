@@ -89,17 +89,11 @@ void SimMachine::step(Nanoseconds limit) {
     return;
   }
   if (next > limit) {
-    if (limit > time_limit_) {
-      now_ = time_limit_;
-      throw RunStopped(RunStopped::Reason::time_limit);
-    }
+    if (limit > time_limit_) end_at_time_limit();
     now_ = std::max(now_, limit);
     return;
   }
-  if (next > time_limit_) {
-    now_ = time_limit_;
-    throw RunStopped(RunStopped::Reason::time_limit);
-  }
+  if (next > time_limit_) end_at_time_limit();
   now_ = std::max(now_, next);
   if (next_input <= next_tick) {
     const Input input = inputs_.front();
@@ -112,6 +106,12 @@ void SimMachine::step(Nanoseconds limit) {
   } else {
     if (take_timer_tick(next_tick)) run_timer_interrupt();
   }
+}
+
+void SimMachine::end_at_time_limit() {
+  now_ = time_limit_;
+  on_time_limit();
+  throw RunStopped(RunStopped::Reason::time_limit);
 }
 
 void SimMachine::advance_to(Nanoseconds t) {
@@ -145,11 +145,10 @@ bool SimMachine::wait_key_until(Nanoseconds deadline) {
   }
 }
 
-void SimMachine::wait_for_timer_interrupt() {
+void SimMachine::wait_for_interrupt_after(InterruptMark since) {
   check_not_locked();
   throw_if_stop_requested();
-  const std::uint64_t before = timer_interrupt_count();
-  while (timer_interrupt_count() == before) step(kForever);
+  while (interrupt_mark() == since) step(kForever);
 }
 
 void SimMachine::on_no_key_waiting() {

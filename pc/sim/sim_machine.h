@@ -43,10 +43,12 @@ class SimMachine : public Machine {
   Nanoseconds now() const override { return now_; }
   void sleep_until(Nanoseconds deadline) override;
   bool wait_key_until(Nanoseconds deadline) override;
-  void wait_for_timer_interrupt() override;
 
  protected:
   void on_no_key_waiting() override;
+  void wait_for_interrupt_after(InterruptMark since) override;
+  // Called as the time limit ends a run, with the time at the limit, before RunStopped is thrown.
+  virtual void on_time_limit() {}
 
  private:
   struct Input {
@@ -56,6 +58,7 @@ class SimMachine : public Machine {
   };
 
   void schedule(Input input);
+  [[noreturn]] void end_at_time_limit();
   // Runs the earliest event due at or before `limit`, or moves time to `limit` if none is.
   void step(Nanoseconds limit);
   bool any_key_waiting() const;

@@ -152,6 +152,22 @@ TEST(SimMachine, ACtrlBreakBeforeAnyHandlerArrivesWhenOneIsInstalled) {
   EXPECT_EQ(heard, 101);
 }
 
+// A Ctrl-Break ends a wait for the timer interrupt at its time, as a busy wait would see its
+// routine's doing; from a mark taken before the break, the wait returns at once.
+TEST(SimMachine, ACtrlBreakEndsAWaitForTheTimerInterrupt) {
+  SimMachine machine;
+  machine.schedule_ctrl_break(milliseconds(10));
+  machine.wait_for_timer_interrupt();
+  EXPECT_EQ(machine.now(), milliseconds(10));
+  EXPECT_EQ(machine.timer_interrupt_count(), 0u);
+  const InterruptMark mark = machine.interrupt_mark();
+  machine.press_ctrl_break();
+  machine.wait_for_timer_interrupt(mark);
+  EXPECT_EQ(machine.now(), milliseconds(10));
+  machine.wait_for_timer_interrupt();
+  EXPECT_EQ(machine.timer_interrupt_count(), 1u);
+}
+
 TEST(SimMachine, WaitingWithTheInterruptLockHeldIsRefused) {
   SimMachine machine;
   std::lock_guard lock(machine.interrupt_lock());

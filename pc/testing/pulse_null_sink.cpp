@@ -87,7 +87,7 @@ void PulseNullSink::settle() {
   // A null sink without a stream renders silence up to two seconds ahead, and cannot take it
   // back for a stream that comes later. A stream of its own that asks for a short latency,
   // kept open, and a wait until the sink has caught up, make it play as a sound card does.
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, 48000, 1};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength = 960;

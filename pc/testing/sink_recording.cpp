@@ -14,7 +14,7 @@ constexpr std::size_t kChunk = 480;
 }  // namespace
 
 SinkRecording::SinkRecording(const std::string& server, const std::string& source) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, 48000, 1};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.fragsize = kChunk * 2;

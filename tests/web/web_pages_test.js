@@ -31,6 +31,10 @@ const CASES = [
 
 // Where the offline speaker plays sample 0: off the 128-frame render quantum's grid.
 const ORIGIN = 1000;
+// A few times what each takes on a loaded machine (a case about a second, Chromium's start a
+// few): a page that never finishes fails its test instead of hanging the run.
+const CASE_TIMEOUT_MS = 60000;
+const HOOK_TIMEOUT_MS = 60000;
 
 let server;
 let browser;
@@ -39,15 +43,15 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-test-'));
 test.before(async () => {
   server = await support.startServer(siteDir);
   browser = await support.launchChromium(puppeteer);
-});
+}, { timeout: HOOK_TIMEOUT_MS });
 test.after(async () => {
   if (browser) await browser.close();
   if (server) server.stop();
   fs.rmSync(scratch, { recursive: true, force: true });
-});
+}, { timeout: HOOK_TIMEOUT_MS });
 
 for (const c of CASES) {
-  test(c.name, async () => {
+  test(c.name, { timeout: CASE_TIMEOUT_MS }, async () => {
     const screenFile = path.join(scratch, 'screen.json');
     const wavFile = path.join(scratch, 'sound.wav');
     const args = ['--keys', c.keys, '--screen', screenFile, '--wav', wavFile];
@@ -173,7 +177,7 @@ for (const program of ['copydrill', 'grouptrainer']) {
 
 // On real time, as a learner uses it: the start click, keys typed at a person's pace, and the
 // screen asked for while the program runs (no timing is judged).
-test('grouptrainer on real time takes typed keys', async () => {
+test('grouptrainer on real time takes typed keys', { timeout: CASE_TIMEOUT_MS }, async () => {
   const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer',
                                                     'test=real');
   try {

@@ -7,6 +7,11 @@ const os = require('os');
 const path = require('path');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// Each step's own limit, generous on a loaded machine: the server's start, a call into the
+// page, a native run (a synchronous one, which no test's timeout could end).
+const SERVER_START_MS = 30000;
+const PAGE_CALL_MS = 60000;
+const NATIVE_RUN_MS = 60000;
 
 // The static server scripts/start web uses, on a free port; resolves to its address.
 function startServer(site) {
@@ -15,13 +20,23 @@ function startServer(site) {
                                      '--directory', site, '0'],
                          { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
+    const late = setTimeout(() => {
+      server.kill();
+      reject(new Error(`the server did not start in ${SERVER_START_MS} ms: ${seen}`));
+    }, SERVER_START_MS);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
       const m = /port (\d+)/.exec(seen);
-      if (m) resolve({ url: `http://127.0.0.1:${m[1]}`, stop: () => server.kill() });
+      if (m) {
+        clearTimeout(late);
+        resolve({ url: `http://127.0.0.1:${m[1]}`, stop: () => server.kill() });
+      }
     });
     server.stderr.resume();
-    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+    server.on('exit', (code) => {
+      clearTimeout(late);
+      reject(new Error(`the server ended (${code}): ${seen}`));
+    });
   });
 }
 
@@ -31,7 +46,8 @@ async function launchChromium(puppeteer) {
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args,
+                                           protocolTimeout: PAGE_CALL_MS });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -157,7 +173,7 @@ function wavSamples(file) {
 }
 
 function nativeRun(binary, args) {
-  execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'], timeout: NATIVE_RUN_MS });
 }
 
 module.exports = { startServer, launchChromium, scriptSteps, pressKey, watchedPage, openPage,

@@ -20,12 +20,6 @@ void ProgramFrame::break_routine() {
   break_flag_.set();
 }
 
-void ProgramFrame::start_program() {
-  screen_.start();
-  function_keys_.blank_function_keys();
-  function_keys_.drop_pending();
-}
-
 void ProgramFrame::finish(bool restore_mode) {
   screen_.line_end();
   screen_.hide_key_line();
@@ -40,9 +34,12 @@ void ProgramFrame::end_program() {
 }
 
 int ProgramFrame::run(const std::function<void()>& body) {
-  start_program();
+  screen_.start();
   // However the run ends, even stopped from outside, the machine stops calling into us.
   const pc::InstalledHandler routine = machine_.set_break_handler([this] { break_routine(); });
+  tone_.stop_sound();  // the tone player idle: speaker off, the timer at its standard rate
+  function_keys_.blank_function_keys();
+  function_keys_.drop_pending();
   try {
     body();
     finish(true);

@@ -34,7 +34,6 @@ class ProgramFrame {
   [[noreturn]] void end_program();
 
  private:
-  void start_program();
   // The steps of the end; `restore_mode` false leaves an error message on the screen.
   void finish(bool restore_mode);
   void break_routine();

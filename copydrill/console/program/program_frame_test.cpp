@@ -27,8 +27,10 @@ class ProgramFrameTest : public testing::Test {
 TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
   machine_.video().write_cell(5, 5, 'X', 0x07);
   bool hidden_at_start = false;
+  int stops_at_start = 0;
   const int status = frame_.run([&] {
     hidden_at_start = !machine_.video().cursor().visible;
+    stops_at_start = tone_.stops;  // the tone player is put in its idle state first
     EXPECT_EQ(machine_.row_text(5), "");
     screen_.print_text("bye");
   });
@@ -41,7 +43,8 @@ TEST_F(ProgramFrameTest, StartsOnAClearedTextScreenAndEndsWithTheCursorBack) {
   EXPECT_TRUE(cursor.visible);
   EXPECT_EQ(cursor.start_line, 6);
   EXPECT_EQ(cursor.end_line, 7);
-  EXPECT_EQ(tone_.stops, 1);
+  EXPECT_EQ(stops_at_start, 1);
+  EXPECT_EQ(tone_.stops, 2);
 
   // The Ctrl-Break routine is gone with the program.
   machine_.press_ctrl_break();
@@ -81,7 +84,7 @@ TEST_F(ProgramFrameTest, AFatalErrorStaysOnTheScreenWithItsPlace) {
   }
   EXPECT_EQ(machine_.video().cursor().row, 2);
   EXPECT_TRUE(machine_.video().cursor().visible);
-  EXPECT_EQ(tone_.stops, 1);
+  EXPECT_EQ(tone_.stops, 2);  // at the start and at the end
 }
 
 TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
@@ -91,7 +94,7 @@ TEST_F(ProgramFrameTest, CtrlBreakWhilePollingStopsTheSoundAndReadsAsControlC) {
     EXPECT_EQ(keys_.read_key_nowait(), "A");
     machine_.schedule_ctrl_break(machine_.now() + pc::milliseconds(10));
     machine_.sleep_until(machine_.now() + pc::milliseconds(20));
-    EXPECT_EQ(tone_.stops, 1);  // at once, at interrupt time
+    EXPECT_EQ(tone_.stops, 2);  // at once, at interrupt time (the first at the start)
     EXPECT_EQ(keys_.read_key_nowait(), "\x03");
     EXPECT_EQ(keys_.read_key_nowait(), "");  // once only, and "B" is dropped
   });

@@ -50,7 +50,6 @@ std::uint32_t bytes_in(Nanoseconds t) {
 }  // namespace
 
 PulseSink::PulseSink(DeviceFeed& feed, const std::string& client_name) : feed_(feed) {
-  const StderrMuted muted;
   connect(client_name);
   try {
     connect_stream();
@@ -96,7 +95,9 @@ void PulseSink::connect(const std::string& client_name) {
   mainloop_ = pa_threaded_mainloop_new();
   if (mainloop_ == nullptr) throw std::runtime_error("no PulseAudio main loop");
   pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
-  context_ = pa_context_new(api, client_name.c_str());
+  // The client's configuration is read here, and what it finds wrong printed; the waits for
+  // the server below print nothing (their failures are the context's error).
+  context_ = with_stderr_muted([&] { return pa_context_new(api, client_name.c_str()); });
   pa_context_set_state_callback(
       context_,
       [](pa_context*, void* self) {
@@ -104,7 +105,9 @@ void PulseSink::connect(const std::string& client_name) {
       },
       this);
   // Never start a server of our own: a user without one runs on another device, or silent.
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+  if (with_stderr_muted([this] {
+        return pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+      }) < 0) {
     const std::string why = pa_strerror(pa_context_errno(context_));
     close();
     throw std::runtime_error(why);
@@ -126,7 +129,7 @@ void PulseSink::connect(const std::string& client_name) {
 }
 
 void PulseSink::connect_stream() {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kSampleRate, 1};
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};  // the samples as they are in memory
   stream_ = pa_stream_new(context_, "speaker", &spec, nullptr);
   pa_stream_set_state_callback(
       stream_,

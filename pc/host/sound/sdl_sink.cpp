@@ -19,7 +19,6 @@ void quit_audio() {
 }  // namespace
 
 SdlSink::SdlSink(DeviceFeed& feed, const std::string& driver) : feed_(feed) {
-  const StderrMuted muted;
   // Signals belong to the program, not to the audio library.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (driver.empty()) {
@@ -27,7 +26,8 @@ SdlSink::SdlSink(DeviceFeed& feed, const std::string& driver) : feed_(feed) {
   } else {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  // The drivers and their devices are probed in these two calls.
+  if (with_stderr_muted([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
     const std::string why = SDL_GetError();
     if (SDL_WasInit(0) == 0) SDL_Quit();
     throw std::runtime_error(why);
@@ -40,7 +40,7 @@ SdlSink::SdlSink(DeviceFeed& feed, const std::string& driver) : feed_(feed) {
   want.callback = &SdlSink::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = with_stderr_muted([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
   if (device_ == 0) {
     // A driver without a device would keep its threads (ALSA's hot-plug watch, say) for
     // nothing.

@@ -1,6 +1,11 @@
 #include "pc/host/sound/speaker_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,10 +251,13 @@ void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
   machine.out(port::kSpeakerControl, 0x00);
 }
 
-// Points this process's PulseAudio clients at `sink` while it lives, however the test ends.
+// Points this process's PulseAudio clients at `sink` (or sets their `environment`) while it
+// lives, however the test ends.
 class ClientsOf {
  public:
-  explicit ClientsOf(const PulseNullSink& sink) : environment_(sink.client_environment()) {
+  explicit ClientsOf(const PulseNullSink& sink) : ClientsOf(sink.client_environment()) {}
+  explicit ClientsOf(std::vector<std::pair<std::string, std::string>> environment)
+      : environment_(std::move(environment)) {
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
   }
   ~ClientsOf() {
@@ -261,6 +269,101 @@ class ClientsOf {
  private:
   const std::vector<std::pair<std::string, std::string>> environment_;
 };
+
+// This process's stderr into a file while it lives, or until stop() gives what was written.
+class StderrCapture {
+ public:
+  StderrCapture()
+      : path_(temp_wav() + ".stderr"), saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) {
+      dup2(file, STDERR_FILENO);
+      close(file);
+    }
+  }
+  ~StderrCapture() {
+    stop();
+    std::filesystem::remove(path_);
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  std::string stop() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+    }
+    std::ifstream in(path_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string path_;
+  int saved_;
+};
+
+// A server that takes the connection and never answers: the stream's opening waits for it.
+// While it waits, what another thread writes to stderr gets through; what libpulse says of a
+// bad client configuration, as it reads it, is still muted.
+TEST(SpeakerOutput, OpeningAPulseAudioStreamMutesOnlyTheLibrarysOwnCalls) {
+  const std::filesystem::path directory = temp_wav() + ".d";
+  std::filesystem::create_directories(directory);
+  const std::string socket_path = (directory / "native").string();
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  const std::string config = (directory / "client.conf").string();
+  std::ofstream(config) << "no-such-setting = 1\n";
+  const ClientsOf clients({{"PULSE_SERVER", "unix:" + socket_path},
+                           {"PULSE_CLIENTCONFIG", config},
+                           {"PULSE_RUNTIME_PATH", directory.string()}});
+
+  HostMachine machine({});
+  std::ostringstream notices;
+  StderrCapture capture;
+  std::thread answerer([&] {
+    // Once the client has said who it is (from libpulse's own thread, after the connecting
+    // call) it waits for the server's answer: say something then, and hang up, so that it
+    // gives up at once.
+    pollfd waiting{server, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) != 1) return;
+    const int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) return;
+    pollfd spoken{connection, POLLIN, 0};
+    if (poll(&spoken, 1, 30000) == 1) {
+      const std::string line = "said by another thread\n";
+      EXPECT_EQ(::write(STDERR_FILENO, line.data(), line.size()), std::ssize(line));
+    }
+    close(connection);
+  });
+  {
+    const SpeakerOutput output(machine, {{}, nullptr, "pulseaudio"}, notices, "trainer");
+    EXPECT_FALSE(output.has_device());
+  }
+  answerer.join();
+  close(server);
+  const std::string said = capture.stop();
+  std::filesystem::remove_all(directory);
+  EXPECT_NE(said.find("said by another thread"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no-such-setting"), std::string::npos) << said;
+  EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << notices.str();
+}
+
+// SDL's drivers print their probing (ALSA without a card does) while it opens the device: kept
+// off stderr.
+TEST(SpeakerOutput, OpeningThroughSdlKeepsItsProbingOffStderr) {
+  HostMachine machine({});
+  std::ostringstream notices;
+  StderrCapture capture;
+  { const SpeakerOutput output(machine, {{}, nullptr, "alsa"}, notices, "trainer"); }
+  EXPECT_EQ(capture.stop(), "");
+}
 
 // On a sound server that plays at the real rate, what the server plays is recorded from its
 // monitor. A tone after a long silence, which the stream spent asleep with silence written far

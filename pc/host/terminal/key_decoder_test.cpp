@@ -72,6 +72,7 @@ const Case kCases[] = {
      "\x1b"
      "0",
      keys({ext(68)})},
+    {"alt-minus and alt-equals", "\x1b-\x1b=", keys({ext(0x82), ext(0x83)})},
     {"alt-o after the timeout", "\x1bO", keys({ext(0x18)})},
     {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", keys({ext(59), ext(60), ext(61), ext(62)})},
     {"xterm F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
@@ -101,6 +102,7 @@ const Case kCases[] = {
      "\x1b[?62;4;22c",
      {TerminalInput{Kind::device_attributes, {}, {62, 4, 22}}}},
     {"utf-8 to the PC's upper half", "\xc3\xa9\xe2\x96\x91", keys({{0x82, 0}, {0xB0, 0}})},
+    {"utf-8 to the first of the upper half", "\xc3\x87", keys({{0x80, 0}})},
     {"utf-8 the PC lacks",
      "\xe2\x82\xac"
      "a",
@@ -117,6 +119,7 @@ const Case kCases[] = {
      keys({ext(0x1E), {'b', 0x30}})},
     {"eight-bit meta alt-h at the timeout", "\xe8", keys({ext(0x23)})},
     {"eight-bit meta alt-1 is F1 and alt-0 F10", "\xb1\xb0", keys({ext(59), ext(68)})},
+    {"eight-bit meta alt-minus and alt-equals", "\xad\xbd", keys({ext(0x82), ext(0x83)})},
     {"eight-bit meta with a control byte is nothing", "\x83\x9b\xff", {}},
     {"mode report of xterm",
      "\x1b[?1036;2$y",

@@ -1,16 +1,26 @@
 #include "pc/sim/testing/test_machine.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <variant>
+
+#include "pc/sim/duration.h"
 
 namespace pc::sim {
 
 TestMachine::TestMachine(const MachineConfig& config) : SimMachine(config) {
   add_port_listener(&port_log_);
+  set_time_limit(kTimeLimit);
 }
 
 TestMachine::~TestMachine() {
   remove_port_listener(&port_log_);
+}
+
+void TestMachine::on_time_limit() {
+  ADD_FAILURE() << "the run went on past its time limit, " << format_duration(now())
+                << " of virtual time: it would never have ended";
 }
 
 void TestMachine::type(std::string_view script) {

@@ -12,8 +12,14 @@ namespace pc::sim {
 
 // The simulated machine as unit tests drive and read it: key scripts typed, the text screen read
 // back, every port write logged. Rows and columns count from 0, as the video memory does.
+//
+// A run that goes on past its time limit (kTimeLimit of virtual time unless the test sets a
+// longer one) is a runaway, a program waiting for an answer that never comes, say: it is ended
+// there, and the test fails saying so.
 class TestMachine : public SimMachine {
  public:
+  static constexpr Nanoseconds kTimeLimit = seconds(3600);
+
   explicit TestMachine(const MachineConfig& config = {});
   ~TestMachine() override;
   TestMachine(const TestMachine&) = delete;
@@ -30,6 +36,9 @@ class TestMachine : public SimMachine {
 
   PortEventLog& port_log() { return port_log_; }
   const PortEventLog& port_log() const { return port_log_; }
+
+ protected:
+  void on_time_limit() override;
 
  private:
   PortEventLog port_log_;

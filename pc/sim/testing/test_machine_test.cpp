@@ -1,5 +1,6 @@
 #include "pc/sim/testing/test_machine.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -19,6 +20,21 @@ TEST(TestMachine, ReadsRowsFromZeroWithoutTrailingBlanks) {
   EXPECT_EQ(machine.row_text(24), std::string(79, ' ') + "Z");
   EXPECT_EQ(machine.text_at(0, 1, 3), " B ");
   EXPECT_EQ(machine.attribute_at(0, 2), 0x1F);
+}
+
+// A run that never ends (a program waiting for an answer that never comes) ends at the
+// machine's time limit, and the test fails saying why; a test may give itself longer.
+TEST(TestMachine, ARunawayEndsAtTheTimeLimitAndFailsItsTest) {
+  TestMachine machine;
+  EXPECT_NONFATAL_FAILURE(
+      { EXPECT_THROW(machine.sleep_until(2 * TestMachine::kTimeLimit), RunStopped); },
+      "past its time limit, 1h of virtual time");
+  EXPECT_EQ(machine.now(), TestMachine::kTimeLimit);
+
+  TestMachine longer;
+  longer.set_time_limit(2 * TestMachine::kTimeLimit);
+  longer.sleep_until(TestMachine::kTimeLimit + seconds(1));
+  EXPECT_EQ(longer.now(), TestMachine::kTimeLimit + seconds(1));
 }
 
 TEST(TestMachine, TypesScriptsAndRefusesMalformedOnes) {
