@@ -298,6 +298,36 @@ TEST_F(WindowBinaryTest, TheWindowCarriesThePackagesIcon) {
   }
 }
 
+// A window system the environment names but that does not answer is no window and one line,
+// at once: only what the environment names is tried, so the run never goes on unseen on a
+// console driver. The environment's words are shown as text.
+TEST(WindowBinary, AWindowSystemThatDoesNotAnswerIsOneLineAndExitTwo) {
+  struct Case {
+    const char* environment;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"-u WAYLAND_DISPLAY DISPLAY=:987", "cannot open a window on DISPLAY=:987: "},
+      {"-u WAYLAND_DISPLAY DISPLAY=garbage", "cannot open a window on DISPLAY=garbage: "},
+      {"-u DISPLAY WAYLAND_DISPLAY=bogus", "cannot open a window on WAYLAND_DISPLAY=bogus: "},
+      {"DISPLAY=:987 WAYLAND_DISPLAY=bogus",
+       "cannot open a window on DISPLAY=:987 or WAYLAND_DISPLAY=bogus: "},
+      {"-u WAYLAND_DISPLAY DISPLAY=\"$(printf ':9\\033]0;x\\007')\"",
+       "cannot open a window on DISPLAY=:9\xEF\xBF\xBD]0;x\xEF\xBF\xBD: "},
+  };
+  for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    for (const Case& c : cases) {
+      const auto result = test_support::run_command(
+          std::string("env -u SDL_VIDEODRIVER ") + c.environment +
+          " SDL_AUDIODRIVER=dummy timeout 20 " + binary + " --window --no-history 2>&1");
+      EXPECT_EQ(result.exit_code, 2) << c.environment << "\n" << result.output;
+      EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+      EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+      EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << c.environment;
+    }
+  }
+}
+
 TEST(WindowBinary, NoWindowSystemIsOneLineAndExitTwo) {
   for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     const auto result = test_support::run_command(

@@ -12,7 +12,7 @@
 
 #include "pc/audio/sample_clock.h"
 #include "pc/host/realtime_thread.h"
-#include "pc/host/sound/stderr_muted.h"
+#include "pc/host/stderr_muted.h"
 
 namespace pc::host {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "pc/audio/sample_clock.h"
-#include "pc/host/sound/stderr_muted.h"
+#include "pc/host/stderr_muted.h"
 
 namespace pc::host {
 namespace {

@@ -15,11 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "pc/host/stderr_muted.h"
 #include "pc/host/window/sdl_key_input.h"
 #include "pc/host/window/window_icon.h"
 #include "pc/host/window/window_painter.h"
 #include "pc/pixels/cp437_font.h"
 #include "pc/pixels/screen_rasterizer.h"
+#include "pc/utf8.h"
 
 namespace pc::host {
 namespace {
@@ -52,6 +54,8 @@ class WindowSession::Loop {
   void run();
 
  private:
+  // SDL's video on the window system the environment names.
+  void start_video();
   void draw();
   void read_back(SDL_Surface* surface, ShownFrame& frame) const;
   // Whether the screen changed or a blink came since the last frame.
@@ -82,6 +86,36 @@ WindowSession::Loop::~Loop() {
   }
 }
 
+// Only the window systems the environment names are tried (SDL would go on to the console's
+// own drivers, and run on unseen where none shows a window), each as SDL's driver for it;
+// $SDL_VIDEODRIVER, where set, is the user's own choice.
+void WindowSession::Loop::start_video() {
+  std::vector<std::pair<std::string, std::string>> systems;  // SDL's driver, and where it is
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') {
+    systems.emplace_back("", std::string("SDL_VIDEODRIVER=") + chosen);
+  } else {
+    for (const auto& [name, driver] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr && *value != '\0') {
+        systems.emplace_back(driver, std::string(name) + "=" + value);
+      }
+    }
+  }
+  std::string tried;
+  std::string why = "no window system is named";
+  for (const auto& [driver, where] : systems) {
+    if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (with_stderr_muted([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) return;
+    tried += (tried.empty() ? "" : " or ") + where;
+    why = SDL_GetError();
+  }
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+  // The environment's and the library's words are shown as text, whatever bytes they hold.
+  throw std::runtime_error(printable_text("cannot open a window on " + tried + ": " + why));
+}
+
 void WindowSession::Loop::open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window system's own framebuffer (shared memory on X11), not one drawn through OpenGL:
@@ -89,11 +123,7 @@ void WindowSession::Loop::open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Alt-Tab and the like must not minimise a full-screen window that lost the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const std::string why = std::string("cannot open a window: ") + SDL_GetError();
-    if (SDL_WasInit(0) == 0) SDL_Quit();
-    throw std::runtime_error(why);
-  }
+  start_video();
   video_started_ = true;
   const WindowOptions& options = session_.options_;
   int scale = options.scale;

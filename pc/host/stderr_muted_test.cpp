@@ -1,4 +1,4 @@
-#include "pc/host/sound/stderr_muted.h"
+#include "pc/host/stderr_muted.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
