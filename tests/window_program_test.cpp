@@ -318,8 +318,10 @@ TEST(WindowBinary, AWindowSystemThatDoesNotAnswerIsOneLineAndExitTwo) {
   for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     for (const Case& c : cases) {
       const auto result = test_support::run_command(
+          // (A sanitizer tree lists the leaks it was told to let pass: not the program's line.)
           std::string("env -u SDL_VIDEODRIVER ") + c.environment +
-          " SDL_AUDIODRIVER=dummy timeout 20 " + binary + " --window --no-history 2>&1");
+          " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" timeout 20 " +
+          binary + " --window --no-history 2>&1");
       EXPECT_EQ(result.exit_code, 2) << c.environment << "\n" << result.output;
       EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
       EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
