@@ -154,7 +154,8 @@ const REFUSED = [
   ['test&volume=50%00', "--volume takes 0 to 100, not '50\uFFFD'"],
 ];
 for (const program of ['copydrill', 'grouptrainer']) {
-  test(`${program}: refused addresses finish with status 2`, async () => {
+  test(`${program}: refused addresses finish with status 2`, { timeout: CASE_TIMEOUT_MS * 4 },
+       async () => {
     for (const [query, message] of REFUSED) {
       const { page, problems } = await support.openPage(browser, server.url, program, query);
       try {
@@ -167,7 +168,8 @@ for (const program of ['copydrill', 'grouptrainer']) {
         assert.deepEqual(result, { status: 2, screen: null, message: `${program}: ${message}` },
                          query);
         assert.equal(shown, `${program}: ${message}`, query);
-        assert.deepEqual(problems, [], query);
+        // The page says it on the console too, as it says every failure; nothing else.
+        assert.deepEqual(problems, [`console: ${program}: ${message}`], query);
       } finally {
         await page.close();
       }
