@@ -40,7 +40,8 @@ set(rule_grouptrainer/console "grouptrainer/console;pc")
 set(rule_grouptrainer/trainer
     "grouptrainer/trainer;grouptrainer/console;pc/machine_fwd.h;pc/machine_time.h;history/trainer_log.h")
 set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
-set(rule_history "history")
+set(rule_history "history;history/course")
+set(rule_history/course "history/course")
 set(rule_history/report "history;history/report")
 
 cmake_minimum_required(VERSION 3.25)
