@@ -44,6 +44,7 @@ struct Parsed {
   bool max_time_given = false;
   bool aspect_given = false;
   bool format_given = false;
+  std::string needing_history;  // the first option given that needs the history
 };
 
 // Where an option shows in the usage line.
@@ -211,11 +212,15 @@ std::vector<Option> options_with(const std::vector<ProgramOption>& program_optio
   std::vector<Option> own;
   for (const ProgramOption& p : program_options) {
     own.push_back({p.name, p.value, p.synopsis, Place::own, p.help,
-                   [apply = p.apply](Parsed&, const std::string& value) {
+                   [apply = p.apply, name = p.name, needs_history = p.needs_history](
+                       Parsed& parsed, const std::string& value) {
                      try {
                        apply(value);
                      } catch (const std::invalid_argument& refused) {
                        throw RunOptionsError(refused.what());
+                     }
+                     if (needs_history && parsed.needing_history.empty()) {
+                       parsed.needing_history = name;
                      }
                    }});
   }
@@ -275,8 +280,18 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
   if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
     throw RunOptionsError("--since, --last and --report-format go with --report");
   }
-  if (options.report &&
-      (options.keys || options.window || options.no_history || options.wav_file)) {
+  if (!parsed.needing_history.empty() && options.no_history) {
+    throw RunOptionsError(parsed.needing_history +
+                          " needs the history: it does not go with --no-history");
+  }
+  if (!parsed.needing_history.empty() && (options.keys || options.keys_file) &&
+      !options.history_file) {
+    throw RunOptionsError(
+        parsed.needing_history +
+        " needs --history FILE in a headless run, which records nothing without it");
+  }
+  if (options.report && (options.keys || options.window || options.no_history || options.wav_file ||
+                         !parsed.needing_history.empty())) {
     throw RunOptionsError(
         "--report prints the history and runs nothing: it goes with --history, --since, --last "
         "and --report-format only");
