@@ -24,8 +24,12 @@ std::string progress_text(const course::Course::Progress& p, bool title) {
     return say("ALL ", "all ") + number(course::kCourseSize) +
            say(" CHARACTERS ARE IN THE COURSE", " characters are in");
   }
-  std::string text = say("NEXT: ", "next ") + *p.next;
-  if (p.ready) return text + say("  COMES IN WITH THE NEXT ROUND", " comes in with the next round");
+  std::string text = say("NEXT: ", "next ");
+  text += *p.next;
+  if (p.ready) {
+    text += say("  COMES IN WITH THE NEXT ROUND", " comes in with the next round");
+    return text;
+  }
   const std::string needed =
       number(course::kWindowGood) + say(" OF ", " of ") + number(course::kWindow);
   if (p.answers == 0) {
