@@ -8,6 +8,7 @@
 #include <set>
 
 #include "copydrill/drill/character_table.h"
+#include "copydrill/testing/learner_model.h"
 #include "copydrill/testing/learner_session.h"
 #include "grouptrainer/trainer/character_set.h"
 #include "history/course/course_characters.h"
@@ -230,6 +231,37 @@ TEST(CourseSession, AHistoryWrittenWithoutTheCourseCounts) {
   EXPECT_EQ(begun.rows_at_round_start.at(0),
             "COURSE: " + known + "  (" + std::to_string(known.size()) + " OF 44)");
   EXPECT_EQ(begun.shown, std::string(20, '0'));  // nothing new to show
+}
+
+// The simulated learner of the course's benchmark.
+TEST(ModelLearner, TakesLikePatternsForEachOtherLearnsAndForgets) {
+  struct Case {
+    char a, b;
+    bool confusable;
+  };
+  // One element more in a run of like elements; never a different element or two more.
+  const Case cases[] = {{'S', 'H', true},  {'H', '5', true}, {'B', '6', true},  {'U', 'V', true},
+                        {'V', '4', true},  {'E', 'I', true}, {'S', '5', false}, {'E', 'T', false},
+                        {'A', 'N', false}, {'B', 'D', true}, {'N', 'Z', false}, {'S', 'S', false},
+                        {'K', 'R', false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ModelLearner::confusable(c.a, c.b), c.confusable) << c.a << c.b;
+    EXPECT_EQ(ModelLearner::confusable(c.b, c.a), c.confusable) << c.b << c.a;
+  }
+  // Recognition grows with exposures and fades with time.
+  ModelLearner learner(1);
+  const std::int64_t now = kFirstDay;
+  EXPECT_EQ(learner.recognition('K', now), 0);
+  double before = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) learner.reply('K', i == 0, pc::milliseconds(400), now);
+    const double after = learner.recognition('K', now);
+    EXPECT_GT(after, before) << round;
+    before = after;
+  }
+  EXPECT_LT(learner.recognition('K', now + 30 * kDayMs), learner.recognition('K', now + kDayMs));
+  EXPECT_LT(learner.recognition('K', now + kDayMs), before);
+  EXPECT_EQ(learner.exposures(), 60);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class Ears final : public history::Recorder {
     result_.shown += sent.shown ? '1' : '0';
     const pc::Nanoseconds sound =
         history::course::sound_passes(sent.character, tempo_) * pc::milliseconds(10);
-    const Reply reply = learner_.reply(sent.character, sent.shown, now_ms());
+    const Reply reply = learner_.reply(sent.character, sent.shown, sound, now_ms());
     for (const Reply::Key& key : reply.keys) {
       machine_.schedule_key(machine_.now() + sound + key.after, key.key);
     }
@@ -100,7 +100,8 @@ Reply wrong_then_right(char character, char wrong, pc::Nanoseconds after) {
   return {{{after, answer_key(wrong)}, {after + pc::milliseconds(400), answer_key(character)}}};
 }
 
-Reply SteadyLearner::reply(char character, bool shown, std::int64_t /*now_ms*/) {
+Reply SteadyLearner::reply(char character, bool shown, pc::Nanoseconds /*sound*/,
+                           std::int64_t /*now_ms*/) {
   constexpr pc::Nanoseconds kReaction = pc::milliseconds(300);
   if (!shown) {
     ++counted_;

@@ -30,9 +30,9 @@ struct Reply {
 class Learner {
  public:
   virtual ~Learner() = default;
-  // The character just sent (its letter on the screen when `shown`), at `now_ms` on the
-  // session's wall clock.
-  virtual Reply reply(char character, bool shown, std::int64_t now_ms) = 0;
+  // The character just sent (its letter on the screen when `shown`), its sound lasting `sound`,
+  // at `now_ms` on the session's wall clock.
+  virtual Reply reply(char character, bool shown, pc::Nanoseconds sound, std::int64_t now_ms) = 0;
   // Once each round has ended, at `now_ms`.
   virtual void round_ended(std::int64_t /*now_ms*/) {}
 };
@@ -49,7 +49,7 @@ class SteadyLearner : public Learner {
   std::map<char, char> mistakes;
   // Counted answers (not shown) wrong at the first try, by their number from 1.
   std::function<bool(int)> wrong_at = [](int) { return false; };
-  Reply reply(char character, bool shown, std::int64_t now_ms) override;
+  Reply reply(char character, bool shown, pc::Nanoseconds sound, std::int64_t now_ms) override;
 
  private:
   int counted_ = 0;
