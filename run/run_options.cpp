@@ -170,9 +170,9 @@ const std::vector<Option>& option_table() {
       {"--no-history", "", "", Place::history, "record nothing",
        [](Parsed& p, const std::string&) { p.options.no_history = true; }},
       {"--report", "", "", Place::report_lead,
-       "print the report of the history and exit: the weakest\n"
-       "characters and the trend by day (copydrill), minutes by\n"
-       "group and speed (grouptrainer)",
+       "print the report of the history and exit: what to work on,\n"
+       "confusions, the course and a calendar (copydrill), minutes\n"
+       "by group and speed (grouptrainer)",
        [](Parsed& p, const std::string&) { p.options.report = true; }},
       {"--since", "DATE", "YYYY-MM-DD", Place::report,
        "the report covers the sessions from DATE (YYYY-MM-DD) on",
@@ -185,6 +185,10 @@ const std::vector<Option>& option_table() {
          if (!last) throw RunOptionsError("--last takes a number of sessions, not '" + v + "'");
          p.options.report_last = *last;
        }},
+      {"--report-detail", "", "", Place::report,
+       "with the report: every character and every day after the\n"
+       "summary (CSV and JSON always have them)",
+       [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
       {"--report-format", "F", "text|csv|json", Place::report,
        "text, csv or json (on a terminal, text has colours and a\n"
        "chart)",
@@ -272,14 +276,15 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
   if (options.history_file && options.no_history) {
     throw RunOptionsError("--history and --no-history exclude each other");
   }
-  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
-    throw RunOptionsError("--since, --last and --report-format go with --report");
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given ||
+                          options.report_detail)) {
+    throw RunOptionsError("--since, --last, --report-format and --report-detail go with --report");
   }
   if (options.report &&
       (options.keys || options.window || options.no_history || options.wav_file)) {
     throw RunOptionsError(
-        "--report prints the history and runs nothing: it goes with --history, --since, --last "
-        "and --report-format only");
+        "--report prints the history and runs nothing: it goes with --history, --since, --last, "
+        "--report-format and --report-detail only");
   }
   return parsed.options;
 }
