@@ -1,6 +1,7 @@
 // The report over a long history: 100 000 copydrill rounds of 50 characters (5 000 000 answers,
 // with their keys) in 2000 sessions over 1000 days, and 200 grouptrainer sessions. Prints the
-// time and peak memory of each report form, each run in a child process of its own.
+// time and peak memory of each report form (the summary alone is copydrill's text), each run in
+// a child process of its own.
 //   history_report_bench [ROUNDS]   (a multiple of 50; default 100000)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -88,13 +89,14 @@ void fill(history::sql::Connection& connection, int sessions) {
 }
 
 void measure(const char* label, const std::string& program, const std::filesystem::path& path,
-             history::ReportFormat format) {
+             history::ReportFormat format, bool detail = false) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     std::ofstream null("/dev/null");
     history::ReportOptions options;
     options.format = format;
+    options.detail = detail;
     _exit(history::print_report(program, path, options, null, null));
   }
   int status = 0;
@@ -135,9 +137,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   }
   measure("copydrill text", "copydrill", path, history::ReportFormat::text);
+  measure("copydrill text detail", "copydrill", path, history::ReportFormat::text, true);
   measure("copydrill csv", "copydrill", path, history::ReportFormat::csv);
   measure("copydrill json", "copydrill", path, history::ReportFormat::json);
   measure("grouptrainer text", "grouptrainer", path, history::ReportFormat::text);
+  measure("grouptrainer detail", "grouptrainer", path, history::ReportFormat::text, true);
   std::filesystem::remove_all(directory);
   return 0;
 }
