@@ -185,10 +185,6 @@ const std::vector<Option>& option_table() {
          if (!last) throw RunOptionsError("--last takes a number of sessions, not '" + v + "'");
          p.options.report_last = *last;
        }},
-      {"--report-detail", "", "", Place::report,
-       "with the report: every character and every day after the\n"
-       "summary (CSV and JSON always have them)",
-       [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
       {"--report-format", "F", "text|csv|json", Place::report,
        "text, csv or json (on a terminal, text has colours and a\n"
        "chart)",
@@ -199,6 +195,10 @@ const std::vector<Option>& option_table() {
          p.options.report_format = v;
          p.format_given = true;
        }},
+      {"--report-detail", "", "", Place::report,
+       "with the report: the full tables after the summary, every\n"
+       "character and every day (CSV and JSON always have them)",
+       [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
       {"--version", "", "", Place::info, "print the version",
        [](Parsed& p, const std::string&) { p.options.version = true; }},
       {"--help", "", "", Place::info, "print this text",
