@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "history/course_loader.h"
 #include "history/file_recorder.h"
 #include "history/history_file.h"
+#include "history/report/print_report.h"
 #include "history/schema.h"
 
 namespace {
@@ -199,21 +201,22 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// A history of `rounds` rounds of 10 characters each, most right, some wrong with a wrong key,
+// A history of `rounds` rounds of 10 characters each, 50 rounds a day (100,000 rounds are five
+// and a half years, the report's eight weeks 2,800 of them), most right, some wrong with a key,
 // drilled with the course, which has brought in its first 30 characters.
 void write_long_history(const std::filesystem::path& path, int rounds) {
   std::filesystem::remove(path);
   history::sql::Connection db = history::open_for_recording(path, false);
   db.execute("BEGIN");
-  db.execute("INSERT INTO sessions VALUES (1, 'copydrill', '0.1.0', '2026-01-01 10:00:00.000')");
-  db.execute("INSERT INTO course_starts VALUES (1, 1, '2026-01-01 10:00:00.000', 0)");
+  db.execute("INSERT INTO sessions VALUES (1, 'copydrill', '0.1.0', '2021-01-01 10:00:00.000')");
+  db.execute("INSERT INTO course_starts VALUES (1, 1, '2021-01-01 10:00:00.000', 0)");
   auto introduce = db.prepare("INSERT INTO course_characters VALUES (NULL, 1, ?, ?, ?)");
   auto round = db.prepare(
-      "INSERT INTO rounds VALUES (?, 1, ?, datetime('2026-01-01 10:00:00', '+' || ? || ' "
+      "INSERT INTO rounds VALUES (?, 1, ?, datetime('2021-01-01 10:00:00', '+' || ? || ' "
       "seconds') || '.000', 0, 20, 180, 10, 9, 1, 120, 'VERY GOOD!')");
   auto character = db.prepare(
       "INSERT INTO characters VALUES (?, ?, ?, ?, ?, ?, 0, 'answered', ?, 0, "
-      "datetime('2026-01-01 10:00:00', '+' || ? || ' seconds') || '.000')");
+      "datetime('2021-01-01 10:00:00', '+' || ? || ' seconds') || '.000')");
   auto key = db.prepare("INSERT INTO keys VALUES (?, ?, ?, ?, ?)");
   constexpr int kIntroduced = 30;
   std::int64_t id = 0;
@@ -226,13 +229,15 @@ void write_long_history(const std::filesystem::path& path, int rounds) {
   bring_in();
   for (int r = 1; r <= rounds; ++r) {
     while (in < 2 + (r - 1) * (kIntroduced - 2) / rounds) bring_in();
-    round.run(r, r, r * 20);
+    constexpr std::int64_t kRoundEvery = 24 * 60 * 60 / 50;  // seconds
+    round.run(r, r, r * kRoundEvery);
     for (int n = 1; n <= 10; ++n) {
       ++id;
       const char c = course::kCourseOrder[static_cast<std::size_t>((id * 7919) % in)];
       const bool wrong = id % 10 == 0;
       character.run(id, r, n, std::string(1, c), wrong ? "wrong" : "good", wrong ? 1 : 0,
-                    static_cast<std::int64_t>(course::sound_passes(c, 180) + 40), r * 20 + n * 2);
+                    static_cast<std::int64_t>(course::sound_passes(c, 180) + 40),
+                    r * kRoundEvery + n * 2);
       if (wrong) key.run(id, 1, 'E', 60, "wrong");
       key.run(id, wrong ? 2 : 1, c, course::sound_passes(c, 180) + 40, "good");
     }
@@ -279,6 +284,16 @@ void round_start_cost(const std::filesystem::path& dir) {
         "answers), the course of %zu built %.2f ms; a later round %.2f ms\n",
         run + 1, opened_and_read + built, opened_and_read, opened_and_read - loaded, loaded,
         again.answers.size(), kept.introduced().size(), built, in_memory);
+  }
+  // --report there: the summary, with the course's place.
+  for (const bool detail : {false, true}) {
+    std::ofstream null("/dev/null");
+    history::ReportOptions options;
+    options.detail = detail;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = history::print_report("copydrill", path, options, null, null);
+    std::printf("  --report%s: %.0f ms%s\n", detail ? " --report-detail" : "",
+                milliseconds_since(start), status == 0 ? "" : " (failed)");
   }
   std::filesystem::remove(path);
 }

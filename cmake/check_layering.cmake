@@ -42,7 +42,7 @@ set(rule_grouptrainer/trainer
 set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
 set(rule_history "history;history/course")
 set(rule_history/course "history/course")
-set(rule_history/report "history;history/report")
+set(rule_history/report "history;history/course;history/report")
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -44,12 +44,21 @@ std::vector<std::string> RunHistory::finish() {
   std::vector<std::string> lines;
   std::string course_problem;
   if (file_) {
+    std::string not_recorded;
     try {
       file_->finish();
     } catch (const history::NotRecorded& problem) {
-      lines.emplace_back(problem.what());
+      not_recorded = problem.what();
     }
     course_problem = file_->course_problem();
+    // A file that could not be opened stops both for one reason: said once.
+    const std::string opened = "history not recorded: ";
+    if (!course_problem.empty() && not_recorded == opened + course_problem) {
+      lines.push_back("history not recorded, course not run (characters drawn at random): " +
+                      course_problem);
+      return lines;
+    }
+    if (!not_recorded.empty()) lines.push_back(not_recorded);
   } else if (no_course_.requested()) {
     course_problem = no_course_.why();
   }

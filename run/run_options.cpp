@@ -171,9 +171,9 @@ const std::vector<Option>& option_table() {
       {"--no-history", "", "", Place::history, "record nothing",
        [](Parsed& p, const std::string&) { p.options.no_history = true; }},
       {"--report", "", "", Place::report_lead,
-       "print the report of the history and exit: the weakest\n"
-       "characters and the trend by day (copydrill), minutes by\n"
-       "group and speed (grouptrainer)",
+       "print the report of the history and exit: what to work on,\n"
+       "confusions, the course and a calendar (copydrill), minutes\n"
+       "by group and speed (grouptrainer)",
        [](Parsed& p, const std::string&) { p.options.report = true; }},
       {"--since", "DATE", "YYYY-MM-DD", Place::report,
        "the report covers the sessions from DATE (YYYY-MM-DD) on",
@@ -196,6 +196,10 @@ const std::vector<Option>& option_table() {
          p.options.report_format = v;
          p.format_given = true;
        }},
+      {"--report-detail", "", "", Place::report,
+       "with the report: the full tables after the summary, every\n"
+       "character and every day (CSV and JSON always have them)",
+       [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
       {"--version", "", "", Place::info, "print the version",
        [](Parsed& p, const std::string&) { p.options.version = true; }},
       {"--help", "", "", Place::info, "print this text",
@@ -277,8 +281,9 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
   if (options.history_file && options.no_history) {
     throw RunOptionsError("--history and --no-history exclude each other");
   }
-  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
-    throw RunOptionsError("--since, --last and --report-format go with --report");
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given ||
+                          options.report_detail)) {
+    throw RunOptionsError("--since, --last, --report-format and --report-detail go with --report");
   }
   if (!parsed.needing_history.empty() && options.no_history) {
     throw RunOptionsError(parsed.needing_history +
@@ -293,8 +298,8 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
   if (options.report && (options.keys || options.window || options.no_history || options.wav_file ||
                          !parsed.needing_history.empty())) {
     throw RunOptionsError(
-        "--report prints the history and runs nothing: it goes with --history, --since, --last "
-        "and --report-format only");
+        "--report prints the history and runs nothing: it goes with --history, --since, --last, "
+        "--report-format and --report-detail only");
   }
   return parsed.options;
 }

@@ -39,6 +39,7 @@ struct RunOptions {
   std::optional<std::string> report_since;  // YYYY-MM-DD
   std::optional<int> report_last;           // sessions
   std::string report_format = "text";       // text, csv or json
+  bool report_detail = false;               // the text has the full tables too
   bool help = false;
   bool version = false;
 };

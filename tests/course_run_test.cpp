@@ -141,6 +141,8 @@ TEST_F(CourseRun, AHistoryWrittenWithoutTheCourseCounts) {
   EXPECT_EQ(rows(path, "SELECT after_character_id FROM course_starts"), "0\n");
 }
 
+// A file that is no history, a history whose pages are damaged, and one from a newer version:
+// one line, and the drill's screen as without the course.
 TEST_F(CourseRun, AHistoryThatCannotBeReadLeavesTheDrillAsDesigned) {
   const std::string example =
       " --clock 12:00:30.00 --keys \"x20{Enter}4{Enter}{wait 1s}'{wait 1s}2{wait 1s}'{wait 1s}"
@@ -150,15 +152,39 @@ TEST_F(CourseRun, AHistoryThatCannotBeReadLeavesTheDrillAsDesigned) {
       run_command(env() + COPYDRILL_BINARY + example + " --screen " + plain.string()).exit_code, 0);
   const auto notes = dir_ / "notes.sqlite3";
   { std::ofstream(notes) << "my notes, not a database\n"; }
-  const auto screen = dir_ / "screen.json";
-  const auto result = run_command(env() + COPYDRILL_BINARY + example + " --course --history " +
-                                  notes.string() + " --screen " + screen.string());
-  EXPECT_EQ(result.exit_code, 0);
-  const std::string why = notes.string() + " is damaged or not a history database; left as it is";
-  EXPECT_EQ(result.output, "copydrill: history not recorded: " + why +
-                               "\ncopydrill: course not run, characters drawn at random: " + why +
-                               "\n");
-  EXPECT_EQ(read_file(screen), read_file(plain));
+  // A real history, its pages after the first overwritten: the schema reads, the rows do not.
+  const auto damaged = dir_ / "damaged.sqlite3";
+  ASSERT_EQ(copydrill("--history " + damaged.string(), kRound).exit_code, 0);
+  const auto size = std::filesystem::file_size(damaged);
+  ASSERT_GT(size, 8192u);
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(size - 4096, '\x5a');
+  }
+  const auto newer = dir_ / "newer.sqlite3";
+  history::testing::database_at_version(newer, history::latest_schema_version())
+      .execute("PRAGMA user_version = 99");
+  struct Case {
+    std::filesystem::path file;
+    std::string why;
+  };
+  const Case cases[] = {
+      {notes, " is damaged or not a history database; left as it is"},
+      {damaged, " is damaged; left as it is"},
+      {newer, " is from a newer version (schema 99, this one knows " +
+                  std::to_string(history::latest_schema_version()) + "); left as it is"},
+  };
+  for (const Case& c : cases) {
+    const auto screen = dir_ / "screen.json";
+    const auto result = run_command(env() + COPYDRILL_BINARY + example + " --course --history " +
+                                    c.file.string() + " --screen " + screen.string());
+    EXPECT_EQ(result.exit_code, 0) << c.file;
+    EXPECT_EQ(result.output,
+              "copydrill: history not recorded, course not run (characters drawn at random): " +
+                  c.file.string() + c.why + "\n");
+    EXPECT_EQ(read_file(screen), read_file(plain)) << c.file;
+  }
 }
 
 TEST_F(CourseRun, TheCoursesOptionsAreRefusedWhereNoHistoryIsKept) {
@@ -176,8 +202,8 @@ TEST_F(CourseRun, TheCoursesOptionsAreRefusedWhereNoHistoryIsKept) {
       {COPYDRILL_BINARY, "--course --no-history",
        "--course needs the history: it does not go with --no-history"},
       {COPYDRILL_BINARY, "--report --course --history " + history,
-       "--report prints the history and runs nothing: it goes with --history, --since, --last "
-       "and --report-format only"},
+       "--report prints the history and runs nothing: it goes with --history, --since, --last, "
+       "--report-format and --report-detail only"},
       {GROUPTRAINER_BINARY, "--course --keys x --history " + history, "unknown option '--course'"},
       {GROUPTRAINER_BINARY, "--course-reset", "unknown option '--course-reset'"},
   };

@@ -333,6 +333,9 @@ TEST_F(HistoryRun, TheReportPrintsToAPipeAndExits) {
         run_command(env() + binary + " --report --history " + history_.string() + " | cat");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, history::testing::testdata(program + "_report.txt"));
+    const auto detail = run_command(env() + binary + " --report --report-detail --history " +
+                                    history_.string() + " | cat");
+    EXPECT_EQ(detail.output, history::testing::testdata(program + "_report_detail.txt"));
   }
   const auto csv = run_command(env() + COPYDRILL_BINARY + " --report --history " +
                                history_.string() + " --report-format csv --last 1");
@@ -380,7 +383,8 @@ TEST_F(HistoryRun, CommandLinesTheHistoryRefuses) {
   for (const char* arguments :
        {"--report --since 2026-02-30", "--report --since yesterday", "--report --last 0",
         "--report --report-format xml", "--since 2026-01-01", "--last 3", "--report-format csv",
-        "--report --keys x", "--report --no-history", "--history a --no-history", "--history="}) {
+        "--report --keys x", "--report --no-history", "--history a --no-history",
+        "--history=", "--report-detail"}) {
     const auto result = run_command(env() + COPYDRILL_BINARY + " " + arguments);
     EXPECT_EQ(result.exit_code, 2) << arguments << "\n" << result.output;
   }
