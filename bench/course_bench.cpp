@@ -124,19 +124,18 @@ struct Kind {
 std::vector<Kind> learners() {
   const ModelLearner::Parameters defaults;
   std::vector<Kind> kinds{{"the model's defaults", defaults}};
-  for (const double attention : {4.0, 16.0}) {
-    ModelLearner::Parameters p = defaults;
-    p.attention = attention;
-    char name[64];
-    std::snprintf(name, sizeof name, "halved by %.0f unknown", attention);
-    kinds.push_back({name, p});
-  }
-  for (const double fade : {24.0, 96.0}) {
-    ModelLearner::Parameters p = defaults;
-    p.fade_hours = fade;
-    char name[64];
-    std::snprintf(name, sizeof name, "fading over %.0f h", fade);
-    kinds.push_back({name, p});
+  const struct {
+    const char* name;
+    double ModelLearner::Parameters::*parameter;
+    double value;
+  } others[] = {{"halved by 4 unknown", &ModelLearner::Parameters::attention, 4},
+                {"halved by 16 unknown", &ModelLearner::Parameters::attention, 16},
+                {"fading over 24 h", &ModelLearner::Parameters::fade_hours, 24},
+                {"fading over 96 h", &ModelLearner::Parameters::fade_hours, 96}};
+  for (const auto& other : others) {
+    Kind kind{other.name, defaults};
+    kind.parameters.*other.parameter = other.value;
+    kinds.push_back(kind);
   }
   return kinds;
 }

@@ -20,19 +20,7 @@ using test_support::read_file;
 using test_support::run_command;
 using test_support::shell_quoted;
 
-std::string rows(const std::filesystem::path& path, const std::string& query) {
-  history::sql::Connection connection(path.string(), SQLITE_OPEN_READONLY);
-  auto statement = connection.prepare(query);
-  std::string text;
-  while (statement.step()) {
-    for (int i = 0; i < statement.columns(); ++i) {
-      if (i > 0) text += "|";
-      text += statement.is_null(i) ? "NULL" : statement.text(i);
-    }
-    text += "\n";
-  }
-  return text;
-}
+using history::testing::rows;
 
 std::string screen_row(const std::filesystem::path& screen, int row) {
   std::string text = nlohmann::json::parse(read_file(screen))["text"][static_cast<std::size_t>(row)]

@@ -21,20 +21,7 @@ using test_support::read_file;
 using test_support::run_command;
 using test_support::shell_quoted;
 
-// The rows of a query, one line each, columns separated by '|'.
-std::string rows(const std::filesystem::path& path, const std::string& query) {
-  history::sql::Connection connection(path.string(), SQLITE_OPEN_READONLY);
-  auto statement = connection.prepare(query);
-  std::string text;
-  while (statement.step()) {
-    for (int i = 0; i < statement.columns(); ++i) {
-      if (i > 0) text += "|";
-      text += statement.is_null(i) ? "NULL" : statement.text(i);
-    }
-    text += "\n";
-  }
-  return text;
-}
+using history::testing::rows;
 
 std::string screen_row(const std::filesystem::path& screen, int row) {
   return nlohmann::json::parse(read_file(screen))["text"][static_cast<std::size_t>(row)]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "history/course/course_characters.h"
 
@@ -16,6 +17,19 @@ std::optional<std::int64_t> median(std::vector<std::int64_t> values) {
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index),
                    values.end());
   return values[index];
+}
+
+// A character's own last answers: how many were right at the first try, and the median of
+// their passes after the sound.
+template <typename Recents>
+std::pair<int, std::optional<std::int64_t>> tally(const Recents& recent) {
+  int good = 0;
+  std::vector<std::int64_t> lates;
+  for (const auto& r : recent) {
+    if (r.good) ++good;
+    if (r.late) lates.push_back(*r.late);
+  }
+  return {good, median(std::move(lates))};
 }
 
 std::optional<std::int64_t> late_of(const Answer& answer) {
@@ -110,13 +124,7 @@ void Course::count_since_newest(const Answer& answer) {
 bool Course::known(char character) const {
   const State& s = state(character);
   if (s.recent.size() < static_cast<std::size_t>(kOwnAnswers)) return false;
-  int good = 0;
-  std::vector<std::int64_t> lates;
-  for (const Recent& r : s.recent) {
-    if (r.good) ++good;
-    if (r.late) lates.push_back(*r.late);
-  }
-  const auto late = median(lates);
+  const auto [good, late] = tally(s.recent);
   return good * kWindow >= kWindowGood * kOwnAnswers && late && *late <= kAllowancePasses;
 }
 
@@ -124,14 +132,8 @@ bool Course::behind(char character) const {
   if (!in_course(character)) return false;
   const State& s = state(character);
   if (s.recent.size() < static_cast<std::size_t>(kOwnMinimum)) return false;
-  int good = 0;
-  std::vector<std::int64_t> lates;
-  for (const Recent& r : s.recent) {
-    if (r.good) ++good;
-    if (r.late) lates.push_back(*r.late);
-  }
+  const auto [good, late] = tally(s.recent);
   if (static_cast<double>(good) < kBehindBelow * static_cast<double>(s.recent.size())) return true;
-  const auto late = median(lates);
   return late && *late > kAllowancePasses;
 }
 
