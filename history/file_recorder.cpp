@@ -1,9 +1,11 @@
 #include "history/file_recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
 
+#include "history/course_loader.h"
 #include "history/history_file.h"
 #include "history/history_writer.h"
 
@@ -43,6 +45,32 @@ void FileRecorder::flush() {
   idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
+void FileRecorder::request() {
+  {
+    std::lock_guard lock(mutex_);
+    if (course_ != Course::none) return;
+    course_ = Course::asked;
+    if (finishing_) {  // no thread left to read it
+      course_ = Course::failed;
+      course_problem_ = "the history is closed";
+    }
+  }
+  wake_.notify_one();
+}
+
+CourseRecord FileRecorder::record() {
+  std::unique_lock lock(mutex_);
+  if (course_ == Course::none) throw CourseUnavailable("the course's record was not asked for");
+  course_read_.wait(lock, [this] { return course_ == Course::read || course_ == Course::failed; });
+  if (course_ == Course::failed) throw CourseUnavailable(course_problem_);
+  return course_record_;
+}
+
+std::string FileRecorder::course_problem() {
+  std::lock_guard lock(mutex_);
+  return course_ == Course::failed ? course_problem_ : std::string();
+}
+
 void FileRecorder::finish() {
   {
     std::lock_guard lock(mutex_);
@@ -72,11 +100,13 @@ void FileRecorder::run(const Settings& settings) {
     connection.emplace(open_for_recording(settings.path, settings.create_directories));
     writer.emplace(*connection, settings.session);
   } catch (const OpenProblem& problem) {
+    open_problem_ = problem.what();
     stop(std::string("history not recorded: ") + problem.what());
   } catch (const sql::Error& error) {
-    stop("history not recorded: " + recording_stopped_line(settings.path, error));
+    open_problem_ = recording_stopped_line(settings.path, error);
+    stop("history not recorded: " + open_problem_);
   }
-  write_until_finished(writer ? &*writer : nullptr, settings.path);
+  write_until_finished(writer ? &*writer : nullptr, connection ? &*connection : nullptr, settings);
   writer.reset();
   connection.reset();
   std::lock_guard lock(mutex_);
@@ -84,24 +114,67 @@ void FileRecorder::run(const Settings& settings) {
   idle_.notify_all();
 }
 
-// Takes what is queued as it comes, until finish(); with no writer, only empties the queue.
-void FileRecorder::write_until_finished(HistoryWriter* writer, const std::filesystem::path& path) {
+// Reads the course's record, before anything of the session is written; without a connection,
+// tells why there is none.
+void FileRecorder::load_course(sql::Connection* connection, const Settings& settings) {
+  CourseRecord loaded;
+  std::string problem;
+  if (connection == nullptr) {
+    problem = open_problem_;
+  } else {
+    try {
+      loaded.record = load_course_record(*connection);
+      loaded.clock_at_start_ms = settings.session.wall_clock_ms;
+      if (settings.course_clock == CourseClock::record_end) {
+        loaded.clock_at_start_ms = 0;
+        for (const course::Answer& answer : loaded.record.answers) {
+          loaded.clock_at_start_ms = std::max(loaded.clock_at_start_ms, answer.at_ms);
+        }
+      }
+    } catch (const sql::Error& error) {
+      problem = "cannot read " + settings.path.string() + ": " + error.what();
+    }
+  }
+  std::lock_guard lock(mutex_);
+  if (problem.empty()) {
+    course_record_ = std::move(loaded);
+    course_ = Course::read;
+  } else {
+    course_problem_ = std::move(problem);
+    course_ = Course::failed;
+  }
+  course_read_.notify_all();
+}
+
+// Takes what is queued as it comes, until finish(); with no writer, only empties the queue. The
+// course's record is read first when it is asked for.
+void FileRecorder::write_until_finished(HistoryWriter* writer, sql::Connection* connection,
+                                        const Settings& settings) {
   std::vector<StampedEvent> batch;
   for (;;) {
+    bool course_asked = false;
     {
       std::unique_lock lock(mutex_);
       writing_ = false;
       idle_.notify_all();
-      wake_.wait(lock, [this] { return !queue_.empty() || finishing_; });
-      if (queue_.empty()) break;
-      batch.swap(queue_);
-      writing_ = true;
+      wake_.wait(lock,
+                 [this] { return !queue_.empty() || finishing_ || course_ == Course::asked; });
+      course_asked = course_ == Course::asked;
+      if (!course_asked && queue_.empty()) break;
+      if (!course_asked) {
+        batch.swap(queue_);
+        writing_ = true;
+      }
+    }
+    if (course_asked) {
+      load_course(connection, settings);
+      continue;
     }
     if (writer != nullptr && !stopped_) {
       try {
         writer->write(batch);
       } catch (const sql::Error& error) {
-        stop("history: " + recording_stopped_line(path, error));
+        stop("history: " + recording_stopped_line(settings.path, error));
       }
     }
     batch.clear();

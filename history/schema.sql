@@ -88,3 +88,32 @@ CREATE TABLE trainer_characters (
   character TEXT NOT NULL
 );
 CREATE INDEX trainer_characters_by_setting ON trainer_characters (setting_id);
+
+-- version 3
+-- The course (copydrill --course): each time it began, the first time over a history (whose
+-- answers it then counts: after_character_id 0) or again with --course-reset (counting only the
+-- answers after the last characters row there was then).
+CREATE TABLE course_starts (
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER NOT NULL REFERENCES sessions (id),
+  started_at TEXT NOT NULL,
+  after_character_id INTEGER NOT NULL
+);
+
+-- Each character the course brought in, in order, its first ones as it began: the answers
+-- after `after_character_id` were given with it in the course.
+CREATE TABLE course_characters (
+  id INTEGER PRIMARY KEY,
+  start_id INTEGER NOT NULL REFERENCES course_starts (id),
+  character TEXT NOT NULL,
+  introduced_at TEXT NOT NULL,
+  after_character_id INTEGER NOT NULL
+);
+CREATE INDEX course_characters_by_start ON course_characters (start_id);
+
+-- 1 for a character sent with its letter shown, as the course brings one in: the course does not
+-- count its answer. answered_at: when its good answer or skip came (NULL in rows of version 2).
+ALTER TABLE characters ADD COLUMN shown INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE characters ADD COLUMN answered_at TEXT;
+-- The course reads each character's last answers.
+CREATE INDEX characters_by_character ON characters (character, id);

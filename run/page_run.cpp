@@ -35,8 +35,9 @@ void serve(PageBridge& bridge, pc::page::PageSession& session, const pc::Machine
 int run_shown(const std::string& name, pc::Machine& machine, pc::page::PageSession& session,
               pc::audio::OrderedRenderer& sound, const ProgramEntry& program) {
   history::NullRecorder nowhere;
+  history::NoCourseSource no_course("the pages keep no history");
   machine.add_port_listener(&sound);
-  const RunEnd end = run_program(program, machine, &session, nowhere);
+  const RunEnd end = run_program(program, machine, &session, nowhere, no_course);
   machine.remove_port_listener(&sound);
   sound.finish(machine.now());
   if (const auto message = end_message(end)) PageBridge::failed(name + ": " + *message);
@@ -89,7 +90,8 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
   machine.load_script(*script);
   // Once the page knows the run has started: the keys it sends are typed at the script's
   // current instant, and then it says how long to wait after them, or that the script ends.
-  const ProgramEntry scripted = [&](pc::Machine& on, history::Recorder& recorder) {
+  const ProgramEntry scripted = [&](pc::Machine& on, history::Recorder& recorder,
+                                    history::CourseSource& course) {
     machine.open_script([&] {
       const pc::Nanoseconds wait =
           pc::page::PageTestApi::next_script_wait([&bridge] { bridge.serve(); });
@@ -99,7 +101,7 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
         machine.extend_script(wait);
       }
     });
-    return program(on, recorder);
+    return program(on, recorder, course);
   };
   return run_shown(name, machine, session, sound, scripted);
 }
