@@ -77,6 +77,11 @@ class TerminalSession final : public FrontEnd {
   void suspend();
   // Raw mode again, keys typed meanwhile dropped, and the whole screen at the next frame.
   void take_terminal_again();
+  // The terminal answered the keyboard protocol's query: its flags pushed, releases reported.
+  void take_key_reports();
+  void push_key_reports_locked();  // output_mutex_ held
+  bool key_reports_pushed();
+  void set_key_reports_pushed(bool pushed);
   // Sets the terminal's title, saving the one it had first unless that is saved already.
   void show_title_locked();  // output_mutex_ held
   // Pauses the machine while the renderer can only show the size message.
@@ -118,13 +123,15 @@ class TerminalSession final : public FrontEnd {
   bool sixel_reported_ = false;
   bool stopping_ = false;
   std::atomic<int> terminal_rows_{kTerminalRows};  // for the restores
-  std::mutex restore_mutex_;  // one writer of the restore bytes at a time, and for:
-  MetaKeyModes meta_modes_;   // the Meta and Alt modes as they were
+  std::mutex restore_mutex_;         // one writer of the restore bytes at a time, and for:
+  MetaKeyModes meta_modes_;          // the Meta and Alt modes as they were
+  bool key_reports_pushed_ = false;  // the keyboard protocol's flags are on the terminal's stack
 
   // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
   std::mutex output_mutex_;
   bool suspended_ = false;    // under output_mutex_
   bool title_saved_ = false;  // under output_mutex_: the title before is on the terminal's stack
+  bool key_reports_answered_ = false;  // under output_mutex_: the terminal speaks the protocol
   std::atomic<bool> too_small_{false};
   std::atomic<bool> keys_unread_{false};  // paused: keys are dropped
 
