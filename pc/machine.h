@@ -116,7 +116,8 @@ class Machine {
 
   // --- Keyboard: every key's make and break code (as a program that hears the keyboard itself) ---
   // Whether the front end reports key releases, and so every press and release: a window, a
-  // page and a key script do, a terminal does not (it only types keys).
+  // page and a key script do, a terminal only where it speaks the kitty keyboard protocol
+  // (others only type keys).
   bool reports_key_releases() const { return reports_key_releases_.load(); }
   // The next make or break code, if one came; never waits.
   std::optional<KeyChange> poll_key_change();

@@ -39,7 +39,11 @@ struct TerminalSessionOptions {
 // renderer thread that draws video snapshots (at once after a change, at most 60 frames a
 // second, and at the blink times while blinking cells are visible), an input thread that
 // decodes keys into the type-ahead buffer (Ctrl-\ raises Ctrl-Break, Ctrl-] stops the run), and
-// signal handling. A termination signal or the emergency exit stops the machine, so that the
+// signal handling. Where the terminal answers the kitty keyboard protocol's query (asked at the
+// start, which waits for the terminal's answers no longer than kAnswerGrace), its flags are
+// pushed, every key's press and release reaches the machine as make and break codes, and the
+// machine says releases come; the flags are popped at every way out, and pushed again after a
+// suspension. A termination signal or the emergency exit stops the machine, so that the
 // program's next wait throws RunStopped. stop() draws the last screen and gives the terminal
 // back as it was, with the PC's screen left above the shell's prompt.
 //
@@ -50,7 +54,8 @@ struct TerminalSessionOptions {
 class TerminalSession final : public FrontEnd {
  public:  // How long after the device-attributes question (asked at the start) an end waits for a
   // terminal's late answer, which would otherwise land in the shell's input. A terminal answers
-  // within milliseconds, so only an end this soon after the start waits at all.
+  // within milliseconds, so only an end this soon after the start waits at all. The start waits
+  // as long at most, for the program to know whether key releases come.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
