@@ -65,7 +65,8 @@ void PrintTo(const Emulator& e, std::ostream* os) {
 
 class RealTerminalKeys : public testing::TestWithParam<Emulator> {};
 
-// Keys pressed on the X keyboard reach the program as the PC's keys, in order.
+// Keys pressed on the X keyboard reach the program as the PC's keys, in order; in kitty through
+// its keyboard protocol, the same keys.
 TEST_P(RealTerminalKeys, ReachTheProgramAsPcKeys) {
   const Emulator& emulator = GetParam();
   if (const std::string missing = missing_for(emulator.command); !missing.empty()) {
@@ -102,7 +103,8 @@ TEST_P(RealTerminalKeys, ReachTheProgramAsPcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeys,
-                         testing::Values(Emulator{"xterm", kXterm}, Emulator{"urxvt", kRxvt}),
+                         testing::Values(Emulator{"xterm", kXterm}, Emulator{"urxvt", kRxvt},
+                                         Emulator{"kitty", kKitty}),
                          [](const testing::TestParamInfo<Emulator>& param_info) {
                            return std::string(param_info.param.name);
                          });
