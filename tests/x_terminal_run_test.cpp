@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/pixels/pc_palette.h"
@@ -171,6 +173,43 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeyReleases,
                          [](const testing::TestParamInfo<ReleaseCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// A suspension (SIGTSTP; here, in a process group no shell controls, the stop itself is
+// discarded) pops kitty's flags with the rest of the terminal given back and pushes them again
+// once the terminal is taken back: releases come as before, and after the end the flags are
+// as they were.
+TEST(RealTerminalKeyReleases, ComeAgainAfterASuspension) {
+  if (const std::string missing = missing_for(kKitty); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, "suspended", kKitty, "env TERMINAL_PROBE_CODES=1 " + kProbeCommand);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  ASSERT_EQ(log_lines(probe).front().find("ready: releases reported"), 0u);
+  kill(probe.pid(), SIGTSTP);
+  // Spaces until one comes through as codes again (those typed while the terminal was given
+  // back are dropped).
+  const auto made = [&] {
+    const std::vector<std::string> lines = log_lines(probe);
+    return std::find(lines.begin(), lines.end(), "make 39") != lines.end();
+  };
+  ASSERT_TRUE(probe.wait_for([&] {
+    if (made()) return true;
+    probe.send("keydown 65 keyup 65");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return made();
+  }));
+  probe.press("q");
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+  EXPECT_EQ(probe.exit_status(), 0);
+  const std::vector<std::string> lines = log_lines(probe);
+  const auto first = std::find(lines.begin(), lines.end(), "make 39");
+  ASSERT_NE(first, lines.end());
+  EXPECT_NE(std::find(first, lines.end(), "break 39"), lines.end());
+  EXPECT_EQ(probe.keyboard_flags_before(), 0);
+  EXPECT_EQ(probe.keyboard_flags_after(), 0);
+}
 
 // The trainer's hot keys are Alt keys: in xterm, whose Alt by default sets the eighth bit,
 // Alt-X in learn mode ends the trainer.
