@@ -51,8 +51,9 @@ std::string front_end_title(std::string_view title, std::string_view notice,
                             std::string_view program_title = {});
 
 // What shows a machine to the user and takes the user's keys for it: the terminal, a window,
-// a browser page. It types keys into the machine as they come (Machine::type_key) and tells it
-// of key releases where it sees them (Machine::release_key); a stop from outside (a signal, the
+// a browser page. It types keys into the machine as they come (Machine::type_key) and, where it
+// sees key releases, gives it every key's press and release too (Machine::press_key,
+// release_key, set_reports_key_releases); a stop from outside (a signal, the
 // window closed, the terminal gone) stops the machine, and the front end says why.
 class FrontEnd {
  public:

@@ -23,4 +23,19 @@ std::optional<Keystroke> TypeAheadBuffer::take() {
   return key;
 }
 
+void KeyChangeQueue::push(const KeyChange& change) {
+  const std::size_t at = index(change.key);
+  if (change.pressed && held_[at]) return;  // the key's repeat
+  held_[at] = change.pressed;
+  if (changes_.size() >= kCapacity) changes_.pop_front();
+  changes_.push_back(change);
+}
+
+std::optional<KeyChange> KeyChangeQueue::take() {
+  if (changes_.empty()) return std::nullopt;
+  const KeyChange change = changes_.front();
+  changes_.pop_front();
+  return change;
+}
+
 }  // namespace pc

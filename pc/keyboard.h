@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,17 +31,52 @@ class TypeAheadBuffer {
   std::uint64_t overflow_count_ = 0;
 };
 
-// A key let go, by the scan code of its place, at machine time `time`.
-struct KeyRelease {
-  std::uint8_t scan_code = 0;
-  Nanoseconds time = 0;
+// A key by its place on the PC keyboard: its make code (scan code set 1) and whether it is one
+// of the keys sent behind the E0 prefix (the right Ctrl and Alt, the grey cursor keys, the
+// keypad's Enter and /). Its break code is the make code with bit 7 set.
+struct ScanKey {
+  std::uint8_t code = 0;
+  bool extended = false;
+  friend bool operator==(const ScanKey&, const ScanKey&) = default;
 };
 
-// Hears key releases as the front end tells them, on the front end's thread.
-class KeyReleaseListener {
+namespace place {
+inline constexpr ScanKey kSpace{0x39, false};
+inline constexpr ScanKey kLeftCtrl{0x1D, false};
+inline constexpr ScanKey kRightCtrl{0x1D, true};
+inline constexpr ScanKey kLeftShift{0x2A, false};
+inline constexpr ScanKey kRightShift{0x36, false};
+inline constexpr ScanKey kLeftAlt{0x38, false};
+inline constexpr ScanKey kRightAlt{0x38, true};
+}  // namespace place
+
+// One make or break code as the keyboard sent it, at machine time `time`.
+struct KeyChange {
+  ScanKey key;
+  bool pressed = true;  // its make code; false: its break code
+  Nanoseconds time = 0;
+  friend bool operator==(const KeyChange&, const KeyChange&) = default;
+};
+
+// The make and break codes not yet read, as a program that hears the keyboard itself takes
+// them, and which keys are down. A key held down repeats its make code on the PC: only the first
+// is kept, so each press is one make and one break. When nobody reads them the oldest go.
+// Not synchronised: the machine guards it.
+class KeyChangeQueue {
  public:
-  virtual ~KeyReleaseListener() = default;
-  virtual void on_key_released(const KeyRelease& release) = 0;
+  static constexpr std::size_t kCapacity = 1024;
+
+  void push(const KeyChange& change);
+  std::optional<KeyChange> take();
+  bool empty() const { return changes_.empty(); }
+  const KeyChange* first() const { return changes_.empty() ? nullptr : &changes_.front(); }
+  bool held(ScanKey key) const { return held_[index(key)]; }
+
+ private:
+  static std::size_t index(ScanKey key) { return (key.code & 0x7Fu) + (key.extended ? 128u : 0u); }
+
+  std::deque<KeyChange> changes_;
+  std::bitset<256> held_;
 };
 
 }  // namespace pc

@@ -19,6 +19,32 @@ TEST(TypeAheadBuffer, KeepsOrderAndCountsWhatDoesNotFit) {
   EXPECT_FALSE(buffer.take());
 }
 
+// Each press is one make and one break: a held key's repeats are not kept. Which keys are down
+// follows the codes; when nobody reads them, the oldest go.
+TEST(KeyChangeQueue, KeepsPressesAndReleasesNotRepeats) {
+  KeyChangeQueue queue;
+  queue.push({place::kLeftCtrl, true, 10});
+  queue.push({place::kLeftCtrl, true, 20});  // its repeat
+  queue.push({place::kRightCtrl, true, 25});
+  EXPECT_TRUE(queue.held(place::kLeftCtrl));
+  EXPECT_TRUE(queue.held(place::kRightCtrl));
+  EXPECT_FALSE(queue.held(place::kSpace));
+  queue.push({place::kLeftCtrl, false, 30});
+  queue.push({place::kLeftCtrl, true, 40});
+  EXPECT_EQ(queue.take(), (KeyChange{place::kLeftCtrl, true, 10}));
+  EXPECT_EQ(queue.take(), (KeyChange{place::kRightCtrl, true, 25}));
+  EXPECT_EQ(queue.take(), (KeyChange{place::kLeftCtrl, false, 30}));
+  EXPECT_EQ(queue.first()->time, 40);
+  EXPECT_EQ(queue.take(), (KeyChange{place::kLeftCtrl, true, 40}));
+  EXPECT_FALSE(queue.take());
+  EXPECT_TRUE(queue.held(place::kLeftCtrl));
+
+  for (std::size_t i = 0; i < KeyChangeQueue::kCapacity + 2; ++i) {
+    queue.push({place::kSpace, i % 2 == 0, static_cast<Nanoseconds>(100 + i)});
+  }
+  EXPECT_EQ(queue.take()->time, 102);
+}
+
 TEST(Keystroke, ScanCodesOfTheUsualKeys) {
   EXPECT_EQ(printable_key('a'), (Keystroke{'a', 0x1E}));
   EXPECT_EQ(printable_key('A'), (Keystroke{'A', 0x1E}));

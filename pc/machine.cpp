@@ -134,10 +134,13 @@ void Machine::type_key(Keystroke key) {
   key_signal_.notify_all();
 }
 
-void Machine::release_key(std::uint8_t scan_code) {
-  const KeyRelease release{scan_code, now()};
-  std::lock_guard lock(release_mutex_);
-  for (KeyReleaseListener* listener : release_listeners_) listener->on_key_released(release);
+void Machine::press_key(ScanKey key) {
+  const Nanoseconds time = now();
+  {
+    std::lock_guard lock(key_mutex_);
+    key_changes_.push({key, true, time});
+  }
+  key_signal_.notify_all();
 }
 
 void Machine::set_program_title(std::string text) {
@@ -157,14 +160,34 @@ void Machine::set_title_observer(std::function<void()> observer) {
   title_observer_ = std::move(observer);
 }
 
-void Machine::add_key_release_listener(KeyReleaseListener* listener) {
-  std::lock_guard lock(release_mutex_);
-  release_listeners_.push_back(listener);
+void Machine::release_key(ScanKey key) {
+  const Nanoseconds time = now();
+  {
+    std::lock_guard lock(key_mutex_);
+    key_changes_.push({key, false, time});
+  }
+  key_signal_.notify_all();
 }
 
-void Machine::remove_key_release_listener(KeyReleaseListener* listener) {
-  std::lock_guard lock(release_mutex_);
-  std::erase(release_listeners_, listener);
+std::optional<KeyChange> Machine::poll_key_change() {
+  throw_if_stop_requested();
+  std::optional<KeyChange> change;
+  {
+    std::lock_guard lock(key_mutex_);
+    change = key_changes_.take();
+  }
+  if (!change) on_no_key_waiting();
+  return change;
+}
+
+bool Machine::key_held(ScanKey key) const {
+  std::lock_guard lock(key_mutex_);
+  return key_changes_.held(key);
+}
+
+std::optional<Nanoseconds> Machine::first_key_change_time_locked() const {
+  if (const KeyChange* first = key_changes_.first()) return first->time;
+  return std::nullopt;
 }
 
 void Machine::press_ctrl_break() {

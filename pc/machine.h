@@ -105,7 +105,7 @@ class Machine {
   bool take_key_if_character(std::uint8_t character);
   // Wait until a key is waiting, a Ctrl-Break was pressed or the deadline passes; true when a
   // key is waiting.
-  virtual bool wait_key_until(Nanoseconds deadline) = 0;
+  bool wait_key_until(Nanoseconds deadline) { return wait_keyboard_until(deadline, false); }
   // Keys in the type-ahead buffer. Unlike peek_key, not the program looking for one.
   std::size_t keys_waiting() const;
 
@@ -115,15 +115,31 @@ class Machine {
   // installed as soon as it is.
   InstalledHandler set_break_handler(InterruptHandler handler);
 
+  // --- Keyboard: every key's make and break code (as a program that hears the keyboard itself) ---
+  // Whether the front end reports key releases, and so every press and release: a window, a
+  // page and a key script do, a terminal only where it speaks the kitty keyboard protocol
+  // (others only type keys).
+  bool reports_key_releases() const { return reports_key_releases_.load(); }
+  // The next make or break code, if one came; never waits.
+  std::optional<KeyChange> poll_key_change();
+  // Wait until a make or break code or a key is waiting (a script may type a key without its
+  // codes), a Ctrl-Break was pressed or the deadline passes; true when either is waiting. On
+  // the host and the page, woken by a code, the flow goes on at the code's time, so what it
+  // writes to the ports then is stamped with it.
+  bool wait_key_change_until(Nanoseconds deadline) { return wait_keyboard_until(deadline, true); }
+  // Whether the key is down, by the codes so far.
+  bool key_held(ScanKey key) const;
+
   // --- Keyboard (as the user's side feeds it: a front end or a key script) ---
   void type_key(Keystroke key);
   void press_ctrl_break();
-  // A key let go, where the front end sees releases (a window, a page): stamped with machine
-  // time now and told to the key-release listeners. The type-ahead buffer knows nothing of it,
-  // as on the PC.
-  void release_key(std::uint8_t scan_code);
-  void add_key_release_listener(KeyReleaseListener* listener);
-  void remove_key_release_listener(KeyReleaseListener* listener);
+  // A key went down or up, where the front end sees it: its make or break code, stamped with
+  // machine time now. What a key types goes to type_key too; the type-ahead buffer knows
+  // nothing of these codes, as on the PC.
+  void press_key(ScanKey key);
+  void release_key(ScanKey key);
+  // Said by a front end that reports key releases, as it starts.
+  void set_reports_key_releases(bool reports) { reports_key_releases_.store(reports); }
 
   // --- Ports ---
   void out(std::uint16_t port, std::uint8_t value);
@@ -184,6 +200,8 @@ class Machine {
   virtual void on_ctrl_break() {}
   // The wait of wait_for_timer_interrupt: until the mark has moved past `since`.
   virtual void wait_for_interrupt_after(InterruptMark since) = 0;
+  // The wait of wait_key_until, and with `codes_too` of wait_key_change_until.
+  virtual bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) = 0;
   void throw_if_stop_requested() const;
   // A program that waits while holding the interrupt lock would stop the clock on the PC.
   void check_not_locked() const;
@@ -200,6 +218,12 @@ class Machine {
   std::mutex& key_mutex() const { return key_mutex_; }
   std::condition_variable& key_signal() const { return key_signal_; }
   bool key_waiting_locked() const { return !type_ahead_.empty(); }
+  // A key, or with `codes_too` a make or break code, waiting.
+  bool keyboard_ready_locked(bool codes_too) const {
+    return !type_ahead_.empty() || (codes_too && !key_changes_.empty());
+  }
+  // When the first code waiting came, if one is.
+  std::optional<Nanoseconds> first_key_change_time_locked() const;
   // Ctrl-Breaks pressed so far, to see whether one came during a wait.
   std::uint64_t breaks_locked() const { return breaks_.load(); }
 
@@ -221,8 +245,8 @@ class Machine {
   std::string program_title_;
   std::function<void()> title_observer_;
 
-  std::mutex release_mutex_;
-  std::vector<KeyReleaseListener*> release_listeners_;
+  KeyChangeQueue key_changes_;
+  std::atomic<bool> reports_key_releases_{false};
 
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;

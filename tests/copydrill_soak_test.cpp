@@ -127,10 +127,10 @@ class UserMachine : public pc::sim::SimMachine {
   std::int64_t heap_late = -1;   // the same for characters 900 to 1000
 
   // The user looks at the screen once a clock tick while the program waits for a key.
-  bool wait_key_until(Nanoseconds deadline) override {
+  bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override {
     for (;;) {
       const Nanoseconds look = std::min(deadline, now() + kLookPeriod);
-      if (SimMachine::wait_key_until(look)) return true;
+      if (SimMachine::wait_keyboard_until(look, codes_too)) return true;
       if (now() >= deadline || now() < look) return false;  // the deadline, or a break
       on_no_key_waiting();
     }

@@ -3,7 +3,9 @@
 // the ways out that are not a normal end. Where the terminal's screen cannot be read back,
 // TERMINAL_PROBE_LOG names a file that gets "ready", each key and each "BREAK", a line each.
 // TERMINAL_PROBE_SCREEN=graphics shows a graphics screen (tests/support/probe_screen.h)
-// instead, which keys do not change.
+// instead, which keys do not change. TERMINAL_PROBE_CODES=1 logs the keys' make and break
+// codes too ("make 39", "break E0 1D"), after a first line that says whether they come
+// ("ready: releases reported" or "ready: no releases") and when the program started.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -42,6 +44,13 @@ class ProbeLog {
   std::ofstream out_;
 };
 
+std::string change_line(const pc::KeyChange& change) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%s %s%02X", change.pressed ? "make" : "break",
+                change.key.extended ? "E0 " : "", change.key.code);
+  return text;
+}
+
 int probe(pc::Machine& machine, history::Recorder& /*recorder*/,
           history::CourseSource& /*course*/) {
   pc::Video& video = machine.video();
@@ -54,7 +63,16 @@ int probe(pc::Machine& machine, history::Recorder& /*recorder*/,
     write_text(video, 1, 0, "press keys; q ends", 0x07);
   }
   ProbeLog log;
-  log.line("ready");
+  const char* codes_variable = std::getenv("TERMINAL_PROBE_CODES");
+  const bool codes = codes_variable != nullptr && std::string(codes_variable) == "1";
+  if (codes) {
+    log.line(std::string(machine.reports_key_releases() ? "ready: releases reported"
+                                                        : "ready: no releases") +
+             ", started at " + std::to_string(machine.now() / pc::kNanosecondsPerMillisecond) +
+             " ms");
+  } else {
+    log.line("ready");
+  }
   std::atomic<int> breaks{0};
   pc::InstalledHandler routine = machine.set_break_handler([&] {
     if (!graphics) write_text(video, 22, 0, "BREAK " + std::to_string(++breaks), 0x4F);
@@ -62,6 +80,16 @@ int probe(pc::Machine& machine, history::Recorder& /*recorder*/,
   });
   for (int n = 0;; ++n) {
     if (!graphics) video.set_cursor_position(2 + n / 10 % 18, n % 10 * 6);
+    if (codes) {
+      // The codes first, then the key they typed.
+      while (!machine.wait_key_change_until(machine.now() + pc::seconds(3600))) {
+      }
+      while (const auto change = machine.poll_key_change()) log.line(change_line(*change));
+      if (!machine.peek_key()) {
+        --n;
+        continue;
+      }
+    }
     const pc::Keystroke key = machine.read_key();
     char text[8];
     std::snprintf(text, sizeof text, "%02X:%02X", key.character, key.scan_code);

@@ -1,15 +1,18 @@
-// Runs the real binaries in real terminal emulators (Debian's xterm and rxvt-unicode) on an X
-// server of the test's own, with keys pressed as X key events. Skipped where Xvfb, xdotool,
-// xwd, ImageMagick or the emulator is missing.
+// Runs the real binaries in real terminal emulators (Debian's xterm, rxvt-unicode and kitty) on an
+// X server of the test's own, with keys pressed as X key events. Skipped where Xvfb, xdotool, xwd,
+// ImageMagick or the emulator is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/pixels/pc_palette.h"
@@ -29,6 +32,8 @@ const std::string kProbe = TERMINAL_PROBE_BINARY;
 // Xterm with a font that has the braille patterns, and rxvt-unicode with the same.
 const std::string kXterm = "xterm -fa 'DejaVu Sans Mono' -fs 12";
 const std::string kRxvt = "urxvt -fn 'xft:DejaVu Sans Mono:pixelsize=15'";
+// kitty, which speaks the keyboard protocol that reports releases; none of the user's settings.
+const std::string kKitty = "kitty --config NONE -o font_size=10";
 
 // Why the test cannot run here, or empty.
 std::string missing_for(const std::string& emulator) {
@@ -62,7 +67,8 @@ void PrintTo(const Emulator& e, std::ostream* os) {
 
 class RealTerminalKeys : public testing::TestWithParam<Emulator> {};
 
-// Keys pressed on the X keyboard reach the program as the PC's keys, in order.
+// Keys pressed on the X keyboard reach the program as the PC's keys, in order; in kitty through
+// its keyboard protocol, the same keys.
 TEST_P(RealTerminalKeys, ReachTheProgramAsPcKeys) {
   const Emulator& emulator = GetParam();
   if (const std::string missing = missing_for(emulator.command); !missing.empty()) {
@@ -99,10 +105,111 @@ TEST_P(RealTerminalKeys, ReachTheProgramAsPcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeys,
-                         testing::Values(Emulator{"xterm", kXterm}, Emulator{"urxvt", kRxvt}),
+                         testing::Values(Emulator{"xterm", kXterm}, Emulator{"urxvt", kRxvt},
+                                         Emulator{"kitty", kKitty}),
                          [](const testing::TestParamInfo<Emulator>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+struct ReleaseCase {
+  const char* name;
+  std::string emulator;
+  bool releases;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RealTerminalKeyReleases : public testing::TestWithParam<ReleaseCase> {};
+
+// In kitty the space bar and both Ctrls, pressed and let go alone and together, reach the
+// machine as their make and break codes in order, the keys they type as ever; in xterm the
+// machine says no releases come, and the keys are as ever. How long the start took (the
+// questions answered) is recorded beside.
+TEST_P(RealTerminalKeyReleases, ReachTheMachineWhereTheTerminalReportsThem) {
+  const ReleaseCase& c = GetParam();
+  if (const std::string missing = missing_for(c.emulator); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, "releases", c.emulator, "env TERMINAL_PROBE_CODES=1 " + kProbeCommand);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  const std::string ready = log_lines(probe).front();
+  EXPECT_TRUE(ready.starts_with(c.releases ? "ready: releases reported, started at "
+                                           : "ready: no releases, started at "))
+      << ready;
+  RecordProperty("start", ready.substr(ready.find("started at ") + 11));
+  std::cout << c.name << ": " << ready << "\n";
+
+  // By keycode (the US layout's space 65, left Ctrl 37, right Ctrl 105), one at a time and
+  // overlapping; then x, then q to end.
+  probe.send(
+      "keydown 65 keyup 65 keydown 37 keyup 37 keydown 105 keyup 105 keydown 37 "
+      "keydown 105 keyup 37 keyup 105 key --delay 30 x q");
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+  EXPECT_EQ(probe.exit_status(), 0);
+  std::vector<std::string> codes, keys;
+  for (const std::string& line : log_lines(probe)) {
+    if (line == ready) continue;
+    (line.starts_with("make ") || line.starts_with("break ") ? codes : keys).push_back(line);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"20:39", "78:2D", "71:10"}));
+  std::vector<std::string> expected;
+  if (c.releases) {
+    expected = {"make 39",     "break 39", "make 1D",    "break 1D", "make E0 1D",
+                "break E0 1D", "make 1D",  "make E0 1D", "break 1D", "break E0 1D",
+                "make 2D",     "break 2D", "make 10"};
+  }
+  // q's break, when it came before the probe had read q.
+  if (codes.size() == expected.size() + 1 && codes.back() == "break 10") codes.pop_back();
+  EXPECT_EQ(codes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, RealTerminalKeyReleases,
+                         testing::Values(ReleaseCase{"kitty", kKitty, true},
+                                         ReleaseCase{"xterm", kXterm, false}),
+                         [](const testing::TestParamInfo<ReleaseCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// A suspension (SIGTSTP; here, in a process group no shell controls, the stop itself is
+// discarded) pops kitty's flags with the rest of the terminal given back and pushes them again
+// once the terminal is taken back: releases come as before, and after the end the flags are
+// as they were.
+TEST(RealTerminalKeyReleases, ComeAgainAfterASuspension) {
+  if (const std::string missing = missing_for(kKitty); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal probe(server, "suspended", kKitty, "env TERMINAL_PROBE_CODES=1 " + kProbeCommand);
+  ASSERT_TRUE(probe.wait_for([&] { return !log_lines(probe).empty(); }));
+  ASSERT_EQ(log_lines(probe).front().find("ready: releases reported"), 0u);
+  kill(probe.pid(), SIGTSTP);
+  // Spaces until one comes through as codes again (those typed while the terminal was given
+  // back are dropped).
+  const auto made = [&] {
+    const std::vector<std::string> lines = log_lines(probe);
+    return std::find(lines.begin(), lines.end(), "make 39") != lines.end();
+  };
+  ASSERT_TRUE(probe.wait_for([&] {
+    if (made()) return true;
+    probe.send("keydown 65 keyup 65");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return made();
+  }));
+  probe.press("q");
+  ASSERT_TRUE(probe.wait_for([&] { return probe.ended(); }));
+  EXPECT_EQ(probe.exit_status(), 0);
+  const std::vector<std::string> lines = log_lines(probe);
+  const auto first = std::find(lines.begin(), lines.end(), "make 39");
+  ASSERT_NE(first, lines.end());
+  EXPECT_NE(std::find(first, lines.end(), "break 39"), lines.end());
+  EXPECT_EQ(probe.keyboard_flags_before(), 0);
+  EXPECT_EQ(probe.keyboard_flags_after(), 0);
+}
 
 // The trainer's hot keys are Alt keys: in xterm, whose Alt by default sets the eighth bit,
 // Alt-X in learn mode ends the trainer.
@@ -181,6 +288,11 @@ TEST_P(RealTerminalWayOut, LeavesTheModesAndTheTitleAsTheyWere) {
   const std::map<int, int> before = probe.modes_before();
   for (const int mode : {1036, 1039, 25, 7, 1}) EXPECT_TRUE(before.contains(mode)) << mode;
   EXPECT_EQ(probe.modes_after(), before);
+  // The keyboard protocol's flags as they were, where the terminal has them (kitty).
+  if (way.emulator.starts_with("kitty")) {
+    EXPECT_EQ(probe.keyboard_flags_before(), 0);
+  }
+  EXPECT_EQ(probe.keyboard_flags_after(), probe.keyboard_flags_before());
   std::string settings(1, ' ');
   settings += probe.settings_after();
   settings += ' ';
@@ -202,6 +314,9 @@ const WayOut kWaysOut[] = {
     {"xterm_meta_sends_esc_segfault", kXtermMetaEsc, "S", 0, -1},
     {"urxvt_normal_end", kRxvt, "q", 0, 0},
     {"urxvt_segfault", kRxvt, "S", 0, -1},
+    {"kitty_normal_end", kKitty, "q", 0, 0},
+    {"kitty_sigterm", kKitty, "", SIGTERM, 128 + SIGTERM},
+    {"kitty_segfault", kKitty, "S", 0, -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RealTerminalWayOut, testing::ValuesIn(kWaysOut),

@@ -16,7 +16,7 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 PtyProcess::PtyProcess(const std::vector<std::string>& command, const Environment& environment,
-                       bool answers_attributes) {
+                       bool answers_attributes, bool speaks_keyboard_protocol) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -31,7 +31,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& command, const Environmen
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  reader_ = std::thread([this, answers_attributes] {
+  reader_ = std::thread([this, answers_attributes, speaks_keyboard_protocol] {
     char buffer[65536];
     std::size_t asked = 0;
     for (;;) {
@@ -42,7 +42,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& command, const Environmen
       if (!answers_attributes) continue;
       for (std::size_t at; (at = output_.find("\x1b[c", asked)) != std::string::npos;) {
         asked = at + 3;
-        type("\x1b[?62;22c");
+        type(speaks_keyboard_protocol ? "\x1b[?0u\x1b[?62;22c" : "\x1b[?62;22c");
       }
     }
   });

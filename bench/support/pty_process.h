@@ -18,9 +18,10 @@ class PtyProcess {
   using Environment = std::vector<std::pair<std::string, std::string>>;
 
   // `answers_attributes`: the terminal answers the device-attributes query (ESC [ c) as a VT220
-  // does; without it the query goes unanswered, as on some terminals.
+  // does; without it the query goes unanswered, as on some terminals. `speaks_keyboard_protocol`:
+  // before that answer it gives kitty's to the keyboard protocol's query (no flags set).
   PtyProcess(const std::vector<std::string>& command, const Environment& environment,
-             bool answers_attributes = true);
+             bool answers_attributes = true, bool speaks_keyboard_protocol = false);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

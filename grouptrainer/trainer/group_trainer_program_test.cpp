@@ -27,12 +27,11 @@ class ProbeMachine : public pc::sim::TestMachine {
   std::function<void()> on_no_key;
   int no_key_count = 0;
 
-  bool wait_key_until(pc::Nanoseconds deadline) override {
-    if (before_key_wait) before_key_wait();
-    return TestMachine::wait_key_until(deadline);
-  }
-
  protected:
+  bool wait_keyboard_until(pc::Nanoseconds deadline, bool codes_too) override {
+    if (before_key_wait) before_key_wait();
+    return TestMachine::wait_keyboard_until(deadline, codes_too);
+  }
   void on_no_key_waiting() override {
     ++no_key_count;
     if (on_no_key) on_no_key();

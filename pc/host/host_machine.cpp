@@ -1,5 +1,6 @@
 #include "pc/host/host_machine.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "pc/host/realtime_thread.h"
@@ -129,24 +130,30 @@ void HostMachine::sleep_until(Nanoseconds deadline) {
   if (std::this_thread::get_id() == main_thread_) main_deadline_.store(deadline);
 }
 
-bool HostMachine::wait_key_until(Nanoseconds deadline) {
+bool HostMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
   check_not_locked();
   throw_if_stop_requested();
+  const Nanoseconds before = std::this_thread::get_id() == main_thread_ ? now() : 0;
   bool waiting = false;
   bool broken = false;
+  std::optional<Nanoseconds> code_time;
   {
     std::unique_lock lock(key_mutex());
     const std::uint64_t breaks = breaks_locked();
     wait_until_machine_time(key_signal(), lock, deadline, [&] {
-      return key_waiting_locked() || breaks_locked() != breaks || stop_requested();
+      return keyboard_ready_locked(codes_too) || breaks_locked() != breaks || stop_requested();
     });
-    waiting = key_waiting_locked();
+    waiting = keyboard_ready_locked(codes_too);
     broken = breaks_locked() != breaks;
+    if (codes_too && !key_waiting_locked()) code_time = first_key_change_time_locked();
   }
   throw_if_stop_requested();
   if (std::this_thread::get_id() == main_thread_) {
-    // Woken by a key (or a break), the flow goes on at the time it came, not at a deadline.
-    main_deadline_.store(!waiting && !broken ? deadline : kNoDeadline);
+    // Woken by a key (or a break), the flow goes on at the time it came, not at a deadline; by
+    // a make or break code, at the code's own time (never back before the flow's).
+    main_deadline_.store(code_time             ? std::max(*code_time, before)
+                         : !waiting && !broken ? deadline
+                                               : kNoDeadline);
   }
   return waiting;
 }

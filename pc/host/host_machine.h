@@ -30,7 +30,6 @@ class HostMachine : public Machine {
 
   Nanoseconds now() const override;
   void sleep_until(Nanoseconds deadline) override;
-  bool wait_key_until(Nanoseconds deadline) override;
   void request_stop() override;
   // While paused, machine time stands still: no wait ends by its deadline and no timer
   // interrupt runs; afterwards the clock goes on from where it stopped.
@@ -56,6 +55,7 @@ class HostMachine : public Machine {
   void on_timer_reprogrammed() override;
   void on_ctrl_break() override;
   void wait_for_interrupt_after(InterruptMark since) override;
+  bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override;
 
  private:
   // When machine time `t` comes by the steady clock; none while paused (it never does then).

@@ -93,6 +93,32 @@ TEST(HostMachine, KeysFromAnotherThreadWakeAKeyWait) {
   breaker.join();
 }
 
+// A key pressed on another thread (a front end's) wakes a wait for the keyboard's codes, and the
+// flow goes on at the code's own time, so that what it writes to the ports then is stamped with
+// it, and never back before the flow's time.
+TEST(HostMachine, AKeyPressWakesAWaitForCodesAndTheFlowGoesOnAtItsTime) {
+  HostMachine machine({});
+  EXPECT_FALSE(machine.reports_key_releases());
+  std::thread front_end([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    machine.press_key(place::kSpace);
+  });
+  EXPECT_TRUE(machine.wait_key_change_until(kForever));
+  front_end.join();
+  const KeyChange press = *machine.poll_key_change();
+  EXPECT_TRUE(press.pressed);
+  EXPECT_EQ(machine.now(), press.time);
+  EXPECT_FALSE(machine.wait_key_change_until(machine.now() + milliseconds(5)));
+  // A code that came while the flow slept past it: the flow keeps its own later time.
+  const Nanoseconds deadline = machine.now() + milliseconds(20);
+  std::thread late([&] { machine.release_key(place::kSpace); });
+  late.join();
+  machine.sleep_until(deadline);
+  EXPECT_TRUE(machine.wait_key_change_until(kForever));
+  EXPECT_LT(machine.poll_key_change()->time, deadline);
+  EXPECT_EQ(machine.now(), deadline);
+}
+
 // Stops the machine, so that its waits throw, unless the test is done by then: a wait that is
 // never woken fails the test instead of hanging it.
 class Watchdog {

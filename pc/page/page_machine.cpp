@@ -62,9 +62,10 @@ void PageMachine::sleep_until(Nanoseconds deadline) {
   woke_at(deadline);
 }
 
-bool PageMachine::wait_key_until(Nanoseconds deadline) {
+bool PageMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
   check_not_locked();
   throw_if_stop_requested();
+  const Nanoseconds before = now();
   const std::uint64_t breaks = [this] {
     std::lock_guard lock(key_mutex());
     return breaks_locked();
@@ -73,6 +74,13 @@ bool PageMachine::wait_key_until(Nanoseconds deadline) {
     run_due_ticks(deadline);
     {
       std::lock_guard lock(key_mutex());
+      if (codes_too && !key_waiting_locked()) {
+        // Woken by a make or break code, the flow goes on at its time.
+        if (const auto time = first_key_change_time_locked()) {
+          woke_at(std::max(*time, before));
+          return true;
+        }
+      }
       if (key_waiting_locked()) return true;
       // A Ctrl-Break wakes every key wait, to look for what its handler did.
       if (breaks_locked() != breaks) return false;

@@ -39,7 +39,6 @@ class PageMachine : public Machine {
 
   Nanoseconds now() const override;
   void sleep_until(Nanoseconds deadline) override;
-  bool wait_key_until(Nanoseconds deadline) override;
 
   // The earliest stamp a port write can have from now on (sound before it is settled): the
   // flow's time never goes back, and a handler writes at its tick's time.
@@ -48,6 +47,7 @@ class PageMachine : public Machine {
 
  protected:
   void wait_for_interrupt_after(InterruptMark since) override;
+  bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override;
 
  private:
   // Runs the timer interrupts due by `until` (no later than the clock).

@@ -12,6 +12,7 @@ PageSession::PageSession(Machine& machine)
     : machine_(machine), rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
 
 void PageSession::start() {
+  machine_.set_reports_key_releases(true);
   PageBridge::started();
 }
 
@@ -35,6 +36,8 @@ bool PageSession::deliver(const pixels::KeyAction& action) {
 bool PageSession::key_down(std::string_view code, int modifiers, char32_t character) {
   const auto key = pixels::physical_key_from_code_name(code);
   if (!key) return false;
+  // The make code first, then what the key types; the machine keeps a repeat's no more.
+  if (const ScanKey place = pixels::pc_scan_key(*key); place.code != 0) machine_.press_key(place);
   const pixels::KeyModifiers mods{(modifiers & kShift) != 0, (modifiers & kCtrl) != 0,
                                   (modifiers & kAlt) != 0, (modifiers & kAltGraph) != 0,
                                   (modifiers & kNumLock) != 0};
@@ -55,9 +58,7 @@ void PageSession::key_up(std::string_view code) {
   const auto key = pixels::physical_key_from_code_name(code);
   if (!key) return;
   deliver(mapper_.key_up(*key));
-  if (const std::uint8_t scan_code = pixels::pc_scan_code(*key); scan_code != 0) {
-    machine_.release_key(scan_code);
-  }
+  if (const ScanKey place = pixels::pc_scan_key(*key); place.code != 0) machine_.release_key(place);
 }
 
 Nanoseconds PageSession::next_blink_after(Nanoseconds time) const {

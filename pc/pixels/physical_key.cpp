@@ -143,4 +143,27 @@ std::uint8_t pc_scan_code(PhysicalKey key) {
   return 0;
 }
 
+ScanKey pc_scan_key(PhysicalKey key) {
+  switch (key) {
+    case K::control_right:
+    case K::alt_right:
+    case K::print_screen:
+    case K::insert:
+    case K::home:
+    case K::page_up:
+    case K::delete_key:
+    case K::end:
+    case K::page_down:
+    case K::arrow_right:
+    case K::arrow_left:
+    case K::arrow_down:
+    case K::arrow_up:
+    case K::numpad_divide:
+    case K::numpad_enter:
+      return {pc_scan_code(key), true};
+    default:
+      return {pc_scan_code(key), false};
+  }
+}
+
 }  // namespace pc::pixels

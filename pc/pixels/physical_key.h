@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/keyboard.h"
+
 namespace pc::pixels {
 
 // A key by its place on the keyboard, whatever the layout: the USB HID usage of the keyboard
@@ -75,5 +77,8 @@ std::string_view code_name(PhysicalKey key);  // empty for keys without one here
 // The PC's scan code of the key in the same place (set 1, as the keyboard BIOS reports it),
 // 0 for keys the PC keyboard has no place for.
 std::uint8_t pc_scan_code(PhysicalKey key);
+// The key's place as the PC keyboard's make and break codes give it: the scan code and whether
+// it comes behind E0 (the right Ctrl and Alt, the grey keys, the keypad's Enter and /).
+ScanKey pc_scan_key(PhysicalKey key);
 
 }  // namespace pc::pixels

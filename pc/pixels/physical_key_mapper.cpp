@@ -12,7 +12,7 @@ int usage(PhysicalKey key) {
 }
 
 KeyAction key(Keystroke k) {
-  return {KeyAction::Kind::key, k};
+  return {KeyAction::Kind::key, k, {}};
 }
 KeyAction key(std::uint8_t character, std::uint8_t scan_code) {
   return key(Keystroke{character, scan_code});
@@ -85,7 +85,8 @@ KeyAction PhysicalKeyMapper::key_down(PhysicalKey k, KeyModifiers m, char32_t la
     m.ctrl = false;
   }
   if (is_modifier(k)) return kNone;
-  if (k == K::pause || (k == K::scroll_lock && m.ctrl)) return {KeyAction::Kind::ctrl_break, {}};
+  if (k == K::pause || (k == K::scroll_lock && m.ctrl))
+    return {KeyAction::Kind::ctrl_break, {}, {}};
 
   const int u = usage(k);
   if (u >= usage(K::f1) && u <= usage(K::f12)) return function_key_action(u - usage(K::f1) + 1, m);
@@ -93,7 +94,7 @@ KeyAction PhysicalKeyMapper::key_down(PhysicalKey k, KeyModifiers m, char32_t la
 
   switch (k) {
     case K::enter:
-      if (m.alt) return {KeyAction::Kind::toggle_full_screen, {}};
+      if (m.alt) return {KeyAction::Kind::toggle_full_screen, {}, {}};
       return key(m.ctrl ? 0x0A : 0x0D, scan::kEnter);
     case K::escape:
       return m.alt ? kNone : key(0x1B, scan::kEscape);
@@ -134,7 +135,7 @@ KeyAction PhysicalKeyMapper::typing_key(PhysicalKey k, KeyModifiers m, char32_t 
     switch (k) {
       case K::backslash:
       case K::intl_hash:
-        return {KeyAction::Kind::ctrl_break, {}};  // as on the terminal
+        return {KeyAction::Kind::ctrl_break, {}, {}};  // as on the terminal
       case K::bracket_left:
         return key(0x1B, place);
       case K::bracket_right:
@@ -161,14 +162,14 @@ KeyAction PhysicalKeyMapper::typing_key(PhysicalKey k, KeyModifiers m, char32_t 
   if (m.alt || m.ctrl) return kNone;
   text_expected_ = true;
   text_scan_code_ = place;
-  return {KeyAction::Kind::text_follows, {}};
+  return {KeyAction::Kind::text_follows, {}, {}};
 }
 
 KeyAction PhysicalKeyMapper::keypad_key(PhysicalKey k, KeyModifiers m) {
   const std::uint8_t place = pc_scan_code(k);
   switch (k) {
     case K::numpad_enter:
-      if (m.alt) return {KeyAction::Kind::toggle_full_screen, {}};
+      if (m.alt) return {KeyAction::Kind::toggle_full_screen, {}, {}};
       return key(m.ctrl ? 0x0A : 0x0D, scan::kEnter);
     case K::numpad_divide:
       return m.alt || m.ctrl ? kNone : key('/', place);

@@ -24,10 +24,12 @@ struct KeyAction {
     ctrl_break,          // the Ctrl-Break interrupt
     text_follows,        // a typing key: its character comes as text in the user's layout
     toggle_full_screen,  // Alt-Enter
-    released,            // a key let go: `key.scan_code` is its place's scan code
+    pressed,             // a key went down (not its repeats): `place` is where it is
+    released,            // a key let go: `place` is where it is
   };
   Kind kind = Kind::none;
   Keystroke key;
+  ScanKey place;  // of pressed and released
 
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };

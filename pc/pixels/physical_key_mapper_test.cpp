@@ -20,13 +20,13 @@ K key_at(K first, int offset) {
 }
 
 KeyAction pc_key(std::uint8_t character, std::uint8_t scan_code) {
-  return {Kind::key, {character, scan_code}};
+  return {Kind::key, {character, scan_code}, {}};
 }
 
 TEST(PhysicalKeyMapper, KeysThatAreNotTyping) {
   const KeyAction none{};
-  const KeyAction text{Kind::text_follows, {}};
-  const KeyAction ctrl_break{Kind::ctrl_break, {}};
+  const KeyAction text{Kind::text_follows, {}, {}};
+  const KeyAction ctrl_break{Kind::ctrl_break, {}, {}};
   const struct {
     const char* name;
     K key;
@@ -36,7 +36,7 @@ TEST(PhysicalKeyMapper, KeysThatAreNotTyping) {
   } cases[] = {
       {"Enter", K::enter, kPlain, 0, pc_key(0x0D, 0x1C)},
       {"Ctrl-Enter", K::enter, kCtrl, 0, pc_key(0x0A, 0x1C)},
-      {"Alt-Enter", K::enter, kAlt, 0, {Kind::toggle_full_screen, {}}},
+      {"Alt-Enter", K::enter, kAlt, 0, {Kind::toggle_full_screen, {}, {}}},
       {"keypad Enter", K::numpad_enter, kPlain, 0, pc_key(0x0D, 0x1C)},
       {"Esc", K::escape, kPlain, 0, pc_key(0x1B, 0x01)},
       {"Backspace", K::backspace, kPlain, 0, pc_key(0x08, 0x0E)},

@@ -38,6 +38,57 @@ constexpr std::array<NamedKey, 19> kNamedKeys = {{
     {"space", {' ', scan::kSpace}},
 }};
 
+// Keys by their place, for {down KEY} and {up KEY}: the make code, and what the key types.
+struct PlacedKey {
+  std::string_view name;
+  ScanKey place;
+  std::optional<Keystroke> types;
+};
+
+constexpr std::array<PlacedKey, 21> kPlacedKeys = {{
+    {"enter", {0x1C, false}, Keystroke{13, scan::kEnter}},
+    {"esc", {0x01, false}, Keystroke{27, scan::kEscape}},
+    {"tab", {0x0F, false}, Keystroke{9, scan::kTab}},
+    {"backspace", {0x0E, false}, Keystroke{8, scan::kBackspace}},
+    {"space", place::kSpace, Keystroke{' ', scan::kSpace}},
+    {"del", {0x53, true}, Keystroke{0, scan::kDelete}},
+    {"ins", {0x52, true}, Keystroke{0, scan::kInsert}},
+    {"home", {0x47, true}, Keystroke{0, scan::kHome}},
+    {"end", {0x4F, true}, Keystroke{0, scan::kEnd}},
+    {"pgup", {0x49, true}, Keystroke{0, scan::kPageUp}},
+    {"pgdn", {0x51, true}, Keystroke{0, scan::kPageDown}},
+    {"left", {0x4B, true}, Keystroke{0, scan::kLeft}},
+    {"right", {0x4D, true}, Keystroke{0, scan::kRight}},
+    {"up", {0x48, true}, Keystroke{0, scan::kUp}},
+    {"down", {0x50, true}, Keystroke{0, scan::kDown}},
+    {"lctrl", place::kLeftCtrl, std::nullopt},
+    {"rctrl", place::kRightCtrl, std::nullopt},
+    {"lshift", place::kLeftShift, std::nullopt},
+    {"rshift", place::kRightShift, std::nullopt},
+    {"lalt", place::kLeftAlt, std::nullopt},
+    {"ralt", place::kRightAlt, std::nullopt},
+}};
+
+// The key {down KEY} names (KEY as written), if there is one.
+std::optional<PlacedKey> placed_key(std::string_view written, std::string_view lowered) {
+  if (written.size() == 1 && printable_scan_code(written[0]) != 0) {
+    return PlacedKey{written, {printable_scan_code(written[0]), false}, printable_key(written[0])};
+  }
+  for (const PlacedKey& key : kPlacedKeys) {
+    if (key.name == lowered) return key;
+  }
+  if (lowered.size() >= 2 && lowered.size() <= 3 && lowered[0] == 'f') {
+    int n = 0;
+    const auto [end, error] =
+        std::from_chars(lowered.data() + 1, lowered.data() + lowered.size(), n);
+    if (error == std::errc{} && end == lowered.data() + lowered.size() && n >= 1 && n <= 12) {
+      const auto code = static_cast<std::uint8_t>(n <= 10 ? 0x3B + n - 1 : 0x57 + n - 11);
+      return PlacedKey{written, {code, false}, function_key(n)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::string lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,9 +142,10 @@ void KeyScriptReader::refuse(const Place& at, std::string_view what) {
                        "at position " + std::to_string(at.position) + ": " + std::string(what));
 }
 
-void KeyScriptReader::add(const Place& at,
-                          const std::variant<Keystroke, KeyScript::CtrlBreak>& input) {
-  if (++keys_ > kMaxScriptKeys) {
+void KeyScriptReader::add(
+    const Place& at, const std::variant<Keystroke, KeyScript::CtrlBreak, KeyScript::Change>& input,
+    bool counted) {
+  if (counted && ++keys_ > kMaxScriptKeys) {
     refuse(at,
            "more than " + std::to_string(kMaxScriptKeys) + " keys (the most one script may type)");
   }
@@ -172,6 +224,7 @@ void KeyScriptReader::finish_name(bool cut_short) {
                            format_duration(options_.time_limit));
     }
     time_ += *duration;
+  } else if (key_change(name)) {
   } else if (name == "ctrl-break") {
     add(pending_, KeyScript::CtrlBreak{});
   } else if (const auto key = key_by_name(name)) {
@@ -179,6 +232,23 @@ void KeyScriptReader::finish_name(bool cut_short) {
   } else {
     refuse(pending_, "unknown key '" + written + "'");
   }
+}
+
+bool KeyScriptReader::key_change(const std::string& name) {
+  const bool pressed = name.starts_with("down ");
+  if (!pressed && !name.starts_with("up ")) return false;
+  const std::size_t skip = pressed ? 5 : 3;
+  const std::string written = "{" + name_ + "}";
+  const auto key =
+      placed_key(std::string_view(name_).substr(skip), std::string_view(name).substr(skip));
+  if (!key) {
+    refuse(pending_, "unknown key in '" + written +
+                         "' (a printable character, a key named as {Enter} is, Space, LCtrl, "
+                         "RCtrl, LShift, RShift, LAlt or RAlt)");
+  }
+  add(pending_, KeyScript::Change{key->place, pressed});
+  if (pressed && key->types) add(pending_, *key->types, false);
+  return true;
 }
 
 Nanoseconds KeyScriptReader::finish() {

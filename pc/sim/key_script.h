@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/keyboard.h"
 #include "pc/keystroke.h"
 #include "pc/machine_time.h"
 
@@ -19,14 +20,24 @@ namespace pc {
 //   {PgUp} {PgDn} {Left} {Right} {Up} {Down} {F1}..{F12} {Alt-A}..{Alt-Z} {Alt-0}..{Alt-9}
 //   {Ctrl-A}..{Ctrl-Z} {Ctrl-Left} {Ctrl-Right} {Ctrl-Home} {Ctrl-End} {Ctrl-Break} name keys
 //   (names in any case); {wait 500ms}, {wait 2s}, {wait 1.5s} move script time on; {{ is a brace.
+//   {down KEY} and {up KEY} press and let go of a key: its make and break codes; a key that
+//   types types then as well, as it alone types (Space a space, `a` an a, F1 its scan code).
+//   KEY is a printable character (its key), a key named as above ({down Enter}, {up F9}), or
+//   Space, LCtrl, RCtrl, LShift, RShift, LAlt, RAlt.
 // Keys with no wait between them are typed at the same instant, in order.
 struct KeyScript {
   struct CtrlBreak {
     friend bool operator==(const CtrlBreak&, const CtrlBreak&) = default;
   };
+  // A make (pressed) or break code.
+  struct Change {
+    ScanKey key;
+    bool pressed = true;
+    friend bool operator==(const Change&, const Change&) = default;
+  };
   struct Item {
     Nanoseconds time = 0;
-    std::variant<Keystroke, CtrlBreak> input;
+    std::variant<Keystroke, CtrlBreak, Change> input;
     friend bool operator==(const Item&, const Item&) = default;
   };
 
@@ -93,7 +104,13 @@ class KeyScriptReader {
 
   void take(char c);
   void finish_name(bool cut_short);
-  void add(const Place& at, const std::variant<Keystroke, KeyScript::CtrlBreak>& input);
+  // Hands on an item; a key's count toward kMaxScriptKeys is taken with `counted` (the key a
+  // {down KEY} types is that one key).
+  void add(const Place& at,
+           const std::variant<Keystroke, KeyScript::CtrlBreak, KeyScript::Change>& input,
+           bool counted = true);
+  // {down KEY} or {up KEY}; false when `name` is neither.
+  bool key_change(const std::string& name);
   [[noreturn]] static void refuse(const Place& at, std::string_view what);
 
   KeyScriptOptions options_;

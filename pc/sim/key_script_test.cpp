@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "pc/sim/duration.h"
 
@@ -61,6 +63,60 @@ TEST(KeyScript, NamedKeys) {
   }
   const KeyScript brk = parse_ok("{Ctrl-Break}");
   EXPECT_TRUE(std::holds_alternative<KeyScript::CtrlBreak>(brk.items.at(0).input));
+}
+
+// {down KEY} and {up KEY}: the key's make or break code by its place, and on a press what the
+// key types, at the same instant; the arrows named alone are still keys typed.
+TEST(KeyScript, KeysPressedAndLetGoGiveTheirCodes) {
+  using Change = KeyScript::Change;
+  struct Case {
+    const char* text;
+    std::vector<std::variant<Keystroke, KeyScript::CtrlBreak, Change>> items;
+  };
+  const Case cases[] = {
+      {"{down Space}", {Change{{0x39, false}, true}, Keystroke{' ', 0x39}}},
+      {"{up space}", {Change{{0x39, false}, false}}},
+      {"{down LCtrl}{up LCTRL}", {Change{{0x1D, false}, true}, Change{{0x1D, false}, false}}},
+      {"{down RCtrl}{up rctrl}", {Change{{0x1D, true}, true}, Change{{0x1D, true}, false}}},
+      {"{down LShift}{down RShift}{down LAlt}{down RAlt}",
+       {Change{{0x2A, false}, true}, Change{{0x36, false}, true}, Change{{0x38, false}, true},
+        Change{{0x38, true}, true}}},
+      {"{down a}", {Change{{0x1E, false}, true}, Keystroke{'a', 0x1E}}},
+      {"{down A}", {Change{{0x1E, false}, true}, Keystroke{'A', 0x1E}}},
+      {"{down ,}{up ,}",
+       {Change{{0x33, false}, true}, Keystroke{',', 0x33}, Change{{0x33, false}, false}}},
+      {"{down Enter}", {Change{{0x1C, false}, true}, Keystroke{13, 0x1C}}},
+      {"{down Esc}", {Change{{0x01, false}, true}, Keystroke{27, 0x01}}},
+      {"{down F1}{down f12}",
+       {Change{{0x3B, false}, true}, Keystroke{0, 0x3B}, Change{{0x58, false}, true},
+        Keystroke{0, 0x86}}},
+      {"{down Left}{up Del}",
+       {Change{{0x4B, true}, true}, Keystroke{0, 0x4B}, Change{{0x53, true}, false}}},
+      {"{down Down}{up Up}",
+       {Change{{0x50, true}, true}, Keystroke{0, 0x50}, Change{{0x48, true}, false}}},
+      {"{down}{up}", {Keystroke{0, 0x50}, Keystroke{0, 0x48}}},
+  };
+  for (const Case& c : cases) {
+    const KeyScript script = parse_ok(c.text);
+    ASSERT_EQ(script.items.size(), c.items.size()) << c.text;
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(script.items[i], (KeyScript::Item{0, c.items[i]})) << c.text << " item " << i;
+    }
+  }
+  // A press and its release a wait apart, and the most keys a script types counts a press once.
+  const KeyScript keyed = parse_ok("{down Space}{wait 60ms}{up Space}");
+  EXPECT_EQ(keyed.items.back().time, milliseconds(60));
+  std::string most(kMaxScriptKeys - 1, 'x');
+  most.append("{down Space}");
+  EXPECT_EQ(parse_key_script(most).items.size(), kMaxScriptKeys + 1);
+  for (const char* unknown : {"{down}x{down Ctrl-A}", "{down}x{up F13}", "{down}x{down ab}",
+                              "{down}x{up }", "{down}x{down Ctrl-Break}"}) {
+    const auto error = refusal(unknown);
+    ASSERT_TRUE(error) << unknown;
+    EXPECT_EQ(error->position(), 7u) << unknown;
+    EXPECT_NE(std::string(error->what()).find("unknown key in '{"), std::string::npos)
+        << error->what();
+  }
 }
 
 TEST(KeyScript, MalformedScriptsNameThePosition) {
@@ -145,6 +201,7 @@ TEST(KeyScript, ReadInPiecesIsTheSameScript) {
       "ab{wait 500ms}{Enter}{wait 2s}{F9}{wait 1.25s}",
       "{{x}{Ctrl-Break}{wait 123456789.123456ms}{alt-x}",
       "ab\r\ncd\n{Enter}\r\n",
+      "{down RCtrl}{wait 1s}{up RCtrl}{down x}",
   };
   for (const std::string_view text : scripts) {
     const KeyScript whole = parse_key_script(text, {.skip_line_breaks = true});
@@ -172,9 +229,10 @@ TEST(KeyScript, MistakesAreFoundWithoutReadingOn) {
   const Case cases[] = {
       {std::string("ab\0\0\0", 5), 2, 1, 3, "only printable ASCII characters type themselves"},
       {std::string("a\n{\0", 4), 2, 2, 1, "unknown key '{...'"},
-      {"x\n\n {wait 1s" + std::string(40, '0'), 4, 3, 2,
-       "bad wait '{wait 1s" + std::string(25, '0') + "...'"},
-      {"{" + std::string(40, 'a'), 0, 1, 1, "unknown key '{" + std::string(32, 'a') + "...'"},
+      {std::string("x\n\n {wait 1s").append(40, '0'), 4, 3, 2,
+       std::string("bad wait '{wait 1s").append(25, '0').append("...'")},
+      {std::string("{").append(40, 'a'), 0, 1, 1,
+       std::string("unknown key '{").append(32, 'a').append("...'")},
       {max_keys + "x", kMaxScriptKeys, 1, kMaxScriptKeys + 1,
        "more than 1000000 keys (the most one script may type)"},
       {max_keys + "\n{Ctrl-Break}", kMaxScriptKeys + 1, 2, 1, "more than 1000000 keys"},

@@ -4,15 +4,27 @@
 
 namespace pc::sim {
 
-SimMachine::SimMachine(const MachineConfig& config) : Machine(config) {}
+SimMachine::SimMachine(const MachineConfig& config) : Machine(config) {
+  set_reports_key_releases(true);  // a script says every press and release it means
+}
+
+void SimMachine::deliver(const Input& input) {
+  if (const auto* key = std::get_if<Keystroke>(&input.what)) {
+    type_key(*key);
+  } else if (const auto* change = std::get_if<KeyScript::Change>(&input.what)) {
+    if (change->pressed) {
+      press_key(change->key);
+    } else {
+      release_key(change->key);
+    }
+  } else {
+    press_ctrl_break();
+  }
+}
 
 void SimMachine::schedule(Input input) {
   if (input.time <= now_) {
-    if (input.ctrl_break) {
-      press_ctrl_break();
-    } else {
-      type_key(input.key);
-    }
+    deliver(input);
     return;
   }
   const auto later = std::upper_bound(inputs_.begin(), inputs_.end(), input.time,
@@ -21,11 +33,15 @@ void SimMachine::schedule(Input input) {
 }
 
 void SimMachine::schedule_key(Nanoseconds at, Keystroke key) {
-  schedule({at, false, key});
+  schedule({at, key});
 }
 
 void SimMachine::schedule_ctrl_break(Nanoseconds at) {
-  schedule({at, true, {}});
+  schedule({at, KeyScript::CtrlBreak{}});
+}
+
+void SimMachine::schedule_key_change(Nanoseconds at, ScanKey key, bool pressed) {
+  schedule({at, KeyScript::Change{key, pressed}});
 }
 
 void SimMachine::load_script(const KeyScript& script) {
@@ -39,11 +55,7 @@ void SimMachine::load_script(const std::function<Nanoseconds(const KeyScriptSink
   scripted_ = true;
   const Nanoseconds start = now_;
   const Nanoseconds end_time = read([this, start](const KeyScript::Item& item) {
-    if (std::holds_alternative<KeyScript::CtrlBreak>(item.input)) {
-      schedule_ctrl_break(start + item.time);
-    } else {
-      schedule_key(start + item.time, std::get<Keystroke>(item.input));
-    }
+    schedule({start + item.time, item.input});
   });
   script_end_ = std::max(script_end_, start + end_time);
 }
@@ -72,9 +84,9 @@ std::uint64_t SimMachine::break_count() const {
   return breaks_locked();
 }
 
-bool SimMachine::any_key_waiting() const {
+bool SimMachine::keyboard_ready(bool codes_too) const {
   std::lock_guard lock(key_mutex());
-  return key_waiting_locked();
+  return keyboard_ready_locked(codes_too);
 }
 
 void SimMachine::step(Nanoseconds limit) {
@@ -98,11 +110,7 @@ void SimMachine::step(Nanoseconds limit) {
   if (next_input <= next_tick) {
     const Input input = inputs_.front();
     inputs_.pop_front();
-    if (input.ctrl_break) {
-      press_ctrl_break();
-    } else {
-      type_key(input.key);
-    }
+    deliver(input);
   } else {
     if (take_timer_tick(next_tick)) run_timer_interrupt();
   }
@@ -126,12 +134,12 @@ void SimMachine::sleep_until(Nanoseconds deadline) {
   advance_to(deadline);
 }
 
-bool SimMachine::wait_key_until(Nanoseconds deadline) {
+bool SimMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
   check_not_locked();
   throw_if_stop_requested();
   const std::uint64_t breaks = break_count();
   for (;;) {
-    if (any_key_waiting()) return true;
+    if (keyboard_ready(codes_too)) return true;
     if (break_count() != breaks) return false;
     // Nothing more can ever arrive: the run is over.
     if (scripted_ ? script_used_up() : (inputs_.empty() && deadline == kForever)) {

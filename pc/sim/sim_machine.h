@@ -18,6 +18,8 @@ class SimMachine : public Machine {
   // Input at a virtual time (now or later); inputs at the same time keep their order.
   void schedule_key(Nanoseconds at, Keystroke key);
   void schedule_ctrl_break(Nanoseconds at);
+  // A key's make (pressed) or break code at a virtual time.
+  void schedule_key_change(Nanoseconds at, ScanKey key, bool pressed);
   // Schedules a script from now on. From then on, a program that asks for a key when the script
   // is used up and none is waiting ends the run (RunStopped::script_used_up).
   void load_script(const KeyScript& script);
@@ -42,9 +44,9 @@ class SimMachine : public Machine {
 
   Nanoseconds now() const override { return now_; }
   void sleep_until(Nanoseconds deadline) override;
-  bool wait_key_until(Nanoseconds deadline) override;
 
  protected:
+  bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override;
   void on_no_key_waiting() override;
   void wait_for_interrupt_after(InterruptMark since) override;
   // Called as the time limit ends a run, with the time at the limit, before RunStopped is thrown.
@@ -53,15 +55,15 @@ class SimMachine : public Machine {
  private:
   struct Input {
     Nanoseconds time;
-    bool ctrl_break;
-    Keystroke key;
+    std::variant<Keystroke, KeyScript::CtrlBreak, KeyScript::Change> what;
   };
 
   void schedule(Input input);
+  void deliver(const Input& input);
   [[noreturn]] void end_at_time_limit();
   // Runs the earliest event due at or before `limit`, or moves time to `limit` if none is.
   void step(Nanoseconds limit);
-  bool any_key_waiting() const;
+  bool keyboard_ready(bool codes_too) const;
   std::uint64_t break_count() const;
 
   Nanoseconds now_ = 0;

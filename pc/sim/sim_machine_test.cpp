@@ -113,6 +113,37 @@ TEST(SimMachine, AScriptEndsTheRunWhenUsedUpAndAKeyIsAskedFor) {
   EXPECT_THROW(machine.poll_key(), RunStopped);
 }
 
+// A script's presses and releases arrive at their times as make and break codes, stamped
+// with them; a wait for them also ends for a key typed alone, and a used-up script ends it.
+TEST(SimMachine, KeyCodesArriveAtTheirTimesAndAWaitForThemEndsForAKeyToo) {
+  SimMachine machine;
+  EXPECT_TRUE(machine.reports_key_releases());
+  machine.load_script(
+      parse_key_script("{wait 1s}{down LCtrl}{wait 60ms}{up LCtrl}{wait 1s}x{wait 1s}"));
+  EXPECT_FALSE(machine.poll_key_change());
+  EXPECT_FALSE(machine.wait_key_change_until(milliseconds(500)));
+  EXPECT_EQ(machine.now(), milliseconds(500));
+  EXPECT_TRUE(machine.wait_key_change_until(kForever));
+  EXPECT_EQ(machine.now(), seconds(1));
+  EXPECT_TRUE(machine.key_held(place::kLeftCtrl));
+  EXPECT_EQ(machine.poll_key_change(), (KeyChange{place::kLeftCtrl, true, seconds(1)}));
+  EXPECT_FALSE(machine.poll_key());  // a Ctrl types nothing
+  // A wait for a key alone does not end for a code.
+  EXPECT_FALSE(machine.wait_key_until(milliseconds(1100)));
+  EXPECT_EQ(machine.poll_key_change(), (KeyChange{place::kLeftCtrl, false, milliseconds(1060)}));
+  EXPECT_FALSE(machine.key_held(place::kLeftCtrl));
+  EXPECT_TRUE(machine.wait_key_change_until(kForever));
+  EXPECT_EQ(machine.now(), milliseconds(2060));
+  EXPECT_EQ(machine.poll_key()->character, 'x');
+  try {
+    machine.wait_key_change_until(kForever);
+    FAIL() << "the run went on";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.reason(), RunStopped::Reason::script_used_up);
+  }
+  EXPECT_THROW(machine.poll_key_change(), RunStopped);
+}
+
 TEST(SimMachine, CtrlBreakRunsItsHandlerAtItsTimeUnderTheInterruptLock) {
   SimMachine machine;
   Nanoseconds seen = -1;

@@ -69,6 +69,17 @@ std::map<int, int> parse_mode_reports(const std::string& text) {
   return modes;
 }
 
+// The "ESC [ ? flags u" answer, or -1.
+int parse_keyboard_flags(const std::string& text) {
+  for (std::size_t at = text.find("\x1b[?"); at != std::string::npos;
+       at = text.find("\x1b[?", at + 1)) {
+    int flags = 0;
+    char u = 0;
+    if (std::sscanf(text.c_str() + at + 3, "%d%c", &flags, &u) == 2 && u == 'u') return flags;
+  }
+  return -1;
+}
+
 std::string unique_name(const std::string& name) {
   std::string unique = name + "_" + std::to_string(::getpid()) + "_" +
                        testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -144,10 +155,11 @@ XTerminal::XTerminal(const XServer& server, const std::string& name, const std::
   std::filesystem::create_directories(dir_);
   const std::string d = dir_.string();
   // The modes: Meta and Alt send Esc (1036, 1039), cursor shown (25), autowrap (7), cursor
-  // keys (1); the device attributes last, which every terminal answers.
+  // keys (1); the keyboard protocol's flags; the device attributes last, which every terminal
+  // answers.
   std::ofstream(dir_ / "modes.sh")
       << "exec </dev/tty\nsaved=$(stty -g)\nstty raw -echo\n"
-         "printf '\\033[?1036$p\\033[?1039$p\\033[?25$p\\033[?7$p\\033[?1$p\\033[c'\n"
+         "printf '\\033[?1036$p\\033[?1039$p\\033[?25$p\\033[?7$p\\033[?1$p\\033[?u\\033[c'\n"
          "answer=\nwhile IFS= read -r -s -n1 -t 5 c; do answer+=$c; [ \"$c\" = c ] && break; "
          "done\nstty \"$saved\"\nprintf '%s' \"$answer\" > \"$1\"\n";
   // The status file comes last: once it is there, everything else is. The command runs
@@ -162,9 +174,17 @@ XTerminal::XTerminal(const XServer& server, const std::string& name, const std::
                                  << "/modes.sh " << d << "/modes_after\necho $status > " << d
                                  << "/status.tmp; mv " << d << "/status.tmp " << d
                                  << "/status\nsleep 60\n";
-  pid_ = spawn(emulator + " -geometry 80x25+0+0 -name " + title_ + " -title " + title_ +
-                   " -e bash " + d + "/run.sh",
-               server.display());
+  const bool kitty = emulator.starts_with("kitty ");
+  // kitty keeps its settings and caches in this directory, never in the home; a title given
+  // on its command line would stay whatever the command sets.
+  const std::string start = kitty ? "env LIBGL_ALWAYS_SOFTWARE=1 KITTY_CONFIG_DIRECTORY=" + d +
+                                        " KITTY_CACHE_DIRECTORY=" + d + " " + emulator +
+                                        " -o initial_window_width=80c -o initial_window_height=25c"
+                                        " -o remember_window_size=no --class " +
+                                        title_ + " bash " + d + "/run.sh"
+                                  : emulator + " -geometry 80x25+0+0 -name " + title_ + " -title " +
+                                        title_ + " -e bash " + d + "/run.sh";
+  pid_ = spawn(start, server.display());
 }
 
 XTerminal::~XTerminal() {
@@ -176,9 +196,13 @@ void XTerminal::press(const std::string& keys) const {
   // Not before the command runs: keys typed while the script still reads the terminal's mode
   // answers would go to it, not to the command (on a loaded machine the window can be there
   // well before the script gets that far).
+  send("key --delay 30 " + keys);
+}
+
+void XTerminal::send(const std::string& commands) const {
   wait_for([&] { return pid() != 0; });
   run_command("DISPLAY=" + server_.display() + " timeout 60 xdotool windowfocus --sync " +
-              window() + " key --delay 30 " + keys);
+              window() + " " + commands);
 }
 
 const std::string& XTerminal::window() const {
@@ -243,6 +267,14 @@ std::map<int, int> XTerminal::modes_before() const {
 
 std::map<int, int> XTerminal::modes_after() const {
   return parse_mode_reports(read_file(dir_ / "modes_after"));
+}
+
+int XTerminal::keyboard_flags_before() const {
+  return parse_keyboard_flags(read_file(dir_ / "modes_before"));
+}
+
+int XTerminal::keyboard_flags_after() const {
+  return parse_keyboard_flags(read_file(dir_ / "modes_after"));
 }
 
 }  // namespace test_support

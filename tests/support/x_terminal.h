@@ -1,7 +1,7 @@
 #pragma once
 
 // Real terminal emulators for real binaries: a private X server (XvfbServer), a terminal
-// window on it (xterm, rxvt-unicode) running a command, keys pressed as X key events
+// window on it (xterm, rxvt-unicode, kitty) running a command, keys pressed as X key events
 // (xdotool), and the screen taken back as pixels (xwd).
 
 #include <sys/types.h>
@@ -46,11 +46,12 @@ class XServer {
 // One terminal window on the server running `command` in the terminal's own directory (see
 // file()), like TmuxTerminal: the command runs
 // under a script that writes its process id, its exit status and the terminal's settings after
-// it to files, and that asks the terminal for its modes (DECRQM) before the command starts and
-// after it ends.
+// it to files, and that asks the terminal for its modes (DECRQM) and its keyboard protocol's
+// flags before the command starts and after it ends.
 class XTerminal {
  public:
   // `emulator`: the terminal's program and options ("xterm -ti vt340"); the window is 80 x 25.
+  // kitty draws through OpenGL: on Xvfb, Mesa's software renderer.
   XTerminal(const XServer& server, const std::string& name, const std::string& emulator,
             const std::string& command);
   ~XTerminal();
@@ -60,6 +61,9 @@ class XTerminal {
   // Presses keys by their X names ("F5 alt+x ctrl+backslash") on the window, through the X
   // server as a keyboard does.
   void press(const std::string& keys) const;
+  // Runs xdotool's commands on the window once it has the focus ("keydown 105 keyup 105":
+  // keys by their keycodes, as xdotool presses a keysym's modifiers too).
+  void send(const std::string& commands) const;
   // Waits (a generous while: this checks what, not how fast) until `ready` holds.
   bool wait_for(const std::function<bool()>& ready) const;
 
@@ -77,6 +81,9 @@ class XTerminal {
   // The private modes the terminal reported (mode: 0 not recognised, 1 set, 2 reset...).
   std::map<int, int> modes_before() const;
   std::map<int, int> modes_after() const;
+  // The keyboard protocol's flags the terminal reported, -1 where it did not answer.
+  int keyboard_flags_before() const;
+  int keyboard_flags_after() const;
 
  private:
   // The window, found by its resource name (the title changes with what runs in it).

@@ -257,10 +257,53 @@ void KeyDecoder::finish_sequence(std::vector<TerminalInput>& out) {
   } else if (const auto report = mode_report(sequence)) {
     out.push_back(
         TerminalInput{TerminalInput::Kind::mode_report, {}, {}, report->first, report->second});
+  } else if (const auto flags = kitty_keyboard::flags_answer(sequence)) {
+    key_reports_ = true;
+    TerminalInput answer{TerminalInput::Kind::key_reports, {}, {}};
+    answer.flags = *flags;
+    out.push_back(answer);
+  } else if (const auto key_report =
+                 key_reports_ ? kitty_keyboard::key_report(sequence) : std::nullopt) {
+    reset();
+    take_key_report(*key_report, out);
+    return;
   } else if (const auto key = key_for_sequence(sequence)) {
     emit_key(*key, out);
   }
   reset();
+}
+
+void KeyDecoder::take_key_report(const kitty_keyboard::KeyReport& report,
+                                 std::vector<TerminalInput>& out) {
+  using Event = kitty_keyboard::KeyReport::Event;
+  if (report.place.code != 0 && report.event != Event::repeat) {
+    TerminalInput change{TerminalInput::Kind::key_change, {}, {}};
+    change.place = report.place;
+    change.pressed = report.event == Event::press;
+    out.push_back(change);
+  }
+  type_legacy(report.legacy, out);
+}
+
+void KeyDecoder::type_legacy(std::string_view bytes, std::vector<TerminalInput>& out) {
+  if (bytes.size() > 2 && bytes[0] == static_cast<char>(kEsc) &&
+      (bytes[1] == '[' || bytes[1] == 'O')) {
+    if (const auto key = key_for_sequence(bytes.substr(1))) emit_key(*key, out);
+    return;
+  }
+  if (bytes.size() == 2 && bytes[0] == static_cast<char>(kEsc) &&
+      static_cast<std::uint8_t>(bytes[1]) >= 0x20 && static_cast<std::uint8_t>(bytes[1]) <= 0x7E) {
+    emit_alt(static_cast<std::uint8_t>(bytes[1]), out);
+    return;
+  }
+  // The Esc key needs no timeout here: the protocol sends it as a key of its own.
+  for (char c : bytes) {
+    if (c == static_cast<char>(kEsc)) {
+      emit_key(Keystroke{27, scan::kEscape}, out);
+    } else {
+      take(static_cast<std::uint8_t>(c), out);
+    }
+  }
 }
 
 void KeyDecoder::take(std::uint8_t b, std::vector<TerminalInput>& out) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/host/terminal/kitty_keyboard.h"
+#include "pc/keyboard.h"
 #include "pc/keystroke.h"
 #include "pc/machine_time.h"
 
@@ -29,12 +31,17 @@ struct TerminalInput {
     emergency_exit,     // end the program and give the terminal back
     device_attributes,  // the terminal's answer to "who are you" (primary device attributes)
     mode_report,        // the terminal's answer to "is this private mode set"
+    key_change,         // a key went down or up: its make or break code
+    key_reports,        // the terminal's answer to "which keyboard protocol flags are set"
   };
   Kind kind = Kind::key;
   Keystroke key;                // Kind::key
   std::vector<int> attributes;  // Kind::device_attributes: the answer's parameters
   int mode = 0;                 // Kind::mode_report: the private mode
   ModeState mode_state = ModeState::not_recognised;  // and what it is
+  ScanKey place{};                                   // Kind::key_change: the key
+  bool pressed = false;                              // and whether it went down
+  int flags = 0;                                     // Kind::key_reports: the flags set
 
   friend bool operator==(const TerminalInput&, const TerminalInput&) = default;
 };
@@ -72,6 +79,11 @@ struct KeyDecoderOptions {
 // forms: as Meta they would be Alt with a control byte, which has no code on the PC. In UTF-8
 // these bytes only continue characters, so a lone one is no character there either; in a
 // string, 9Ch that continues a character is part of it, unless the character is cut short.
+//
+// Once the terminal has answered the kitty keyboard protocol's query (kitty_keyboard.h), its
+// reports of every key are read too: a press gives the key's make code and then what the key
+// types, read from the bytes it sends without the protocol (so every key is exactly what it is
+// in any other terminal); a release gives its break code; a repeat types again.
 class KeyDecoder {
  public:
   static constexpr Nanoseconds kEscapeTimeout = milliseconds(50);
@@ -119,6 +131,10 @@ class KeyDecoder {
   void take_mouse_report(std::uint8_t byte, std::vector<TerminalInput>& out);
   void take_utf8(std::uint8_t byte, std::vector<TerminalInput>& out);
   void end_control_string(std::vector<TerminalInput>& out);
+  // A key's press, repeat or release as the keyboard protocol reports it.
+  void take_key_report(const kitty_keyboard::KeyReport& report, std::vector<TerminalInput>& out);
+  // The bytes a key sends without the protocol, read as they would be.
+  void type_legacy(std::string_view bytes, std::vector<TerminalInput>& out);
   void finish_sequence(std::vector<TerminalInput>& out);
   void emit_alt(std::uint8_t byte, std::vector<TerminalInput>& out);
   void emit_eight_bit_meta(std::string_view bytes, std::vector<TerminalInput>& out);
@@ -133,6 +149,7 @@ class KeyDecoder {
   bool string_st_inside_ = false;         // and among those that came, ST's byte
   std::size_t mouse_needed_ = 0;          // bytes of the mouse report still to come
   Nanoseconds pending_since_ = 0;
+  bool key_reports_ = false;  // the terminal speaks the keyboard protocol
 };
 
 }  // namespace pc::host

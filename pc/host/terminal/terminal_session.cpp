@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/host/terminal/kitty_keyboard.h"
+
 namespace pc::host {
 
 TerminalCapabilities TerminalSession::capabilities_from_environment() {
@@ -56,12 +58,16 @@ void TerminalSession::start() {
   update_restore_bytes();
   pause_while_too_small(!renderer_.fits());
 
-  // The modes' answers come before the attributes' one, which the end waits for.
+  // The modes' answers come before the attributes' one, which the end waits for; so does the
+  // keyboard protocol's, from a terminal that speaks it.
   if (options_.meta_sends_escape) {
     write_out(options_.ask_device_attributes ? MetaKeyModes::start_sequence()
                                              : MetaKeyModes::set_sequence());
   }
-  if (options_.ask_device_attributes) write_out("\x1b[c");
+  if (options_.ask_device_attributes) {
+    write_out(kitty_keyboard::kQuery);
+    write_out("\x1b[c");
+  }
   {
     std::lock_guard lock(output_mutex_);
     show_title_locked();
@@ -80,6 +86,13 @@ void TerminalSession::start() {
   });
   render_thread_ = std::thread([this] { render_loop(); });
   input_thread_ = std::thread([this] { input_loop(); });
+  // The program learns at its start whether key releases come: a terminal answers in
+  // milliseconds, one that does not is waited for no longer than the end would.
+  if (options_.ask_device_attributes) {
+    std::unique_lock lock(answer_mutex_);
+    answer_arrived_.wait_until(lock, start_ + std::chrono::nanoseconds(kAnswerGrace),
+                               [&] { return answered_; });
+  }
 }
 
 void TerminalSession::stop() {
@@ -96,6 +109,7 @@ void TerminalSession::stop() {
   const char byte = 'q';
   [[maybe_unused]] const ssize_t written = write(wake_pipe_.write_end.get(), &byte, 1);
   input_thread_.join();
+  machine_.set_reports_key_releases(false);
   {
     std::lock_guard lock(render_mutex_);
     stopping_ = true;
@@ -149,7 +163,8 @@ std::string TerminalSession::restore_sequence() {
 }
 
 std::string TerminalSession::restore_sequence_locked() const {
-  std::string restore = options_.meta_sends_escape ? meta_modes_.restore_sequence() : "";
+  std::string restore(key_reports_pushed_ ? kitty_keyboard::kPop : "");
+  if (options_.meta_sends_escape) restore += meta_modes_.restore_sequence();
   if (!title_.empty()) restore += kRestoreTitle;
   return restore + ScreenRenderer::restore_sequence(terminal_rows_);
 }
@@ -187,8 +202,10 @@ void TerminalSession::suspend() {
   {
     std::lock_guard lock(output_mutex_);
     suspended_ = true;
-    write_out(restore_sequence());  // the Meta and Alt modes and the title too, for the shell
+    // The keyboard protocol, the Meta and Alt modes and the title too, for the shell.
+    write_out(restore_sequence());
     title_saved_ = false;
+    set_key_reports_pushed(false);
     raw_mode_->give_back();
   }
   ProcessSignals::stop_process();
@@ -203,6 +220,7 @@ void TerminalSession::take_terminal_again() {
     tcflush(options_.input_fd, TCIFLUSH);  // typed while stopped: never read
     raw_mode_->take_again();
     if (options_.meta_sends_escape) write_out(MetaKeyModes::set_sequence());
+    push_key_reports_locked();
     show_title_locked();
     suspended_ = false;
   }
@@ -225,6 +243,37 @@ void TerminalSession::show_title_locked() {
   title_saved_ = true;
 }
 
+void TerminalSession::take_key_reports() {
+  {
+    std::lock_guard lock(output_mutex_);
+    if (key_reports_answered_) return;  // only the answer to the start's question counts
+    key_reports_answered_ = true;
+    if (!suspended_) push_key_reports_locked();
+  }
+  machine_.set_reports_key_releases(true);
+}
+
+// After a stop it did not see coming (SIGSTOP) the flags are still pushed: not pushed again,
+// or the end's one pop would leave them to the shell.
+void TerminalSession::push_key_reports_locked() {
+  if (!key_reports_answered_ || key_reports_pushed()) return;
+  write_out(kitty_keyboard::kPush);
+  set_key_reports_pushed(true);
+}
+
+bool TerminalSession::key_reports_pushed() {
+  std::lock_guard lock(restore_mutex_);
+  return key_reports_pushed_;
+}
+
+void TerminalSession::set_key_reports_pushed(bool pushed) {
+  {
+    std::lock_guard lock(restore_mutex_);
+    key_reports_pushed_ = pushed;
+  }
+  update_restore_bytes();
+}
+
 void TerminalSession::pause_while_too_small(bool too_small) {
   if (too_small_.exchange(too_small) == too_small) return;
   if (too_small) {
@@ -242,6 +291,17 @@ void TerminalSession::handle_inputs(std::vector<TerminalInput>& inputs) {
     switch (input.kind) {
       case TerminalInput::Kind::key:
         if (!keys_unread_.load()) machine_.type_key(input.key);
+        break;
+      case TerminalInput::Kind::key_change:
+        // A key let go while paused was down before: the machine hears it come up.
+        if (input.pressed && !keys_unread_.load()) {
+          machine_.press_key(input.place);
+        } else if (!input.pressed && machine_.key_held(input.place)) {
+          machine_.release_key(input.place);
+        }
+        break;
+      case TerminalInput::Kind::key_reports:
+        take_key_reports();
         break;
       case TerminalInput::Kind::ctrl_break:
         if (!keys_unread_.load()) machine_.press_ctrl_break();

@@ -39,7 +39,11 @@ struct TerminalSessionOptions {
 // renderer thread that draws video snapshots (at once after a change, at most 60 frames a
 // second, and at the blink times while blinking cells are visible), an input thread that
 // decodes keys into the type-ahead buffer (Ctrl-\ raises Ctrl-Break, Ctrl-] stops the run), and
-// signal handling. A termination signal or the emergency exit stops the machine, so that the
+// signal handling. Where the terminal answers the kitty keyboard protocol's query (asked at the
+// start, which waits for the terminal's answers no longer than kAnswerGrace), its flags are
+// pushed, every key's press and release reaches the machine as make and break codes, and the
+// machine says releases come; the flags are popped at every way out, and pushed again after a
+// suspension. A termination signal or the emergency exit stops the machine, so that the
 // program's next wait throws RunStopped. stop() draws the last screen and gives the terminal
 // back as it was, with the PC's screen left above the shell's prompt.
 //
@@ -50,7 +54,8 @@ struct TerminalSessionOptions {
 class TerminalSession final : public FrontEnd {
  public:  // How long after the device-attributes question (asked at the start) an end waits for a
   // terminal's late answer, which would otherwise land in the shell's input. A terminal answers
-  // within milliseconds, so only an end this soon after the start waits at all.
+  // within milliseconds, so only an end this soon after the start waits at all. The start waits
+  // as long at most, for the program to know whether key releases come.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
@@ -77,6 +82,11 @@ class TerminalSession final : public FrontEnd {
   void suspend();
   // Raw mode again, keys typed meanwhile dropped, and the whole screen at the next frame.
   void take_terminal_again();
+  // The terminal answered the keyboard protocol's query: its flags pushed, releases reported.
+  void take_key_reports();
+  void push_key_reports_locked();  // output_mutex_ held
+  bool key_reports_pushed();
+  void set_key_reports_pushed(bool pushed);
   // Sets the terminal's title, saving the one it had first unless that is saved already.
   void show_title_locked();  // output_mutex_ held
   // Pauses the machine while the renderer can only show the size message.
@@ -119,13 +129,15 @@ class TerminalSession final : public FrontEnd {
   bool sixel_reported_ = false;
   bool stopping_ = false;
   std::atomic<int> terminal_rows_{kTerminalRows};  // for the restores
-  std::mutex restore_mutex_;  // one writer of the restore bytes at a time, and for:
-  MetaKeyModes meta_modes_;   // the Meta and Alt modes as they were
+  std::mutex restore_mutex_;         // one writer of the restore bytes at a time, and for:
+  MetaKeyModes meta_modes_;          // the Meta and Alt modes as they were
+  bool key_reports_pushed_ = false;  // the keyboard protocol's flags are on the terminal's stack
 
   // Held by whoever writes to the terminal: a frame, or the restore before a suspension.
   std::mutex output_mutex_;
   bool suspended_ = false;    // under output_mutex_
   bool title_saved_ = false;  // under output_mutex_: the title before is on the terminal's stack
+  bool key_reports_answered_ = false;  // under output_mutex_: the terminal speaks the protocol
   std::atomic<bool> too_small_{false};
   std::atomic<bool> keys_unread_{false};  // paused: keys are dropped
 

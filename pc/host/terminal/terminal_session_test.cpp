@@ -161,8 +161,10 @@ TEST(TerminalSession, DrawsTheScreenAndRestoresTheTerminal) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 
   const std::string output = pty.output();
-  // First the questions: what the Meta and Alt modes are (then setting them), who it is.
-  const std::string questions = MetaKeyModes::start_sequence() + "\x1b[c";
+  // First the questions: what the Meta and Alt modes are (then setting them), whether the
+  // keyboard protocol is spoken, who it is.
+  const std::string questions =
+      MetaKeyModes::start_sequence() + std::string(kitty_keyboard::kQuery) + "\x1b[c";
   ASSERT_EQ(output.find(questions), 0u);
   const std::size_t start = questions.size();
   EXPECT_EQ(testing_terminal::stray_control(output.substr(start, output.rfind("\r\n") - start)),
@@ -282,6 +284,84 @@ TEST(TerminalSession, SixelWhenTheTerminalSaysSo) {
   }
 }
 
+// Where the terminal answers the keyboard protocol's query, its flags are pushed and every
+// key's press and release reaches the machine as make and break codes; the machine says so as
+// soon as start() returns, and the flags are popped at every way out: at the end, and in the
+// emergency restore of a crash. A terminal that answers only the attributes, or nothing, gets
+// neither push nor pop, and start() does not wait for it beyond the grace an end gives.
+struct ProtocolCase {
+  const char* name;
+  const char* answers;
+  bool releases;
+};
+
+void PrintTo(const ProtocolCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalSessionKeyboardProtocol : public testing::TestWithParam<ProtocolCase> {};
+
+TEST_P(TerminalSessionKeyboardProtocol, ReleasesComeWhereTheTerminalSpeaksIt) {
+  const ProtocolCase& c = GetParam();
+  for (const bool crash : {false, true}) {
+    Pty pty;
+    HostMachine machine({});
+    {
+      TerminalSession session(machine, options_for(pty));
+      std::thread terminal([&] {
+        if (pty.wait_for_output("\x1b[c")) pty.type(c.answers);
+      });
+      session.start();
+      terminal.join();
+      EXPECT_EQ(machine.reports_key_releases(), c.releases) << c.name;
+      // Space, then the right Ctrl alone, as kitty reports them.
+      pty.type("\x1b[32;;32u\x1b[32;1:3u\x1b[57448;5u\x1b[57448;5:3ux");
+      ASSERT_TRUE(wait_until([&] { return machine.keys_waiting() == (c.releases ? 2u : 1u); }));
+      std::vector<KeyChange> changes;
+      while (const auto change = machine.poll_key_change()) changes.push_back(*change);
+      if (c.releases) {
+        ASSERT_EQ(changes.size(), 4u);
+        const KeyChange expected[] = {{place::kSpace, true, changes[0].time},
+                                      {place::kSpace, false, changes[1].time},
+                                      {place::kRightCtrl, true, changes[2].time},
+                                      {place::kRightCtrl, false, changes[3].time}};
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(changes[i], expected[i]) << i;
+        EXPECT_EQ(machine.read_key(), printable_key(' '));
+      } else {
+        EXPECT_TRUE(changes.empty());
+      }
+      EXPECT_EQ(machine.read_key(), printable_key('x'));
+      if (crash) ProcessSignals::emergency_restore();
+    }
+    EXPECT_FALSE(machine.reports_key_releases());
+    const int restores = crash ? 2 : 1;
+    ASSERT_TRUE(pty.wait_for_output("\x1b[25;1H\r", restores));
+    const std::string output = pty.output();
+    EXPECT_EQ(occurrences(output, kitty_keyboard::kPush), c.releases ? 1 : 0) << c.name;
+    EXPECT_EQ(occurrences(output, kitty_keyboard::kPop), c.releases ? restores : 0)
+        << c.name << " crash " << crash;
+    if (c.releases) {
+      EXPECT_LT(output.find(kitty_keyboard::kPush), output.find(kitty_keyboard::kPop));
+    }
+  }
+}
+
+const ProtocolCase kProtocolCases[] = {
+    {"kitty", "\x1b[?0u\x1b[?62;c", true},
+    {"xterm: attributes only", "\x1b[?62;4c", false},
+    {"no answer at all", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, TerminalSessionKeyboardProtocol,
+                         testing::ValuesIn(kProtocolCases),
+                         [](const testing::TestParamInfo<ProtocolCase>& param_info) {
+                           std::string name = param_info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
 // Meta and Alt are set to send Esc, and put back as the terminal said they were before: at the
 // end, and in the emergency restore of a crash.
 struct ModeCase {
@@ -303,7 +383,7 @@ TEST_P(TerminalSessionModes, ArePutBackAsTheyWere) {
       TerminalSession session(machine, options_for(pty));
       session.start();
       const std::string set = MetaKeyModes::set_sequence();
-      ASSERT_TRUE(pty.wait_for_output(set + "\x1b[c"));
+      ASSERT_TRUE(pty.wait_for_output(set + std::string(kitty_keyboard::kQuery) + "\x1b[c"));
       // The attributes come last and turn sixel on: once it shows, all answers are read.
       pty.type(std::string(c.answers) + "\x1b[?62;4c");
       ASSERT_TRUE(pty.wait_for_output("\x1bP"));

@@ -33,12 +33,17 @@ void SdlKeyInput::handle(const SDL_Event& event, std::vector<pixels::KeyAction>&
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& keysym = event.key.keysym;
+      // The make code comes first, then what the key types, as the PC's keyboard has them.
+      const auto key = static_cast<pixels::PhysicalKey>(keysym.scancode);
+      if (const ScanKey place = pixels::pc_scan_key(key);
+          place.code != 0 && event.key.repeat == 0) {
+        out.push_back({pixels::KeyAction::Kind::pressed, {}, place});
+      }
       // Keycodes of character keys are the character itself.
       const char32_t layout_character =
           (keysym.sym & SDLK_SCANCODE_MASK) == 0 ? static_cast<char32_t>(keysym.sym) : 0;
       const pixels::KeyAction action =
-          mapper_.key_down(static_cast<pixels::PhysicalKey>(keysym.scancode),
-                           modifiers_of(keysym.mod), layout_character);
+          mapper_.key_down(key, modifiers_of(keysym.mod), layout_character);
       if (action.kind != pixels::KeyAction::Kind::none &&
           action.kind != pixels::KeyAction::Kind::text_follows) {
         out.push_back(action);
@@ -49,14 +54,15 @@ void SdlKeyInput::handle(const SDL_Event& event, std::vector<pixels::KeyAction>&
       const auto key = static_cast<pixels::PhysicalKey>(event.key.keysym.scancode);
       const pixels::KeyAction action = mapper_.key_up(key);
       if (action.kind != pixels::KeyAction::Kind::none) out.push_back(action);
-      if (const std::uint8_t scan_code = pixels::pc_scan_code(key); scan_code != 0) {
-        out.push_back({pixels::KeyAction::Kind::released, Keystroke{0, scan_code}});
+      if (const ScanKey place = pixels::pc_scan_key(key); place.code != 0) {
+        out.push_back({pixels::KeyAction::Kind::released, {}, place});
       }
       break;
     }
     case SDL_TEXTINPUT:
       for (const char32_t c : characters_of(event.text.text)) {
-        if (const auto key = mapper_.text(c)) out.push_back({pixels::KeyAction::Kind::key, *key});
+        if (const auto key = mapper_.text(c))
+          out.push_back({pixels::KeyAction::Kind::key, *key, {}});
       }
       break;
     default:

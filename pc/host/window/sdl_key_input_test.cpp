@@ -36,7 +36,9 @@ TEST(SdlKeyInput, MalformedTextIsSkippedNotTyped) {
   key.key.keysym.sym = SDLK_a;
   std::vector<pixels::KeyAction> out;
   input.handle(key, out);
-  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(out.size(), 1u);  // its make code only: the character comes as text
+  EXPECT_EQ(out[0].kind, pixels::KeyAction::Kind::pressed);
+  out.clear();
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   SDL_strlcpy(text.text.text, "\xC3z\xE2\x82\xAC\xC3\xA9", sizeof text.text.text);  // bad, z, €, é
@@ -56,6 +58,7 @@ TEST(SdlKeyInput, OverlongTextIsSkippedNotTyped) {
   key.key.keysym.sym = SDLK_a;
   std::vector<pixels::KeyAction> out;
   input.handle(key, out);
+  out.clear();
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;
   // A and é overlong, a surrogate, U+110000, then z.
@@ -66,24 +69,40 @@ TEST(SdlKeyInput, OverlongTextIsSkippedNotTyped) {
   EXPECT_EQ(out[0].key, (Keystroke{'z', 0x1E}));
 }
 
-// A key let go is told by its place, with the character the layout gave or not; a key with no
-// place on the PC's keyboard is not.
-TEST(SdlKeyInput, ReleasesNameTheKeysPlace) {
+// A key pressed and let go is told by its place (scan code, and E0 for the right Ctrl and the
+// grey keys), with the character the layout gave or not; its repeats are not presses, and a key
+// with no place on the PC's keyboard is not told.
+TEST(SdlKeyInput, PressesAndReleasesNameTheKeysPlace) {
   SdlKeyInput input;
   std::vector<pixels::KeyAction> out;
   for (const SDL_Scancode scancode :
-       {SDL_SCANCODE_Q, SDL_SCANCODE_F10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_APPLICATION}) {
+       {SDL_SCANCODE_Q, SDL_SCANCODE_F10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_APPLICATION,
+        SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4}) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.scancode = scancode;
+    input.handle(down, out);
+    down.key.repeat = 1;
+    input.handle(down, out);
     SDL_Event up{};
     up.type = SDL_KEYUP;
     up.key.keysym.scancode = scancode;
     input.handle(up, out);
   }
-  const std::vector<pixels::KeyAction> want = {
-      {pixels::KeyAction::Kind::released, Keystroke{0, 0x10}},
-      {pixels::KeyAction::Kind::released, Keystroke{0, 0x44}},
-      {pixels::KeyAction::Kind::released, Keystroke{0, 0x2A}},
+  std::vector<std::pair<bool, ScanKey>> changes;
+  for (const pixels::KeyAction& action : out) {
+    if (action.kind == pixels::KeyAction::Kind::pressed ||
+        action.kind == pixels::KeyAction::Kind::released) {
+      changes.emplace_back(action.kind == pixels::KeyAction::Kind::pressed, action.place);
+    }
+  }
+  const std::vector<std::pair<bool, ScanKey>> want = {
+      {true, {0x10, false}}, {false, {0x10, false}}, {true, {0x44, false}}, {false, {0x44, false}},
+      {true, {0x2A, false}}, {false, {0x2A, false}}, {true, {0x1D, false}}, {false, {0x1D, false}},
+      {true, {0x1D, true}},  {false, {0x1D, true}},  {true, {0x4B, true}},  {false, {0x4B, true}},
+      {true, {0x4B, false}}, {false, {0x4B, false}},
   };
-  EXPECT_EQ(out, want);
+  EXPECT_EQ(changes, want);
 }
 
 }  // namespace

@@ -280,8 +280,11 @@ void WindowSession::Loop::act_on(const pixels::KeyAction& action) {
     case pixels::KeyAction::Kind::key:
       machine.type_key(action.key);
       break;
+    case pixels::KeyAction::Kind::pressed:
+      machine.press_key(action.place);
+      break;
     case pixels::KeyAction::Kind::released:
-      machine.release_key(action.key.scan_code);
+      machine.release_key(action.place);
       break;
     case pixels::KeyAction::Kind::ctrl_break:
       machine.press_ctrl_break();
@@ -348,6 +351,7 @@ void WindowSession::start() {
     throw;
   }
   running_ = true;
+  machine_.set_reports_key_releases(true);
   signals_ = std::make_unique<ProcessSignals>(signal_pipe_[1], -1, termios{});
   signal_thread_ = std::thread([this] { signal_loop(); });
   machine_.video().set_change_observer([this] {
@@ -361,6 +365,7 @@ void WindowSession::start() {
 void WindowSession::stop() {
   if (!running_) return;
   running_ = false;
+  machine_.set_reports_key_releases(false);
   machine_.video().set_change_observer({});
   machine_.set_title_observer({});
   stopping_.store(true);

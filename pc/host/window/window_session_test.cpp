@@ -129,26 +129,12 @@ void push_text(const char* utf8) {
   ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// The scan codes of the keys let go, as the machine hears them.
-struct Releases : KeyReleaseListener {
-  void on_key_released(const KeyRelease& release) override {
-    std::lock_guard lock(mutex);
-    scan_codes.push_back(release.scan_code);
-  }
-  std::vector<std::uint8_t> taken() {
-    std::lock_guard lock(mutex);
-    return scan_codes;
-  }
-  std::mutex mutex;
-  std::vector<std::uint8_t> scan_codes;
-};
-
 TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeysAndTheirReleasesToo) {
   int breaks = 0;
   const InstalledHandler counting = machine_.set_break_handler([&breaks] { ++breaks; });
-  Releases releases;
-  machine_.add_key_release_listener(&releases);
+  EXPECT_FALSE(machine_.reports_key_releases());
   const auto window = open();
+  EXPECT_TRUE(machine_.reports_key_releases());
   press(SDL_SCANCODE_F1, SDLK_F1);
   press(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
   press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
@@ -182,16 +168,32 @@ TEST_F(WindowSessionTest, KeyEventsReachTheMachineAsPcKeysAndTheirReleasesToo) {
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(breaks, 2);  // Pause and Ctrl-\ .
-  // Every key let go, in order, by its place (the AZERTY key was never released).
-  const std::vector<std::uint8_t> released = {0x3B, 0x58, 0x2D, 0x2E, 0x47, 0x48, 0x12,
-                                              0x50, 0x4C, 0x4F, 0x38, 0x45, 0x2B, 0x1C};
-  const auto release_deadline = std::chrono::steady_clock::now() + 10s;
-  while (releases.taken().size() < released.size() &&
-         std::chrono::steady_clock::now() < release_deadline) {
-    std::this_thread::sleep_for(10ms);
+  // Every key pressed and let go, in order, by its place, each with its machine time (the
+  // AZERTY key was never released; the keys' own modifiers were never pressed).
+  const std::vector<std::pair<bool, std::uint8_t>> changes = {
+      {true, 0x3B},  {false, 0x3B}, {true, 0x58},  {false, 0x58}, {true, 0x2D},  {false, 0x2D},
+      {true, 0x2E},  {false, 0x2E}, {true, 0x47},  {false, 0x47}, {true, 0x48},  {false, 0x48},
+      {true, 0x12},  {false, 0x12}, {true, 0x10},  {true, 0x38},  {true, 0x50},  {false, 0x50},
+      {true, 0x4C},  {false, 0x4C}, {true, 0x4F},  {false, 0x4F}, {false, 0x38}, {true, 0x45},
+      {false, 0x45}, {true, 0x2B},  {false, 0x2B}, {true, 0x1C},  {false, 0x1C},
+  };
+  std::vector<std::pair<bool, std::uint8_t>> heard;
+  Nanoseconds last = 0;
+  const auto change_deadline = std::chrono::steady_clock::now() + 10s;
+  while (heard.size() < changes.size() && std::chrono::steady_clock::now() < change_deadline) {
+    if (!machine_.wait_key_change_until(machine_.now() + milliseconds(100))) continue;
+    while (const auto change = machine_.poll_key_change()) {
+      heard.emplace_back(change->pressed, change->key.code);
+      EXPECT_GE(change->time, last);
+      last = change->time;
+    }
+    while (machine_.poll_key()) {
+    }
   }
-  EXPECT_EQ(releases.taken(), released);
-  machine_.remove_key_release_listener(&releases);
+  EXPECT_EQ(heard, changes);
+  EXPECT_TRUE(machine_.key_held({0x10, false}));  // the AZERTY key
+  window->stop();
+  EXPECT_FALSE(machine_.reports_key_releases());
 }
 
 TEST_F(WindowSessionTest, ClosingTheWindowStopsTheMachine) {
