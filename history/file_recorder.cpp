@@ -1,11 +1,9 @@
 #include "history/file_recorder.h"
 
 #include <chrono>
-#include <optional>
 #include <utility>
 
 #include "history/history_file.h"
-#include "history/history_writer.h"
 
 namespace history {
 
@@ -16,8 +14,9 @@ std::int64_t FileRecorder::system_clock_ms() {
 }
 
 FileRecorder::FileRecorder(Settings settings)
-    : wall_clock_(settings.wall_clock),
-      thread_([this, settings = std::move(settings)] { run(settings); }) {}
+    : settings_(std::move(settings)), wall_clock_(settings_.wall_clock) {
+  if (settings_.writer == Writer::own_thread) thread_ = std::thread([this] { run(); });
+}
 
 FileRecorder::~FileRecorder() {
   try {
@@ -39,8 +38,24 @@ void FileRecorder::record(Event event) {
 }
 
 void FileRecorder::flush() {
+  if (settings_.writer == Writer::caller) {
+    write_queued();
+    return;
+  }
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+bool FileRecorder::write_queued() {
+  if (!opened_) open();
+  std::vector<StampedEvent> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  if (batch.empty() || !writer_ || stopped_) return false;
+  write(batch);
+  return !stopped_;
 }
 
 void FileRecorder::finish() {
@@ -50,6 +65,10 @@ void FileRecorder::finish() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  if (settings_.writer == Writer::caller && (!opened_ || writer_)) {
+    write_queued();
+    close();
+  }
   std::string problem;
   {
     std::lock_guard lock(mutex_);
@@ -65,27 +84,43 @@ void FileRecorder::stop(std::string line) {
   queue_.clear();
 }
 
-void FileRecorder::run(const Settings& settings) {
-  std::optional<sql::Connection> connection;
-  std::optional<HistoryWriter> writer;
+void FileRecorder::open() {
+  opened_ = true;
   try {
-    connection.emplace(open_for_recording(settings.path, settings.create_directories));
-    writer.emplace(*connection, settings.session);
+    connection_.emplace(open_for_recording(settings_.path, settings_.create_directories));
+    writer_.emplace(*connection_, settings_.session);
   } catch (const OpenProblem& problem) {
     stop(std::string("history not recorded: ") + problem.what());
   } catch (const sql::Error& error) {
-    stop("history not recorded: " + recording_stopped_line(settings.path, error));
+    stop("history not recorded: " + recording_stopped_line(settings_.path, error));
   }
-  write_until_finished(writer ? &*writer : nullptr, settings.path);
-  writer.reset();
-  connection.reset();
+  if (stopped_) close();
+}
+
+void FileRecorder::write(std::vector<StampedEvent>& batch) {
+  try {
+    writer_->write(batch);
+  } catch (const sql::Error& error) {
+    stop("history: " + recording_stopped_line(settings_.path, error));
+  }
+}
+
+void FileRecorder::close() {
+  writer_.reset();
+  connection_.reset();
+}
+
+void FileRecorder::run() {
+  open();
+  write_until_finished();
+  close();
   std::lock_guard lock(mutex_);
   writing_ = false;
   idle_.notify_all();
 }
 
 // Takes what is queued as it comes, until finish(); with no writer, only empties the queue.
-void FileRecorder::write_until_finished(HistoryWriter* writer, const std::filesystem::path& path) {
+void FileRecorder::write_until_finished() {
   std::vector<StampedEvent> batch;
   for (;;) {
     {
@@ -97,13 +132,7 @@ void FileRecorder::write_until_finished(HistoryWriter* writer, const std::filesy
       batch.swap(queue_);
       writing_ = true;
     }
-    if (writer != nullptr && !stopped_) {
-      try {
-        writer->write(batch);
-      } catch (const sql::Error& error) {
-        stop("history: " + recording_stopped_line(path, error));
-      }
-    }
+    if (writer_ && !stopped_) write(batch);
     batch.clear();
   }
 }

@@ -5,17 +5,18 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "history/events.h"
+#include "history/history_writer.h"
 #include "history/recorder.h"
+#include "history/sqlite.h"
 
 namespace history {
-
-class HistoryWriter;
 
 // What a session's recording did not keep: what() is one line saying what was not recorded and
 // why ("history not recorded: ...", or "history: ..." when recording stopped part way).
@@ -24,17 +25,21 @@ class NotRecorded : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Records one session in the history file, off the caller's timing: events go into a queue and
-// a thread of its own opens the file and commits them as they come. A file that cannot be
-// recorded in is left alone; the program runs on and finish() throws NotRecorded.
+// Records one session in the history file, off the caller's timing: events go into a queue,
+// and the writer opens the file and commits them as they come. The writer is a thread of the
+// recorder's own, or (in a page, which has one thread) the caller's write_queued() when the
+// program yields. A file that cannot be recorded in is left alone; the program runs on and
+// finish() throws NotRecorded.
 class FileRecorder final : public Recorder {
  public:
+  enum class Writer { own_thread, caller };
   struct Settings {
     std::filesystem::path path;
     bool create_directories = false;  // for the default place, whose directory may be new
     SessionStarted session;
     // Unix time in milliseconds, read as each event is recorded.
     std::function<std::int64_t()> wall_clock = system_clock_ms;
+    Writer writer = Writer::own_thread;
   };
 
   static std::int64_t system_clock_ms();
@@ -50,14 +55,27 @@ class FileRecorder final : public Recorder {
   // Waits until everything recorded so far has been written (or recording has stopped).
   void flush();
 
+  // Writer::caller: opens the file the first time and commits what is queued, at once. True
+  // when something was committed.
+  bool write_queued();
+
   // Writes what is still queued and closes the file. Throws NotRecorded when not everything
   // was recorded; later finishes do nothing more.
   void finish();
 
  private:
-  void run(const Settings& settings);
-  void write_until_finished(HistoryWriter* writer, const std::filesystem::path& path);
+  void run();
+  void open();
+  void write(std::vector<StampedEvent>& batch);
+  void close();
+  void write_until_finished();
   void stop(std::string line);
+
+  Settings settings_;
+  // The writer's own (its thread's, or the caller's in write_queued()).
+  std::optional<sql::Connection> connection_;
+  std::optional<HistoryWriter> writer_;
+  bool opened_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;

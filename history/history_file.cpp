@@ -161,6 +161,28 @@ sql::Connection open_for_recording(const std::filesystem::path& path, bool creat
   }
 }
 
+sql::Connection open_checked_for_reading(const std::filesystem::path& path) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    throw OpenProblem(OpenProblem::Kind::cannot_open, cannot_open(path, "no such file"));
+  }
+  try {
+    sql::Connection connection = open_for_reading(path);
+    refuse_what_is_not_ours(connection, path);
+    // An empty file is a database with nothing in it, but no history either.
+    if (schema_version(connection) == 0) {
+      throw OpenProblem(OpenProblem::Kind::damaged,
+                        path.string() + " is not a history database; left as it is");
+    }
+    return connection;
+  } catch (const sql::Error& error) {
+    if (error.primary_code() == SQLITE_NOTADB || error.primary_code() == SQLITE_CORRUPT) {
+      throw problem_of(path, error);
+    }
+    throw OpenProblem(OpenProblem::Kind::cannot_open, cannot_open(path, error.what()));
+  }
+}
+
 std::string recording_stopped_line(const std::filesystem::path& path, const sql::Error& error) {
   return "recording stopped: " + path.string() + ": " + error.what();
 }

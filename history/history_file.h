@@ -38,6 +38,11 @@ sql::Connection open_for_reading(const std::filesystem::path& path);
 // made beside it.
 sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories);
 
+// Opens the history at `path` for reading, as open_for_reading does, and checks it as a file to
+// be recorded in is checked: one that is missing, damaged, not a history database or from a
+// newer version throws OpenProblem. Nothing is written to it or beside it.
+sql::Connection open_checked_for_reading(const std::filesystem::path& path);
+
 // How long a write waits for another program's write to finish.
 inline constexpr int kBusyTimeoutMs = 5000;
 

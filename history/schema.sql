@@ -88,3 +88,14 @@ CREATE TABLE trainer_characters (
   character TEXT NOT NULL
 );
 CREATE INDEX trainer_characters_by_setting ON trainer_characters (setting_id);
+
+-- version 3
+-- A session's identity across histories, so that a history merged into another (--history-merge,
+-- a page's Import) keeps each session once: `uid` is random for a new session, and for one
+-- recorded before this version it is made of what the session already was, so that every copy
+-- of an older file gives it the same one. `events` counts what the program told the history in
+-- the session; of two copies of one session, the one with more is the later.
+ALTER TABLE sessions ADD COLUMN uid TEXT;
+ALTER TABLE sessions ADD COLUMN events INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET uid = 'before-uid ' || program || ' ' || started_at || ' ' || id;
+CREATE UNIQUE INDEX sessions_by_uid ON sessions (uid);

@@ -57,7 +57,7 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
 
 // The rows a history of each earlier version holds; empty where the version has no file.
 std::string rows_of_version(int version) {
-  return version == 1 ? testdata("schema_v1_rows.sql") : std::string();
+  return version >= 1 ? testdata("schema_v1_rows.sql") : std::string();
 }
 
 TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
@@ -83,6 +83,13 @@ TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
     if (version >= 1) {
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM keys"), keys_before);
       EXPECT_EQ(connection.text_of("SELECT rating FROM rounds WHERE id = 1"), "VERY GOOD!");
+      // Every session has its identity, the same in every copy of the file.
+      EXPECT_EQ(connection.integer_of("SELECT count(*) FROM sessions WHERE uid IS NULL"), 0);
+      EXPECT_EQ(connection.text_of("SELECT uid FROM sessions WHERE id = 1"),
+                "before-uid " +
+                    connection.text_of("SELECT program || ' ' || started_at FROM "
+                                       "sessions WHERE id = 1") +
+                    " 1");
     }
     // A second upgrade has nothing left to do.
     upgrade_schema(connection);

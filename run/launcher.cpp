@@ -36,6 +36,7 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
   if (options.help) return print(program_name, run_options_usage(program_name, program_options));
   if (options.version) return print(program_name, run_options_version(program_name));
   if (options.report) return run_report(program_name, options);
+  if (options.history_merge) return run_history_merge(program_name, options);
   if (options.keys || options.keys_file) return run_headless(program_name, options, program);
   const std::string title = program_name + " \u2014 " + what;
   if (options.window) return run_in_window(program_name, title, options, program);

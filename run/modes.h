@@ -18,6 +18,8 @@ int run_in_window(const std::string& name, const std::string& title, const RunOp
                   const ProgramEntry& program);
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program);
 int run_report(const std::string& name, const RunOptions& options);
+// Merges --history-merge's file into the history.
+int run_history_merge(const std::string& name, const RunOptions& options);
 
 // In a browser page: on the page's machine, or in its test mode on the simulator.
 int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program);

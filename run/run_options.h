@@ -39,6 +39,9 @@ struct RunOptions {
   std::optional<std::string> report_since;  // YYYY-MM-DD
   std::optional<int> report_last;           // sessions
   std::string report_format = "text";       // text, csv or json
+  // Merges the history in this file into the history (`history_file` or the default place)
+  // instead of running.
+  std::optional<std::string> history_merge;
   bool help = false;
   bool version = false;
 };
