@@ -87,7 +87,8 @@ void FileRecorder::stop(std::string line) {
 void FileRecorder::open() {
   opened_ = true;
   try {
-    connection_.emplace(open_for_recording(settings_.path, settings_.create_directories));
+    connection_.emplace(
+        open_for_recording(settings_.path, settings_.create_directories, settings_.journal));
     writer_.emplace(*connection_, settings_.session);
   } catch (const OpenProblem& problem) {
     stop(std::string("history not recorded: ") + problem.what());

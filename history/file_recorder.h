@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "history/events.h"
+#include "history/history_file.h"
 #include "history/history_writer.h"
 #include "history/recorder.h"
 #include "history/sqlite.h"
@@ -40,6 +41,7 @@ class FileRecorder final : public Recorder {
     // Unix time in milliseconds, read as each event is recorded.
     std::function<std::int64_t()> wall_clock = system_clock_ms;
     Writer writer = Writer::own_thread;
+    Journal journal = Journal::wal;
   };
 
   static std::int64_t system_clock_ms();

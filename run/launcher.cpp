@@ -20,15 +20,14 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
     pc::page::PageBridge::refused(2, program_name + ": " + refused.what());
-    return 2;
+    run_page(program_name, std::nullopt, program);
 #else
     return refuse_command_line(program_name, refused.what());
 #endif
   }
   // The runs this build has: a browser page's, or those of this computer.
 #if defined(__EMSCRIPTEN__)
-  if (options.keys) return run_page_test(program_name, options, program);
-  return run_on_page(program_name, options, program);
+  run_page(program_name, options, program);
 #else
   // A limit on the size of a file is the failure of a write, told as a full disk is: the write
   // gets EFBIG instead of the process being killed with the terminal still raw.

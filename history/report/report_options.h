@@ -13,6 +13,7 @@ struct ReportOptions {
   std::optional<int> last;           // the last N sessions (of those since `since`)
   ReportFormat format = ReportFormat::text;
   bool terminal = false;  // text for a terminal: colours and a chart
+  std::string place;      // what its lines call the history; empty: the file's name
 };
 
 // True for a real calendar date written YYYY-MM-DD.
