@@ -40,8 +40,14 @@ function startServer(site) {
   });
 }
 
-async function launchChromium(puppeteer) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-chromium-'));
+// A fresh profile of its own, removed when the browser closes; or `profile`, a directory the
+// caller keeps (to start the browser again on it), with `preferences` written into it first.
+async function launchChromium(puppeteer, { profile: kept, preferences } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'pages-chromium-'));
+  if (preferences) {
+    fs.mkdirSync(path.join(profile, 'Default'), { recursive: true });
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', `--user-data-dir=${profile}`];
@@ -51,7 +57,7 @@ async function launchChromium(puppeteer) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }

@@ -1,0 +1,206 @@
+// The learner's history on the pages, in Debian's Chromium with a profile of each test's own: a
+// round kept across a reload and a browser restart, the report as the native --report shows the
+// page's export, a native history imported twice, a damaged one refused, IndexedDB where the
+// browser has no origin private file system, and a browser that lets the page store nothing.
+// Run by web_pages_test.js, with its arguments.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const support = require('./web_support');
+
+const [nativeDir, siteDir] = process.argv.slice(2);
+const COPYDRILL = path.join(nativeDir, 'copydrill', 'copydrill');
+const GROUPTRAINER = path.join(nativeDir, 'grouptrainer', 'grouptrainer');
+const ROUND = "x20{Enter}4{Enter}{wait 1s}'{wait 1s}2{wait 1s}'{wait 1s}f{wait 1s}";
+const OTHER_ROUND = 'x15{Enter}2{Enter}{wait 1s}#{wait 500ms}{F10}{wait 1s}{F10}{wait 1s}N';
+// A few times what each takes on a loaded machine (two browser starts, a few rounds).
+const CASE_TIMEOUT_MS = 120000;
+const HOOK_TIMEOUT_MS = 60000;
+
+let server;
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-history-'));
+
+test.before(async () => {
+  server = await support.startServer(siteDir);
+}, { timeout: HOOK_TIMEOUT_MS });
+test.after(() => {
+  if (server) server.stop();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}, { timeout: HOOK_TIMEOUT_MS });
+
+// A round typed into a page in test mode, and stored.
+async function playRound(browser, program, keys, clock = '12:00:30.00') {
+  const { page, problems } = await support.openPage(browser, server.url, program,
+                                                    `test&clock=${clock}`);
+  const result = await support.typeScript(page, keys);
+  assert.equal(result.status, 0);
+  await page.evaluate(() => window.pcPage.test.stored());
+  return { page, problems };
+}
+
+async function report(page, kind = 'report') {
+  return page.evaluate((k) => window.pcPage.test.report(k), kind);
+}
+
+async function historyLine(page) {
+  return page.evaluate(() => document.getElementById('history-line').textContent);
+}
+
+// The native report of a history file: as a terminal shows it (colours and chart), or in a
+// format for other tools.
+function nativeReport(binary, file, format) {
+  if (format) {
+    return execFileSync(binary, ['--report', '--history', file, '--report-format', format],
+                        { timeout: 60000 }).toString();
+  }
+  const command = `${binary} --report --history ${file}`;
+  return execFileSync('script', ['-qec', command, '/dev/null'], { timeout: 60000 })
+    .toString().replaceAll('\r\n', '\n');
+}
+
+async function exported(page, name) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, Buffer.from(await page.evaluate(() => window.pcPage.test.exportBytes()),
+                                     'base64'));
+  return file;
+}
+
+test('a round on the page is in its report after a reload and a browser restart, as --report ' +
+     'shows the export', { timeout: CASE_TIMEOUT_MS }, async () => {
+  const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+  let browser = await support.launchChromium(puppeteer, { profile });
+  let shown;
+  try {
+    const { page, problems } = await playRound(browser, 'copydrill', ROUND);
+    shown = await report(page);
+    assert.match(shown, /Weakest characters|answered/i, shown);
+    assert.doesNotMatch(shown, /No copydrill practice/);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await report(page), shown, 'after a reload');
+    assert.deepEqual(problems, []);
+
+    // The export, opened by the native programs as it is.
+    const file = await exported(page, 'page-export.sqlite3');
+    assert.equal(nativeReport(COPYDRILL, file), shown, 'the native report of the export');
+    for (const format of ['csv', 'json']) {
+      assert.equal(nativeReport(COPYDRILL, file, format), await report(page, format), format);
+    }
+  } finally {
+    await browser.close();
+  }
+  browser = await support.launchChromium(puppeteer, { profile });
+  try {
+    // The ?report address shows it at once, drawn on the page.
+    const { page, problems } = await support.watchedPage(browser);
+    await page.goto(`${server.url}/copydrill.html?report`, { waitUntil: 'load' });
+    await page.waitForFunction((want) => {
+      const text = document.getElementById('report-text').textContent;
+      return text === want;
+    }, { timeout: 30000 }, shown.replace(/\x1b\[\d+m/g, ''));
+    assert.equal(await page.$eval('#report', (e) => e.hidden), false);
+    assert.ok(await page.$eval('#report-text .bright', (e) => e.textContent.length > 0),
+              'headings drawn bright');
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('a native history imported twice is merged once, and a damaged one is refused',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  const native = path.join(scratch, 'native.sqlite3');
+  support.nativeRun(COPYDRILL, ['--history', native, '--clock', '09:15:00.00', '--keys',
+                                OTHER_ROUND]);
+  support.nativeRun(GROUPTRAINER, ['--history', native, '--keys',
+                                   '13{Enter}18{Enter}700{Enter}{Enter}{F10}{wait 5s}{Alt-X}']);
+  const nativeBytes = fs.readFileSync(native).toString('base64');
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const { page, problems } = await playRound(browser, 'copydrill', ROUND);
+    const importing = (name, bytes) => page.evaluate(
+      (n, b) => window.pcPage.test.importBytes(n, b), name, bytes);
+    assert.equal(await importing('history.sqlite3', nativeBytes),
+                 'Imported history.sqlite3: 2 sessions added, 0 brought up to date, 0 already ' +
+                 'there.');
+    await page.evaluate(() => window.pcPage.test.stored());
+    const once = await exported(page, 'merged-once.sqlite3');
+    assert.equal(await importing('history.sqlite3', nativeBytes),
+                 'Imported history.sqlite3: 0 sessions added, 0 brought up to date, 2 already ' +
+                 'there.');
+    assert.equal(await historyLine(page), 'Imported history.sqlite3: 0 sessions added, 0 ' +
+                                          'brought up to date, 2 already there.');
+    const twice = await exported(page, 'merged-twice.sqlite3');
+    assert.ok(fs.readFileSync(once).equals(fs.readFileSync(twice)), 'the second merge changed it');
+    // Both halves are in the report: the page's round and the native ones.
+    const json = JSON.parse(await report(page, 'json'));
+    assert.equal(json.sessions, 2);
+    assert.equal(json.total.answered,
+                 JSON.parse(nativeReport(COPYDRILL, native, 'json')).total.answered + 4);
+    assert.equal(await report(page, 'json'), nativeReport(COPYDRILL, twice, 'json'));
+
+    // A file that is no history: refused in one line, the page's history as it was.
+    const damaged = Buffer.alloc(8192, 'x').toString('base64');
+    assert.equal(await importing('broken.sqlite3', damaged),
+                 'Not imported: broken.sqlite3 is damaged or not a history database; left as ' +
+                 'it is.');
+    const after = await exported(page, 'after-damaged.sqlite3');
+    assert.ok(fs.readFileSync(after).equals(fs.readFileSync(twice)), 'the damaged import changed it');
+    // The other program's page has the same history: the native grouptrainer session.
+    const trainer = await support.openPage(browser, server.url, 'grouptrainer', 'test');
+    assert.equal(await report(trainer.page, 'json'), nativeReport(GROUPTRAINER, native, 'json'));
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a browser without the origin private file system keeps the history in IndexedDB',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const { page, problems } = await support.watchedPage(browser);
+    await page.evaluateOnNewDocument(() => { delete StorageManager.prototype.getDirectory; });
+    await page.goto(`${server.url}/copydrill.html?test&clock=12:00:30.00`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await page.evaluate(() => window.pcPage.history.store.name), 'IndexedDB');
+    assert.equal((await support.typeScript(page, ROUND)).status, 0);
+    await page.evaluate(() => window.pcPage.test.stored());
+    const shown = await report(page);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await report(page), shown);
+    assert.doesNotMatch(shown, /No copydrill practice/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a browser that lets the page store nothing: one line, and the round runs',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  // Site data blocked for every site, as the browser's settings block it.
+  const browser = await support.launchChromium(puppeteer, {
+    profile: fs.mkdtempSync(path.join(scratch, 'profile-')),
+    preferences: { profile: { default_content_setting_values: { cookies: 2 } } },
+  });
+  try {
+    const { page, problems } = await support.openPage(browser, server.url, 'copydrill',
+                                                      'test&clock=12:00:30.00');
+    assert.match(await historyLine(page),
+                 /^This browser does not let the page keep your history \(.+\): it records nothing, and runs on\.$/);
+    const result = await support.typeScript(page, ROUND);
+    assert.equal(result.status, 0);
+    assert.match(result.screen.text[23], /GO ANOTHER ROUND/);
+    await assert.rejects(report(page), /No history is kept on this page/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
