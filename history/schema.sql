@@ -4,6 +4,11 @@
 -- runs every section above the file's PRAGMA user_version, each in the same transaction as the
 -- new user_version. Sections are never edited once released: a change is a new section.
 --
+-- Every table but sessions is part of a session's record: one foreign key names its parent's
+-- INTEGER PRIMARY KEY, up to sessions, and a merge of two histories (history/merge.h) carries it
+-- with its session. A table that is not so needs a rule of its own in the merge, whose tests
+-- fail until it has one.
+--
 -- Times: *_at columns are the wall clock when it happened, UTC as 'YYYY-MM-DD HH:MM:SS.SSS';
 -- *_ms columns are machine time in milliseconds since the session began (virtual time in
 -- headless runs; it stands still while a program is paused).

@@ -58,6 +58,11 @@ std::vector<std::string> package_list(const std::string& group) {
 
 bool installed(const std::vector<std::string>& packages) {
   for (const std::string& p : packages) {
+    // A node from elsewhere (with its own npm) does, as scripts/deps takes it.
+    if ((p == "nodejs" || p == "npm") &&
+        run_command("command -v " + std::string(p == "npm" ? "npm" : "node")).exit_code == 0) {
+      continue;
+    }
     if (run_command("dpkg-query -W -f='${Status}' " + p + " | grep -q 'install ok installed'")
             .exit_code != 0) {
       return false;
