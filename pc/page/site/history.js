@@ -41,6 +41,10 @@
   // Where the file is kept: one of these, or none.
   const backends = {
     async opfs() {
+      // Files written in place from the page itself, not only from a worker.
+      if (!('createWritable' in FileSystemFileHandle.prototype)) {
+        throw new Error('no writable files here');
+      }
       const root = await navigator.storage.getDirectory();
       return {
         name: 'the origin private file system',

@@ -151,7 +151,7 @@
     },
     // Once every commit to the history so far is in the browser's storage.
     stored() { return page.history.settled(); },
-    // The report as the page shows it: its text, and the text with the colours' codes.
+    // What Report shows (kind 'report': the text with its colours' codes), or its CSV or JSON.
     async report(kind = 'report') { return page.history.ask(kind); },
     // A history file (base64) imported as if chosen with Import; the line it gave.
     async importBytes(name, base64Bytes) {
