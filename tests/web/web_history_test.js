@@ -1,7 +1,8 @@
 // The learner's history on the pages, in Debian's Chromium with a profile of each test's own: a
 // round kept across a reload and a browser restart, the report as the native --report shows the
-// page's export, a native history imported twice, a damaged one refused, IndexedDB where the
-// browser has no origin private file system, and a browser that lets the page store nothing.
+// page's export, a native history imported twice, a damaged, foreign or newer one refused,
+// IndexedDB where the browser has no origin private file system, lasting storage asked for, and
+// a browser that lets the page store nothing.
 // Run by web_pages_test.js, with its arguments.
 'use strict';
 const test = require('node:test');
@@ -70,6 +71,26 @@ async function exported(page, name) {
   return file;
 }
 
+// Files an import refuses, made from a native history's bytes, and the line each gives.
+function refusedFiles(history) {
+  const newer = Buffer.from(history);
+  newer.writeUInt32BE(99, 60);  // the header's user version: the schema's
+  const foreign = path.join(scratch, 'notes.sqlite3');
+  execFileSync('python3', ['-c', 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); ' +
+                           'c.execute("CREATE TABLE notes (text TEXT)"); c.commit()', foreign],
+               { timeout: 60000 });
+  return [
+    { name: 'broken.sqlite3', bytes: Buffer.alloc(8192, 'x'),
+      line: /^Not imported: broken\.sqlite3 is damaged or not a history database; left as it is\.$/ },
+    { name: 'cut.sqlite3', bytes: history.subarray(0, history.length / 2),
+      line: /^Not imported: cut\.sqlite3 is damaged/ },
+    { name: 'notes.sqlite3', bytes: fs.readFileSync(foreign),
+      line: /^Not imported: notes\.sqlite3 is not a history database; left as it is\.$/ },
+    { name: 'newer.sqlite3', bytes: newer,
+      line: /^Not imported: newer\.sqlite3 is from a newer version \(schema 99, this one knows \d+\); left as it is\.$/ },
+  ];
+}
+
 test('a round on the page is in its report after a reload and a browser restart, as --report ' +
      'shows the export', { timeout: CASE_TIMEOUT_MS }, async () => {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
@@ -113,7 +134,8 @@ test('a round on the page is in its report after a reload and a browser restart,
   }
 });
 
-test('a native history imported twice is merged once, and a damaged one is refused',
+test('a native history imported twice is merged once, and a damaged, foreign or newer one is ' +
+     'refused',
      { timeout: CASE_TIMEOUT_MS }, async () => {
   const native = path.join(scratch, 'native.sqlite3');
   support.nativeRun(COPYDRILL, ['--history', native, '--clock', '09:15:00.00', '--keys',
@@ -145,13 +167,12 @@ test('a native history imported twice is merged once, and a damaged one is refus
                  JSON.parse(nativeReport(COPYDRILL, native, 'json')).total.answered + 4);
     assert.equal(await report(page, 'json'), nativeReport(COPYDRILL, twice, 'json'));
 
-    // A file that is no history: refused in one line, the page's history as it was.
-    const damaged = Buffer.alloc(8192, 'x').toString('base64');
-    assert.equal(await importing('broken.sqlite3', damaged),
-                 'Not imported: broken.sqlite3 is damaged or not a history database; left as ' +
-                 'it is.');
-    const after = await exported(page, 'after-damaged.sqlite3');
-    assert.ok(fs.readFileSync(after).equals(fs.readFileSync(twice)), 'the damaged import changed it');
+    // What is no history of this version: refused in one line, the page's history as it was.
+    for (const refused of refusedFiles(Buffer.from(nativeBytes, 'base64'))) {
+      assert.match(await importing(refused.name, refused.bytes.toString('base64')), refused.line);
+      const after = await exported(page, 'after-refused.sqlite3');
+      assert.ok(fs.readFileSync(after).equals(fs.readFileSync(twice)), `${refused.name} changed it`);
+    }
     // The other program's page has the same history: the native grouptrainer session.
     const trainer = await support.openPage(browser, server.url, 'grouptrainer', 'test');
     assert.equal(await report(trainer.page, 'json'), nativeReport(GROUPTRAINER, native, 'json'));
@@ -182,6 +203,29 @@ test('a browser without the origin private file system keeps the history in Inde
     await browser.close();
   }
 });
+
+// Asked once something is stored; a refusal is said on the page, a grant says nothing.
+for (const c of [
+  { name: 'refused', grant: false, line: 'The browser did not grant this site lasting storage: ' +
+    'it may clear your history when it needs room. Export keeps a copy.' },
+  { name: 'granted', grant: true, line: '' },
+]) {
+  test(`lasting storage asked for, ${c.name}`, { timeout: CASE_TIMEOUT_MS }, async () => {
+    const browser = await support.launchChromium(puppeteer);
+    try {
+      if (c.grant) {
+        await browser.defaultBrowserContext().overridePermissions(server.url,
+                                                                  ['persistent-storage']);
+      }
+      const { page, problems } = await playRound(browser, 'copydrill', ROUND);
+      assert.equal(await page.evaluate(() => window.pcPage.test.persistence()), c.grant);
+      assert.equal(await historyLine(page), c.line);
+      assert.deepEqual(problems, []);
+    } finally {
+      await browser.close();
+    }
+  });
+}
 
 test('a browser that lets the page store nothing: one line, and the round runs',
      { timeout: CASE_TIMEOUT_MS }, async () => {

@@ -108,7 +108,7 @@
     pending: null,     // the file as last committed, not yet stored
     writing: false,
     settledWaiters: [],
-    askedToPersist: false,
+    persistence: null,  // the browser's answer to asking for lasting storage, once asked
     reportOpen: false,
 
     note(text) {
@@ -178,17 +178,18 @@
       }
       this.writing = false;
       for (const resolve of this.settledWaiters.splice(0)) resolve();
-      this.askToPersist();
+      if (!this.persistence) this.persistence = this.askToPersist();
     },
     // Stored for good, not only until the browser needs room: asked once something is kept.
+    // Whether it was granted (null: this browser cannot be asked).
     async askToPersist() {
-      if (this.askedToPersist || !navigator.storage || !navigator.storage.persist) return;
-      this.askedToPersist = true;
+      if (!navigator.storage || !navigator.storage.persist) return null;
       const granted = await navigator.storage.persisted() || await navigator.storage.persist();
       if (!granted) {
         this.note('The browser did not grant this site lasting storage: it may clear your ' +
                   'history when it needs room. Export keeps a copy.');
       }
+      return granted;
     },
     // Once everything committed so far is in the browser's storage.
     settled() {

@@ -151,6 +151,8 @@
     },
     // Once every commit to the history so far is in the browser's storage.
     stored() { return page.history.settled(); },
+    // Whether the browser granted lasting storage, once the page has asked (after a store).
+    persistence() { return page.history.persistence; },
     // What Report shows (kind 'report': the text with its colours' codes), or its CSV or JSON.
     async report(kind = 'report') { return page.history.ask(kind); },
     // A history file (base64) imported as if chosen with Import; the line it gave.
