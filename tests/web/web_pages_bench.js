@@ -7,7 +7,6 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const support = require('./web_support');
@@ -17,26 +16,13 @@ const SECONDS = Number(secondsArg || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function bytes() {
-  const shared = ['page.js', 'history.js', 'page.css', 'speaker_worklet.js'];
-  const size = (f) => fs.statSync(path.join(siteDir, f)).size;
-  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
-  let total = 0;
-  let totalRaw = 0;
-  const counted = new Set();
-  for (const program of ['copydrill', 'grouptrainer']) {
-    const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, ...shared];
-    const raw = files.reduce((n, f) => n + size(f), 0);
-    const packed = files.reduce((n, f) => n + gz(f), 0);
-    console.log(`${program} page: ${raw} bytes, ${packed} compressed ` +
-                `(wasm ${gz(program + '.wasm')}, js ${gz(program + '.js')})`);
-    for (const f of files) {
-      if (counted.has(f)) continue;
-      counted.add(f);
-      total += gz(f);
-      totalRaw += size(f);
-    }
+  const sizes = support.siteBytes(siteDir);
+  for (const [program, p] of Object.entries(sizes.pages)) {
+    console.log(`${program} page: ${p.raw} bytes, ${p.packed} compressed ` +
+                `(wasm ${p.wasm}, js ${p.js})`);
   }
-  console.log(`both pages: ${totalRaw} bytes, ${total} compressed (goal <= 1500000)`);
+  console.log(`both pages: ${sizes.raw} bytes, ${sizes.packed} compressed ` +
+              `(goal <= ${support.SITE_BYTES_GOAL})`);
 }
 
 // CPU seconds of every process of the browser (renderer, audio, browser, GPU).

@@ -241,5 +241,11 @@ test('a page fits its window', async () => {
   }
 });
 
+// What a learner's browser downloads for both pages stays small (the benchmark prints it).
+test('both pages within their compressed bytes', { timeout: CASE_TIMEOUT_MS }, () => {
+  const { packed } = support.siteBytes(siteDir);
+  assert.ok(packed <= support.SITE_BYTES_GOAL, `${packed} bytes compressed`);
+});
+
 // The learner's history on the pages.
 require('./web_history_test');

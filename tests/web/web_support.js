@@ -1,10 +1,12 @@
 // What the page tests and the page benchmark share: the local static server, Debian's
-// Chromium, a page of one program, key scripts typed as real key events, WAV files.
+// Chromium, a page of one program, key scripts typed as real key events, WAV files, the site's
+// compressed bytes.
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 // Each step's own limit, generous on a loaded machine: the server's start, a call into the
@@ -178,9 +180,28 @@ function wavSamples(file) {
   throw new Error(`${file} has no data chunk`);
 }
 
+// Both pages' bytes as a static host serves them compressed (gzip -9): each page's files, and
+// the site's, the files they share counted once.
+const SITE_BYTES_GOAL = 1500000;
+function siteBytes(site) {
+  const shared = ['page.js', 'history.js', 'page.css', 'speaker_worklet.js'];
+  const raw = (f) => fs.statSync(path.join(site, f)).size;
+  const packed = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+  const sum = (files, size) => files.reduce((n, f) => n + size(f), 0);
+  const pages = {};
+  const all = new Set();
+  for (const program of ['copydrill', 'grouptrainer']) {
+    const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, ...shared];
+    files.forEach((f) => all.add(f));
+    pages[program] = { raw: sum(files, raw), packed: sum(files, packed),
+                       wasm: packed(`${program}.wasm`), js: packed(`${program}.js`) };
+  }
+  return { pages, raw: sum([...all], raw), packed: sum([...all], packed) };
+}
+
 function nativeRun(binary, args) {
   execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'], timeout: NATIVE_RUN_MS });
 }
 
 module.exports = { startServer, launchChromium, scriptSteps, pressKey, watchedPage, openPage,
-                   typeScript, wavSamples, nativeRun, CHROMIUM };
+                   typeScript, wavSamples, siteBytes, SITE_BYTES_GOAL, nativeRun, CHROMIUM };
