@@ -238,12 +238,6 @@ TEST(FileRecorder, AFileItMustNotWriteGivesOneLineAndIsLeftAlone) {
   EXPECT_EQ(test_support::read_file(path), notes);
 }
 
-}  // namespace
-}  // namespace history
-
-namespace history {
-namespace {
-
 // In a page, which has one thread: the same recorder, its queue written when the caller says.
 TEST(FileRecorder, WrittenByTheCallerWhenItSaysSo) {
   ScratchDirectory scratch("history_recorder");
