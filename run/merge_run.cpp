@@ -8,13 +8,8 @@
 namespace run {
 
 int run_history_merge(const std::string& name, const RunOptions& options) {
-  const std::filesystem::path path = history_path(options, true);
-  if (path.empty()) {
-    tell(name,
-         "no place for the history (neither XDG_DATA_HOME nor HOME is set); name it with "
-         "--history FILE");
-    return 1;
-  }
+  const std::filesystem::path path = history_path_or_tell(name, options);
+  if (path.empty()) return 1;
   const std::string from = *options.history_merge;
   try {
     history::sql::Connection history =

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "history/history_file.h"
+#include "run/tell.h"
 
 namespace run {
 
@@ -11,6 +12,16 @@ std::filesystem::path history_path(const RunOptions& options, bool real_machine)
   if (options.history_file) return *options.history_file;
   if (!real_machine) return {};
   return history::default_history_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+std::filesystem::path history_path_or_tell(const std::string& program, const RunOptions& options) {
+  std::filesystem::path path = history_path(options, true);
+  if (path.empty()) {
+    tell(program,
+         "no place for the history (neither XDG_DATA_HOME nor HOME is set); name it with "
+         "--history FILE");
+  }
+  return path;
 }
 
 RunHistory::RunHistory(const std::string& program, const RunOptions& options, bool real_machine,

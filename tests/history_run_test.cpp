@@ -393,6 +393,20 @@ TEST_F(HistoryRun, AHistoryMergedIntoTheDefaultPlaceTwice) {
   EXPECT_EQ(read_file(damaged), std::string(8192, 'x'));
 }
 
+// With neither HOME nor XDG_DATA_HOME and no --history, a report or a merge has no history to
+// work on: one line, and exit status 1.
+TEST_F(HistoryRun, NoPlaceForTheHistoryIsOneLine) {
+  for (const char* arguments : {"--report", "--history-merge other.sqlite3"}) {
+    const auto result = run_command(std::string("env -u HOME -u XDG_DATA_HOME ") +
+                                    COPYDRILL_BINARY + " " + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.output,
+              "copydrill: no place for the history (neither XDG_DATA_HOME nor HOME is set); "
+              "name it with --history FILE\n")
+        << arguments;
+  }
+}
+
 // The report, in every format, and the line for nothing recorded yet, to a full device or a
 // closed standard output: told as --help's text is, with exit status 2.
 TEST_F(HistoryRun, AReportThatCannotBeWrittenIsTold) {
