@@ -40,15 +40,6 @@ struct Table {
   std::string parent_key;  // the column of the parent it names (empty: its primary key)
 };
 
-std::vector<std::string> table_names(sql::Connection& connection) {
-  auto query = connection.prepare(
-      "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-      "ORDER BY name");
-  std::vector<std::string> names;
-  while (query.step()) names.push_back(query.text(0));
-  return names;
-}
-
 Table describe(sql::Connection& connection, const std::string& name) {
   Table table;
   table.name = name;
@@ -251,6 +242,15 @@ void attach_copy(sql::Connection& target, const std::filesystem::path& source) {
 }
 
 }  // namespace
+
+std::vector<std::string> table_names(sql::Connection& connection) {
+  auto query = connection.prepare(
+      "SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+      "ORDER BY name");
+  std::vector<std::string> names;
+  while (query.step()) names.push_back(query.text(0));
+  return names;
+}
 
 MergeCounts merge_history(sql::Connection& target, const std::filesystem::path& source) {
   const std::vector<Table> tables = session_tables(target);

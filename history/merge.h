@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "history/sqlite.h"
 
@@ -34,6 +35,10 @@ class MergeUncovered : public std::logic_error {
 // that is neither throws MergeUncovered before anything is written: a new table joins the merge
 // by its foreign key to its session's rows, or by a rule of its own here.
 MergeCounts merge_history(sql::Connection& target, const std::filesystem::path& source);
+
+// The tables of the history open on `connection` (its main database), by name: those the merge
+// must cover.
+std::vector<std::string> table_names(sql::Connection& connection);
 
 // "N sessions added, N brought up to date, N already there".
 std::string merge_counts_text(const MergeCounts& counts);

@@ -63,20 +63,11 @@ void record_both(const std::filesystem::path& path, std::int64_t start_ms, char 
   recorder.finish();
 }
 
-std::vector<std::string> tables_of(sql::Connection& connection) {
-  auto query = connection.prepare(
-      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-      "ORDER BY name");
-  std::vector<std::string> names;
-  while (query.step()) names.push_back(query.text(0));
-  return names;
-}
-
 // Every row of every table, ids and all, in order.
 std::string dump(const std::filesystem::path& path) {
   sql::Connection connection = open_for_reading(path);
   std::string text;
-  for (const std::string& table : tables_of(connection)) {
+  for (const std::string& table : table_names(connection)) {
     auto rows = connection.prepare("SELECT * FROM \"" + table + "\" ORDER BY 1, 2");
     text += "-- " + table + "\n";
     while (rows.step()) {
@@ -132,7 +123,7 @@ TEST(MergeHistory, IntoAnEmptyHistoryEveryTableComesWhole) {
     // Every table of the schema has rows here, so that none escapes the checks below: a new
     // table needs rows in this history first.
     sql::Connection connection = open_for_reading(source);
-    for (const std::string& table : tables_of(connection)) {
+    for (const std::string& table : table_names(connection)) {
       EXPECT_GT(count(source, table), 0) << table << " has no rows in the test's history";
     }
   }
@@ -140,7 +131,7 @@ TEST(MergeHistory, IntoAnEmptyHistoryEveryTableComesWhole) {
   EXPECT_EQ(counts.added, 2);
   EXPECT_EQ(counts.updated + counts.kept, 0);
   sql::Connection connection = open_for_reading(source);
-  for (const std::string& table : tables_of(connection)) {
+  for (const std::string& table : table_names(connection)) {
     EXPECT_EQ(count(target, table), count(source, table)) << table;
   }
   for (const char* program : {"copydrill", "grouptrainer"}) {
