@@ -1,8 +1,8 @@
 // The learner's history on the pages, in Debian's Chromium with a profile of each test's own: a
 // round kept across a reload and a browser restart, the report as the native --report shows the
 // page's export, a native history imported twice, a damaged, foreign or newer one refused,
-// IndexedDB where the browser has no origin private file system, lasting storage asked for, and
-// a browser that lets the page store nothing.
+// IndexedDB where the browser has no origin private file system, one page recording at a time,
+// lasting storage asked for, and a browser that lets the page store nothing.
 // Run by web_pages_test.js, with its arguments.
 'use strict';
 const test = require('node:test');
@@ -106,12 +106,15 @@ test('a round on the page is in its report after a reload and a browser restart,
     assert.equal(await report(page), shown, 'after a reload');
     assert.deepEqual(problems, []);
 
-    // The export, opened by the native programs as it is.
+    // The export, opened by the installed programs as it is.
     const file = await exported(page, 'page-export.sqlite3');
     assert.equal(nativeReport(COPYDRILL, file), shown, 'the native report of the export');
     for (const format of ['csv', 'json']) {
       assert.equal(nativeReport(COPYDRILL, file, format), await report(page, format), format);
     }
+    // And recorded in by them as it is: the page's session and theirs.
+    support.nativeRun(COPYDRILL, ['--history', file, '--clock', '09:15:00.00', '--keys', ROUND]);
+    assert.equal(JSON.parse(nativeReport(COPYDRILL, file, 'json')).sessions, 2);
   } finally {
     await browser.close();
   }
@@ -199,6 +202,27 @@ test('a browser without the origin private file system keeps the history in Inde
     assert.equal(await report(page), shown);
     assert.doesNotMatch(shown, /No copydrill practice/);
     assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Two pages storing the whole file would store over each other's sessions: one records, the
+// other says so, and records once reloaded after the first is closed.
+test('one page of the site records at a time', { timeout: CASE_TIMEOUT_MS }, async () => {
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const first = await support.openPage(browser, server.url, 'copydrill', 'test');
+    const second = await support.openPage(browser, server.url, 'grouptrainer', 'test');
+    assert.equal(await historyLine(first.page), '');
+    assert.equal(await historyLine(second.page), 'Another page of this site is recording your ' +
+                 'history: close it and reload this one, or what you do here is not kept.');
+    await first.page.close();
+    await second.page.reload({ waitUntil: 'load' });
+    await second.page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await historyLine(second.page), '');
+    assert.equal(await second.page.evaluate(() => window.pcPage.history.recording), true);
+    assert.deepEqual(first.problems.concat(second.problems), []);
   } finally {
     await browser.close();
   }
