@@ -64,6 +64,11 @@ function nativeReport(binary, file, format) {
     .toString().replaceAll('\r\n', '\n');
 }
 
+// A file (base64) imported as if chosen with Import: the line it gave.
+async function importInto(page, name, bytes) {
+  return page.evaluate((n, b) => window.pcPage.test.importBytes(n, b), name, bytes);
+}
+
 async function exported(page, name) {
   const file = path.join(scratch, name);
   fs.writeFileSync(file, Buffer.from(await page.evaluate(() => window.pcPage.test.exportBytes()),
@@ -149,8 +154,7 @@ test('a native history imported twice is merged once, and a damaged, foreign or 
   const browser = await support.launchChromium(puppeteer);
   try {
     const { page, problems } = await playRound(browser, 'copydrill', ROUND);
-    const importing = (name, bytes) => page.evaluate(
-      (n, b) => window.pcPage.test.importBytes(n, b), name, bytes);
+    const importing = (name, bytes) => importInto(page, name, bytes);
     assert.equal(await importing('history.sqlite3', nativeBytes),
                  'Imported history.sqlite3: 2 sessions added, 0 brought up to date, 0 already ' +
                  'there.');
@@ -217,6 +221,9 @@ test('one page of the site records at a time', { timeout: CASE_TIMEOUT_MS }, asy
     assert.equal(await historyLine(first.page), '');
     assert.equal(await historyLine(second.page), 'Another page of this site is recording your ' +
                  'history: close it and reload this one, or what you do here is not kept.');
+    assert.equal(await importInto(second.page, 'history.sqlite3', ''),
+                 'Not imported: this page is not keeping your history (another page of this ' +
+                 'site is).');
     await first.page.close();
     await second.page.reload({ waitUntil: 'load' });
     await second.page.waitForFunction(() => window.pcPage && window.pcPage.ready);
@@ -267,6 +274,8 @@ test('a browser that lets the page store nothing: one line, and the round runs',
     assert.equal(result.status, 0);
     assert.match(result.screen.text[23], /GO ANOTHER ROUND/);
     await assert.rejects(report(page), /No history is kept on this page/);
+    assert.equal(await importInto(page, 'history.sqlite3', ''),
+                 'Not imported: this page is not keeping your history.');
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();

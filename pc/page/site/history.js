@@ -245,6 +245,13 @@
     },
     // The file is merged into this page's history; one line says what came of it.
     async importFile(file) {
+      if (!this.recording) {
+        // Merged into a file that is never stored, it would seem kept and be lost.
+        const text = 'Not imported: this page is not keeping your history' +
+                     (this.store ? ' (another page of this site is).' : '.');
+        this.note(text);
+        return text;
+      }
       const name = file.name.replace(/[^\w.-]/g, '_') || 'history.sqlite3';
       const path = `${IMPORTS}/${name}`;
       try {
