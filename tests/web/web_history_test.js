@@ -1,8 +1,9 @@
 // The learner's history on the pages, in Debian's Chromium with a profile of each test's own: a
 // round kept across a reload and a browser restart, the report as the native --report shows the
 // page's export, a native history imported twice, a damaged, foreign or newer one refused,
-// IndexedDB where the browser has no origin private file system, one page recording at a time,
-// lasting storage asked for, and a browser that lets the page store nothing.
+// IndexedDB where the browser has no origin private file system, a damaged file in its storage
+// left alone, one page recording at a time, lasting storage asked for, and a browser that lets
+// the page store nothing.
 // Run by web_pages_test.js, with its arguments.
 'use strict';
 const test = require('node:test');
@@ -205,6 +206,43 @@ test('a browser without the origin private file system keeps the history in Inde
     await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
     assert.equal(await report(page), shown);
     assert.doesNotMatch(shown, /No copydrill practice/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// What the browser's storage holds is damaged: one line, the round runs, nothing is merged into
+// it, and the file is left as it was.
+test('a damaged history in the browser is left alone and the page runs on',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const { page, problems } = await support.openPage(browser, server.url, 'copydrill',
+                                                      'test&clock=12:00:30.00');
+    const damaged = await page.evaluate(async (name) => {
+      const file = await (await navigator.storage.getDirectory())
+        .getFileHandle(name, { create: true });
+      const writable = await file.createWritable();
+      await writable.write(new Uint8Array(8192).fill(120));
+      await writable.close();
+      return name;
+    }, await page.evaluate(() => window.pcPage.history.file));
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await historyLine(page), `history not recorded: ${damaged} is damaged or not a ` +
+                 'history database; left as it is');
+    const result = await support.typeScript(page, ROUND);
+    assert.equal(result.status, 0);
+    assert.match(result.screen.text[23], /GO ANOTHER ROUND/);
+    assert.equal(await importInto(page, 'history.sqlite3', ''),
+                 'Not imported: No history is kept on this page.');
+    const kept = await page.evaluate(async (name) => {
+      const file = await (await navigator.storage.getDirectory()).getFileHandle(name);
+      return [...new Uint8Array(await (await file.getFile()).arrayBuffer())]
+        .every((b) => b === 120);
+    }, damaged);
+    assert.ok(kept, 'the damaged file was changed');
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();

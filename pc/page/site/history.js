@@ -262,7 +262,7 @@
       try {
         text = `Imported ${file.name}: ${await this.ask('merge', path)}.`;
       } catch (error) {
-        text = `Not imported: ${error.message.replaceAll(path, file.name)}.`;
+        text = `Not imported: ${error.message.replaceAll(path, file.name).replace(/\.$/, '')}.`;
       } finally {
         Module.FS.unlink(path);
       }
