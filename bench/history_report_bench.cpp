@@ -1,12 +1,15 @@
-// The report over a big history: 10 000 copydrill rounds of 50 characters (500 000 answers,
-// with their keys) in 200 sessions over 100 days, and 200 grouptrainer sessions. Prints the
-// time and peak memory of each report form, each run in a child process of its own.
+// The report over a long history: 100 000 copydrill rounds of 50 characters (5 000 000 answers,
+// with their keys) in 2000 sessions over 1000 days, and 200 grouptrainer sessions. Prints the
+// time and peak memory of each report form (the summary alone is copydrill's text), each run in
+// a child process of its own.
+//   history_report_bench [ROUNDS]   (a multiple of 50; default 100000)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,8 +21,8 @@
 
 namespace {
 
-constexpr int kSessions = 200;
 constexpr int kRoundsPerSession = 50;
+constexpr int kTrainerSessions = 200;
 constexpr int kCharactersPerRound = 50;
 constexpr std::int64_t kFirstDayMs = 1'797'757'200'000;  // 2026-12-20 09:00 UTC
 constexpr std::int64_t kDayMs = 86'400'000;
@@ -31,25 +34,27 @@ void add(std::vector<history::StampedEvent>& events, std::int64_t wall_clock_ms,
   events.push_back(history::StampedEvent{wall_clock_ms, std::move(event)});
 }
 
-void fill(history::sql::Connection& connection) {
+void fill(history::sql::Connection& connection, int sessions) {
   std::mt19937 random(17);
   std::uniform_int_distribution<int> pick(0, 39);
   std::uniform_int_distribution<int> reaction(25, 400);
   std::uniform_real_distribution<double> chance(0, 1);
-  for (int s = 0; s < kSessions; ++s) {
+  for (int s = 0; s < sessions; ++s) {
     const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs;
     history::HistoryWriter writer(connection, {"copydrill", "0.1.0", start_ms});
+    std::vector<history::StampedEvent> round;  // the session's rounds, written at once
     for (int r = 0; r < kRoundsPerSession; ++r) {
       const std::int64_t round_ms = start_ms + r * 60'000;
-      std::vector<history::StampedEvent> round;
       add(round, round_ms, history::RoundStarted{r * 60'000 * kMs, 15.0 + s % 10, 135, 50});
       for (int n = 1; n <= kCharactersPerRound; ++n) {
         const int index = pick(random);
         add(round, round_ms, history::CharacterStarted{n, kCharacters[index]});
-        // Later characters of the set are missed more often.
+        // Later characters of the set are missed more often, taken for the one beside them.
         int pass = reaction(random);
         if (chance(random) < 0.3 + index / 80.0) {
-          add(round, round_ms, history::KeyJudged{'#', pass / 2, history::Judgement::wrong});
+          add(round, round_ms,
+              history::KeyJudged{kCharacters[(index + 1) % 40], pass / 2,
+                                 history::Judgement::wrong});
         }
         if (chance(random) < 0.05) {
           add(round, round_ms, history::KeyJudged{256 + 68, pass, history::Judgement::skip});
@@ -59,11 +64,13 @@ void fill(history::sql::Connection& connection) {
         }
       }
       add(round, round_ms, history::RoundEnded{50, 10, 150, "VERY GOOD!"});
-      writer.write(round);
     }
+    writer.write(round);
   }
-  for (int s = 0; s < kSessions; ++s) {
-    const std::int64_t start_ms = kFirstDayMs + (s / 2) * kDayMs + 3'600'000;
+  // Every fifth day of the copydrill's.
+  for (int s = 0; s < kTrainerSessions; ++s) {
+    const std::int64_t start_ms =
+        kFirstDayMs + (s * sessions / 2 / kTrainerSessions) * kDayMs + 3'600'000;
     history::HistoryWriter writer(connection, {"grouptrainer", "0.1.0", start_ms});
     std::vector<history::StampedEvent> events;
     for (int g = 0; g < 8; ++g) {
@@ -82,13 +89,14 @@ void fill(history::sql::Connection& connection) {
 }
 
 void measure(const char* label, const std::string& program, const std::filesystem::path& path,
-             history::ReportFormat format) {
+             history::ReportFormat format, bool detail = false) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     std::ofstream null("/dev/null");
     history::ReportOptions options;
     options.format = format;
+    options.detail = detail;
     _exit(history::print_report(program, path, options, null, null));
   }
   int status = 0;
@@ -105,7 +113,14 @@ void measure(const char* label, const std::string& program, const std::filesyste
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 100'000;
+  if (rounds < kRoundsPerSession || rounds % kRoundsPerSession != 0) {
+    std::fprintf(stderr, "usage: history_report_bench [ROUNDS, a multiple of %d]\n",
+                 kRoundsPerSession);
+    return 2;
+  }
+  const int sessions = rounds / kRoundsPerSession;
   setenv("TZ", "UTC", 1);
   const auto directory =
       std::filesystem::temp_directory_path() / ("history_report_bench_" + std::to_string(getpid()));
@@ -114,17 +129,19 @@ int main() {
   {
     auto connection = history::open_for_recording(path, false);
     const auto start = std::chrono::steady_clock::now();
-    fill(connection);
+    fill(connection, sessions);
     connection.execute("PRAGMA wal_checkpoint(TRUNCATE)");
-    std::printf("history of %d rounds, %d answers: written in %.1f s, %.1f MB\n",
-                kSessions * kRoundsPerSession, kSessions * kRoundsPerSession * kCharactersPerRound,
+    std::printf("history of %d rounds, %d answers: written in %.1f s, %.1f MB\n", rounds,
+                rounds * kCharactersPerRound,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                 static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   }
   measure("copydrill text", "copydrill", path, history::ReportFormat::text);
+  measure("copydrill text detail", "copydrill", path, history::ReportFormat::text, true);
   measure("copydrill csv", "copydrill", path, history::ReportFormat::csv);
   measure("copydrill json", "copydrill", path, history::ReportFormat::json);
   measure("grouptrainer text", "grouptrainer", path, history::ReportFormat::text);
+  measure("grouptrainer detail", "grouptrainer", path, history::ReportFormat::text, true);
   std::filesystem::remove_all(directory);
   return 0;
 }

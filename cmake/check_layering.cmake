@@ -34,14 +34,15 @@ set(rule_copydrill/console
 set(rule_copydrill/sound "copydrill/sound;copydrill/console;copydrill/console/base;pc")
 set(rule_copydrill/title "copydrill/title;pc/machine_time.h")
 set(rule_copydrill/drill
-    "copydrill/drill;copydrill/console;copydrill/console/base;copydrill/console/numbers;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h")
+    "copydrill/drill;copydrill/console;copydrill/console/base;copydrill/console/numbers;copydrill/sound;copydrill/title;pc/machine_fwd.h;pc/machine_time.h;history/drill_log.h;history/course_source.h;history/course")
 set(rule_copydrill "copydrill/drill;run/launcher.h")
 set(rule_grouptrainer/console "grouptrainer/console;pc")
 set(rule_grouptrainer/trainer
     "grouptrainer/trainer;grouptrainer/console;pc/machine_fwd.h;pc/machine_time.h;history/trainer_log.h")
 set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
-set(rule_history "history")
-set(rule_history/report "history;history/report")
+set(rule_history "history;history/course")
+set(rule_history/course "history/course")
+set(rule_history/report "history;history/course;history/report")
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -19,11 +19,11 @@ int main(int argc, char** argv) {
           throw std::invalid_argument("--timing takes design or standard, not '" + value + "'");
         }
       }};
-  return run::launch("grouptrainer", "Morse group trainer", argc, argv,
-                     [&timing](pc::Machine& machine, history::Recorder& recorder) {
-                       grouptrainer::GroupTrainerProgram program(machine, timing,
-                                                                 history::TrainerLog(recorder));
-                       return program.run();
-                     },
-                     {timing_option});
+  return run::launch(
+      "grouptrainer", "Morse group trainer", argc, argv,
+      [&timing](pc::Machine& machine, history::Recorder& recorder, history::CourseSource&) {
+        grouptrainer::GroupTrainerProgram program(machine, timing, history::TrainerLog(recorder));
+        return program.run();
+      },
+      {timing_option});
 }

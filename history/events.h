@@ -26,6 +26,7 @@ struct RoundStarted {
 struct CharacterStarted {
   int number = 0;  // in the round, from 1
   char character = 0;
+  bool shown = false;  // sent with its letter shown (the course bringing it in)
 };
 
 enum class Judgement { good, wrong, repeat, skip, ignored };
@@ -42,6 +43,18 @@ struct RoundEnded {
   double bad_count = 0;
   double reaction_factor = 0;
   std::string rating;
+};
+
+// copydrill's course began: over the history's answers so far (`counts_record`), or again from
+// nothing (--course-reset); `introduced` its first characters.
+struct CourseStarted {
+  std::string introduced;
+  bool counts_record = false;
+};
+
+// The course brought in its next character.
+struct CharacterIntroduced {
+  char character = 0;
 };
 
 // grouptrainer.
@@ -75,8 +88,8 @@ struct SessionEnded {
   std::int64_t at_ns = 0;
 };
 
-using Event = std::variant<RoundStarted, CharacterStarted, KeyJudged, RoundEnded, SettingChanged,
-                           TrainerCharacter, SessionEnded>;
+using Event = std::variant<RoundStarted, CharacterStarted, KeyJudged, RoundEnded, CourseStarted,
+                           CharacterIntroduced, SettingChanged, TrainerCharacter, SessionEnded>;
 
 // An event with the wall clock when it happened: machine time stands still while the program is
 // paused (suspended, or its terminal too small), the day does not.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "history/course_source.h"
 #include "history/events.h"
 #include "history/history_file.h"
 #include "history/history_writer.h"
@@ -30,16 +31,22 @@ class NotRecorded : public std::runtime_error {
 // and the writer opens the file and commits them as they come. The writer is a thread of the
 // recorder's own, or (in a page, which has one thread) the caller's write_queued() when the
 // program yields. A file that cannot be recorded in is left alone; the program runs on and
-// finish() throws NotRecorded.
-class FileRecorder final : public Recorder {
+// finish() throws NotRecorded. The course's record is read when it is asked for, before anything
+// of the session is written: by the recorder's thread, or at once by a caller-written one.
+class FileRecorder final : public Recorder, public CourseSource {
  public:
   enum class Writer { own_thread, caller };
+  // Where the course's clock starts: at the session's start on the wall clock, or where the
+  // record ends (the time of its last answer), so that a run on the simulator goes the same
+  // way from the same file whenever it runs.
+  enum class CourseClock { wall_clock, record_end };
   struct Settings {
     std::filesystem::path path;
     bool create_directories = false;  // for the default place, whose directory may be new
     SessionStarted session;
     // Unix time in milliseconds, read as each event is recorded.
     std::function<std::int64_t()> wall_clock = system_clock_ms;
+    CourseClock course_clock = CourseClock::wall_clock;
     Writer writer = Writer::own_thread;
     Journal journal = Journal::wal;
   };
@@ -61,6 +68,14 @@ class FileRecorder final : public Recorder {
   // when something was committed.
   bool write_queued();
 
+  // Asks for the course's record; a caller-written recorder reads it here, at once, since no
+  // thread of its own would.
+  void request() override;
+  // Throws CourseUnavailable with the reason when the history could not be opened or read.
+  CourseRecord record() override;
+  // Why the course asked for could not be had; empty when it was, or was never asked for.
+  std::string course_problem();
+
   // Writes what is still queued and closes the file. Throws NotRecorded when not everything
   // was recorded; later finishes do nothing more.
   void finish();
@@ -71,6 +86,7 @@ class FileRecorder final : public Recorder {
   void write(std::vector<StampedEvent>& batch);
   void close();
   void write_until_finished();
+  void load_course();
   void stop(std::string line);
 
   Settings settings_;
@@ -88,6 +104,13 @@ class FileRecorder final : public Recorder {
   bool finishing_ = false;
   std::atomic<bool> stopped_{false};
   std::string problem_;
+  std::string open_problem_;  // why the file could not be opened, for the course
+  // The course's record: asked for, then read (or its reading failed, with the reason).
+  enum class Course { none, asked, read, failed };
+  Course course_ = Course::none;
+  CourseRecord course_record_;
+  std::string course_problem_;
+  std::condition_variable course_read_;
   std::thread thread_;
 };
 

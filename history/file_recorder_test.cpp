@@ -30,20 +30,7 @@ FileRecorder::Settings settings_for(const std::filesystem::path& path, const std
   return {path, false, {program, "0.1.0", kWallClockMs}, [] { return wall_clock_ms.load(); }};
 }
 
-// The rows of a query, one line each, columns separated by '|'.
-std::string rows(const std::filesystem::path& path, const std::string& query) {
-  sql::Connection connection(path.string(), SQLITE_OPEN_READONLY);
-  auto statement = connection.prepare(query);
-  std::string text;
-  while (statement.step()) {
-    for (int i = 0; i < statement.columns(); ++i) {
-      if (i > 0) text += "|";
-      text += statement.is_null(i) ? "NULL" : statement.text(i);
-    }
-    text += "\n";
-  }
-  return text;
-}
+using testing::rows;
 
 // The line of what finish() throws; empty when it throws nothing.
 std::string what_finish_says(FileRecorder& recorder) {

@@ -108,7 +108,7 @@ void prepare_for_recording(sql::Connection& connection, const std::filesystem::p
 }  // namespace
 
 sql::Connection open_for_reading(const std::filesystem::path& path) {
-  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   std::error_code ignored;
   if (std::filesystem::exists(path.string() + "-wal", ignored) ||
       std::filesystem::exists(path.string() + "-journal", ignored)) {

@@ -49,7 +49,7 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
           "INSERT INTO rounds (session_id, number, started_at, started_ms, speed, tempo, "
           "character_count) VALUES (?, ?, ?, ?, ?, ?, ?)")),
       insert_character_(connection.prepare(
-          "INSERT INTO characters (round_id, number, character) VALUES (?, ?, ?)")),
+          "INSERT INTO characters (round_id, number, character, shown) VALUES (?, ?, ?, ?)")),
       insert_key_(connection.prepare(
           "INSERT INTO keys (character_id, seq, code, pass, judgement) VALUES (?, ?, ?, ?, ?)")),
       update_character_(connection.prepare(
@@ -59,11 +59,22 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
           " repeats = repeats + (?2 = 'repeat'),"
           " outcome = CASE ?2 WHEN 'good' THEN 'answered' WHEN 'skip' THEN 'skipped'"
           " ELSE outcome END,"
-          " passes = CASE WHEN ?2 IN ('good', 'skip') THEN ?3 ELSE passes END"
+          " passes = CASE WHEN ?2 IN ('good', 'skip') THEN ?3 ELSE passes END,"
+          " answered_at = CASE WHEN ?2 IN ('good', 'skip') THEN ?4 ELSE answered_at END"
           " WHERE id = ?1")),
       end_round_(connection.prepare(
           "UPDATE rounds SET good_count = ?, bad_count = ?, reaction_factor = ?, rating = ? "
           "WHERE id = ?")),
+      insert_course_start_(connection.prepare(
+          "INSERT INTO course_starts (session_id, started_at, after_character_id) VALUES (?1, ?2, "
+          "CASE WHEN ?3 THEN 0 ELSE (SELECT coalesce(max(id), 0) FROM characters) END)")),
+      // Into the latest course, with the answers so far given without it; the course's first
+      // characters with its start's.
+      insert_course_character_(connection.prepare(
+          "INSERT INTO course_characters (start_id, character, introduced_at, after_character_id) "
+          "SELECT id, ?1, ?2, CASE WHEN ?3 THEN after_character_id "
+          "ELSE (SELECT coalesce(max(id), 0) FROM characters) END "
+          "FROM course_starts ORDER BY started_at DESC, id DESC LIMIT 1")),
       insert_setting_(connection.prepare(
           "INSERT INTO trainer_settings (session_id, change, started_at, started_ms, ended_ms, "
           "mode, wpm_rate, char_rate, frequency, group_number, previous_groups) "
@@ -115,7 +126,8 @@ void HistoryWriter::apply(const RoundStarted& event) {
 
 void HistoryWriter::apply(const CharacterStarted& event) {
   if (!round_id_) return;
-  insert_character_.run(*round_id_, event.number, std::string_view(&event.character, 1));
+  insert_character_.run(*round_id_, event.number, std::string_view(&event.character, 1),
+                        event.shown ? 1 : 0);
   character_id_ = connection_.last_insert_id();
   key_seq_ = 0;
 }
@@ -124,7 +136,7 @@ void HistoryWriter::apply(const KeyJudged& event) {
   if (!character_id_) return;
   const char* judgement = judgement_name(event.judgement);
   insert_key_.run(*character_id_, ++key_seq_, event.code, event.pass, judgement);
-  update_character_.run(*character_id_, judgement, event.pass);
+  update_character_.run(*character_id_, judgement, event.pass, utc_text(wall_clock_ms_));
 }
 
 void HistoryWriter::apply(const RoundEnded& event) {
@@ -133,6 +145,18 @@ void HistoryWriter::apply(const RoundEnded& event) {
                  *round_id_);
   round_id_.reset();
   character_id_.reset();
+}
+
+void HistoryWriter::apply(const CourseStarted& event) {
+  const std::string at = utc_text(wall_clock_ms_);
+  insert_course_start_.run(session_id_, at, event.counts_record ? 1 : 0);
+  for (const char character : event.introduced) {
+    insert_course_character_.run(std::string_view(&character, 1), at, 1);
+  }
+}
+
+void HistoryWriter::apply(const CharacterIntroduced& event) {
+  insert_course_character_.run(std::string_view(&event.character, 1), utc_text(wall_clock_ms_), 0);
 }
 
 void HistoryWriter::end_setting(std::int64_t at_ns) {

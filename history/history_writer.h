@@ -27,6 +27,8 @@ class HistoryWriter {
   void apply(const CharacterStarted& event);
   void apply(const KeyJudged& event);
   void apply(const RoundEnded& event);
+  void apply(const CourseStarted& event);
+  void apply(const CharacterIntroduced& event);
   void apply(const SettingChanged& event);
   void apply(const TrainerCharacter& event);
   void apply(const SessionEnded& event);
@@ -45,6 +47,8 @@ class HistoryWriter {
   sql::Statement insert_key_;
   sql::Statement update_character_;
   sql::Statement end_round_;
+  sql::Statement insert_course_start_;
+  sql::Statement insert_course_character_;
   sql::Statement insert_setting_;
   sql::Statement end_setting_;
   sql::Statement insert_trainer_character_;

@@ -29,6 +29,26 @@ std::string in_schema(const std::string& schema, const std::string& table) {
   return quoted(schema) + "." + quoted(table);
 }
 
+// Columns that name a row of another table by its id with no foreign key (0: none): the
+// course's marks, the last characters row when it began or brought a character in. Moved with
+// the rows of the file they were written in, they keep apart the answers of their own moment.
+struct ValueReference {
+  const char* table;
+  const char* column;
+  const char* names;
+};
+constexpr ValueReference kValueReferences[] = {
+    {"course_starts", "after_character_id", "characters"},
+    {"course_characters", "after_character_id", "characters"},
+};
+
+const ValueReference* value_reference(const std::string& table, const std::string& column) {
+  for (const ValueReference& reference : kValueReferences) {
+    if (table == reference.table && column == reference.column) return &reference;
+  }
+  return nullptr;
+}
+
 // A table as the merge sees it: its columns, its own id (an INTEGER PRIMARY KEY) if it has one,
 // and for the session's rows below `sessions` the one column that names its parent's id.
 struct Table {
@@ -188,7 +208,7 @@ void drop_sessions(sql::Connection& connection, const std::vector<Table>& tables
 }
 
 // Copies the chosen sessions' rows, each table's ids moved past the history's own and every
-// reference moved with the id it names.
+// reference (a foreign key, or one of kValueReferences) moved with the id it names.
 void copy_sessions(sql::Connection& connection, const std::vector<Table>& tables) {
   std::map<std::string, std::int64_t> shift;
   const std::string chosen = "SELECT id FROM temp.merge_copied";
@@ -213,6 +233,9 @@ void copy_sessions(sql::Connection& connection, const std::vector<Table>& tables
         values += quoted(column) + " + " + std::to_string(shift[table.name]);
       } else if (column == table.parent_column) {
         values += quoted(column) + " + " + std::to_string(shift[table.parent]);
+      } else if (const ValueReference* reference = value_reference(table.name, column)) {
+        values += "CASE WHEN " + quoted(column) + " = 0 THEN 0 ELSE " + quoted(column) + " + " +
+                  std::to_string(shift[reference->names]) + " END";
       } else {
         values += quoted(column);
       }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "history/course_loader.h"
 #include "history/drill_log.h"
 #include "history/file_recorder.h"
 #include "history/history_file.h"
@@ -53,7 +55,9 @@ void record_both(const std::filesystem::path& path, std::int64_t start_ms, char 
   {
     FileRecorder recorder(settings_for(path, "copydrill", start_ms));
     DrillLog log(recorder);
+    log.course_started(".E", true);
     drill_round(log, 100, character);
+    log.character_introduced(character);
     drill_round(log, 9000, character);
     recorder.finish();
   }
@@ -176,6 +180,98 @@ TEST(MergeHistory, KeepsBothHistoriesAndTwiceIsOnce) {
 
 // Two copies of one session are the same record at two moments: the later one wins, whichever
 // way it is merged.
+// A copydrill session for the course's tests: from `day` (every event stamped then), the course
+// begun (first over the record, or again) or not, and `answers` first tries right of E.
+struct CourseSession {
+  int day;
+  enum { none, first, again } course;
+  int answers;
+  char introduced = 0;  // a character the course brings in at the session's start
+};
+
+void record_course_session(const std::filesystem::path& path, const CourseSession& session,
+                           int number) {
+  FileRecorder recorder(settings_for(path, "copydrill", kWallClockMs + session.day * 86'400'000));
+  DrillLog log(recorder);
+  if (session.course != CourseSession::none) {
+    log.course_started(".E", session.course == CourseSession::first);
+  }
+  if (session.introduced != 0) log.character_introduced(session.introduced);
+  log.round_started(0, 20, 180, session.answers);
+  for (int i = 1; i <= session.answers; ++i) {
+    log.character_started(i, 'E');
+    // Each answer its own: the session's number and its place.
+    log.key_judged('e', 100 * number + i, Judgement::good);
+  }
+  log.round_ended(session.answers, 0, 100, "EXCELLENT!");
+  recorder.finish();
+}
+
+// The course as the recorder reads it from the file, every answer it counts.
+std::string course_of(const std::filesystem::path& path) {
+  sql::Connection connection = open_for_reading(path);
+  const course::Record record = load_course_record(connection);
+  std::ostringstream text;
+  text << (record.started ? "course " : "none ") << record.introduced << " since "
+       << record.since_newest << ":";
+  for (const course::Answer& answer : record.answers) {
+    text << " " << answer.character << answer.passes << "@" << answer.at_ms % 1'000'000'000;
+  }
+  return text.str();
+}
+
+// The course after a merge is the one the combined record gives: the same sessions recorded in
+// one file in the order they happened. Merged, the copied rows have ids past the history's own
+// whenever they were answered; the course goes by when they were.
+TEST(MergeHistory, TheCourseIsTheCombinedRecords) {
+  using S = CourseSession;
+  struct Case {
+    const char* what;
+    std::vector<S> ours;
+    std::vector<S> theirs;
+  };
+  // 60 answers of E: the course counts its last 50 of them.
+  const Case cases[] = {
+      {"their older answers are older", {{2, S::first, 30}}, {{1, S::none, 30}}},
+      {"our course begun again after their course",
+       {{2, S::first, 30}, {4, S::again, 5}},
+       {{1, S::none, 30}, {3, S::first, 30}}},
+      {"their course begun again at the moment of their answers before it",
+       {{2, S::first, 30}},
+       {{1, S::none, 30}, {5, S::none, 4}, {5, S::again, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch("history_merge");
+    const auto ours = scratch / "ours.sqlite3";
+    const auto theirs = scratch / "theirs.sqlite3";
+    const auto combined = scratch / "combined.sqlite3";
+    std::vector<std::pair<S, int>> all;
+    for (const S& s : c.ours) all.emplace_back(s, static_cast<int>(all.size()) + 1);
+    for (const auto& [s, number] : all) record_course_session(ours, s, number);
+    const std::size_t their_first = all.size();
+    for (const S& s : c.theirs) all.emplace_back(s, static_cast<int>(all.size()) + 1);
+    for (std::size_t i = their_first; i < all.size(); ++i) {
+      record_course_session(theirs, all[i].first, all[i].second);
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first.day < b.first.day; });
+    for (const auto& [s, number] : all) record_course_session(combined, s, number);
+
+    merge(ours, theirs);
+    EXPECT_EQ(course_of(ours), course_of(combined));
+    const std::string once = dump(ours);
+    merge(ours, theirs);
+    EXPECT_EQ(dump(ours), once);
+    EXPECT_EQ(course_of(ours), course_of(combined));
+    // And it goes on from there: the next character comes into the latest course.
+    for (const auto& file : {ours, combined}) {
+      record_course_session(file, {6, S::none, 3, 'J'}, static_cast<int>(all.size()) + 1);
+    }
+    EXPECT_EQ(course_of(ours), course_of(combined));
+  }
+}
+
 TEST(MergeHistory, TheLaterCopyOfASessionIsKept) {
   ScratchDirectory scratch("history_merge");
   const auto live = scratch / "live.sqlite3";

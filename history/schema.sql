@@ -95,6 +95,35 @@ CREATE TABLE trainer_characters (
 CREATE INDEX trainer_characters_by_setting ON trainer_characters (setting_id);
 
 -- version 3
+-- The course (copydrill --course): each time it began, the first time over a history (whose
+-- answers it then counts: after_character_id 0) or again with --course-reset (counting only the
+-- answers after the last characters row there was then).
+CREATE TABLE course_starts (
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER NOT NULL REFERENCES sessions (id),
+  started_at TEXT NOT NULL,
+  after_character_id INTEGER NOT NULL
+);
+
+-- Each character the course brought in, in order, its first ones as it began: the answers
+-- after `after_character_id` were given with it in the course.
+CREATE TABLE course_characters (
+  id INTEGER PRIMARY KEY,
+  start_id INTEGER NOT NULL REFERENCES course_starts (id),
+  character TEXT NOT NULL,
+  introduced_at TEXT NOT NULL,
+  after_character_id INTEGER NOT NULL
+);
+CREATE INDEX course_characters_by_start ON course_characters (start_id);
+
+-- 1 for a character sent with its letter shown, as the course brings one in: the course does not
+-- count its answer. answered_at: when its good answer or skip came (NULL in rows of version 2).
+ALTER TABLE characters ADD COLUMN shown INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE characters ADD COLUMN answered_at TEXT;
+-- The course reads each character's last answers.
+CREATE INDEX characters_by_character ON characters (character, id);
+
+-- version 4
 -- A session's identity across histories, so that a history merged into another (--history-merge,
 -- a page's Import) keeps each session once: `uid` is random for a new session, and for one
 -- recorded before this version it is made of what the session already was, so that every copy
@@ -104,3 +133,9 @@ ALTER TABLE sessions ADD COLUMN uid TEXT;
 ALTER TABLE sessions ADD COLUMN events INTEGER NOT NULL DEFAULT 0;
 UPDATE sessions SET uid = 'before-uid ' || program || ' ' || started_at || ' ' || id;
 CREATE UNIQUE INDEX sessions_by_uid ON sessions (uid);
+
+-- version 5
+-- The course reads each character's last answers by when they came, not by id: a merge gives the
+-- rows it copies ids past the history's own, whenever they were answered. (Rows of version 2,
+-- whose time is not kept, come first.)
+CREATE INDEX characters_by_answer ON characters (character, answered_at);

@@ -44,10 +44,10 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
   test_support::ScratchDirectory scratch("history_schema");
   auto connection = database_at_version(scratch / "h.sqlite3", latest_schema_version());
   EXPECT_EQ(schema_version(connection), latest_schema_version());
-  EXPECT_GE(latest_schema_version(), 2);
+  EXPECT_GE(latest_schema_version(), 3);
   EXPECT_EQ(connection.text_of("PRAGMA integrity_check"), "ok");
-  for (const char* table :
-       {"sessions", "rounds", "characters", "keys", "trainer_settings", "trainer_characters"}) {
+  for (const char* table : {"sessions", "rounds", "characters", "keys", "trainer_settings",
+                            "trainer_characters", "course_starts", "course_characters"}) {
     std::string heading = "table ";
     heading += table;
     heading += ":";
@@ -57,7 +57,9 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
 
 // The rows a history of each earlier version holds; empty where the version has no file.
 std::string rows_of_version(int version) {
-  return version >= 1 ? testdata("schema_v1_rows.sql") : std::string();
+  if (version == 1) return testdata("schema_v1_rows.sql");
+  if (version >= 2) return testdata("schema_v2_rows.sql");
+  return std::string();
 }
 
 TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
@@ -83,13 +85,22 @@ TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
     if (version >= 1) {
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM keys"), keys_before);
       EXPECT_EQ(connection.text_of("SELECT rating FROM rounds WHERE id = 1"), "VERY GOOD!");
-      // Every session has its identity, the same in every copy of the file.
+      // Version 3's columns: the old characters were not shown, and when they came is not known.
+      EXPECT_EQ(connection.integer_of("SELECT count(*) FROM characters WHERE shown = 0 AND "
+                                      "answered_at IS NULL"),
+                2);
+    }
+    if (version >= 1 && version < 4) {
+      // Every session has its identity, made by the upgrade the same in every copy of the file.
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM sessions WHERE uid IS NULL"), 0);
       EXPECT_EQ(connection.text_of("SELECT uid FROM sessions WHERE id = 1"),
                 "before-uid " +
                     connection.text_of("SELECT program || ' ' || started_at FROM "
                                        "sessions WHERE id = 1") +
                     " 1");
+    }
+    if (version >= 2) {
+      EXPECT_EQ(connection.integer_of("SELECT count(*) FROM trainer_characters"), 2);
     }
     // A second upgrade has nothing left to do.
     upgrade_schema(connection);

@@ -44,9 +44,11 @@ class FrameObserver {
 };
 
 // What a front end's title (the terminal's, the window's title bar) says while it runs: the
-// program and what it is, then a notice the user should see meanwhile, if any ("no audio
-// device ...; running silent"), as plain text: nothing in it acts on a terminal.
-std::string front_end_title(std::string_view title, std::string_view notice);
+// program and what it is, what the program has it say (Machine::program_title), then a notice
+// the user should see meanwhile, if any ("no audio device ...; running silent"), as plain text:
+// nothing in it acts on a terminal.
+std::string front_end_title(std::string_view title, std::string_view notice,
+                            std::string_view program_title = {});
 
 // What shows a machine to the user and takes the user's keys for it: the terminal, a window,
 // a browser page. It types keys into the machine as they come (Machine::type_key) and tells it

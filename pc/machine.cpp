@@ -140,6 +140,23 @@ void Machine::release_key(std::uint8_t scan_code) {
   for (KeyReleaseListener* listener : release_listeners_) listener->on_key_released(release);
 }
 
+void Machine::set_program_title(std::string text) {
+  std::lock_guard lock(title_mutex_);
+  if (text == program_title_) return;
+  program_title_ = std::move(text);
+  if (title_observer_) title_observer_();
+}
+
+std::string Machine::program_title() const {
+  std::lock_guard lock(title_mutex_);
+  return program_title_;
+}
+
+void Machine::set_title_observer(std::function<void()> observer) {
+  std::lock_guard lock(title_mutex_);
+  title_observer_ = std::move(observer);
+}
+
 void Machine::add_key_release_listener(KeyReleaseListener* listener) {
   std::lock_guard lock(release_mutex_);
   release_listeners_.push_back(listener);

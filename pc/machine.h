@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "pc/interrupt_lock.h"
@@ -158,6 +159,15 @@ class Machine {
   // Makes every current and later wait throw RunStopped(stop_requested).
   virtual void request_stop();
 
+  // What the program has the front end's title say while it runs, after the program's name and
+  // what it is (the terminal's title, the window's title bar): plain text, empty for nothing.
+  // The PC had no title; this is the program's one way to a line the user sees beside its
+  // screen. The observer (one, set by the front end; empty: none) is called after each change,
+  // on the changing thread with the title's lock held: it must only note the change.
+  void set_program_title(std::string text);
+  std::string program_title() const;
+  void set_title_observer(std::function<void()> observer);
+
   // A front end's pause (its screen cannot be shown, the process is suspended): the machine
   // stands still as a whole until the matching resume, as if no time passed. Pauses nest. On the
   // simulator, whose time moves only while the program waits, they change nothing.
@@ -206,6 +216,10 @@ class Machine {
   mutable std::condition_variable key_signal_;
   TypeAheadBuffer type_ahead_;
   std::atomic<std::uint64_t> breaks_{0};  // changed under the key lock, read without it too
+
+  mutable std::mutex title_mutex_;
+  std::string program_title_;
+  std::function<void()> title_observer_;
 
   std::mutex release_mutex_;
   std::vector<KeyReleaseListener*> release_listeners_;

@@ -85,7 +85,8 @@ int run_simulated(const std::string& name, const RunOptions& options, const Prog
   if (sound) machine.add_port_listener(&*sound);
   RunHistory history(name, options, false, machine.now());
 
-  const RunEnd end = run_program(program, machine, nullptr, history.recorder());
+  const RunEnd end =
+      run_program(program, machine, nullptr, history.recorder(), history.course_source());
 
   if (const auto message = end_message(end)) tell(name, *message);
   for (const std::string& line : history.finish()) tell(name, line);

@@ -48,7 +48,8 @@ int run_with_outputs(const std::string& name, const RunOptions& options,
   std::cerr << notices.str() << std::flush;
   const std::unique_ptr<pc::FrontEnd> front_end = front_end_for(machine, sound->notice());
 
-  const RunEnd end = run_program(program, machine, front_end.get(), history.recorder());
+  const RunEnd end =
+      run_program(program, machine, front_end.get(), history.recorder(), history.course_source());
 
   // The process ends next: the shell's prompt should not wait for the sound server.
   sound->abandon_device();

@@ -8,6 +8,7 @@
 #include "history/report/print_report.h"
 #include "pc/page/page_bridge.h"
 #include "run/run_options.h"
+#include "run/tell.h"
 
 namespace run {
 namespace {
@@ -29,7 +30,7 @@ PageHistory::PageHistory(std::string program, std::filesystem::path path)
   }
 }
 
-history::Recorder& PageHistory::begin_session(pc::Nanoseconds machine_time) {
+history::Recorder& PageHistory::begin_session(pc::Nanoseconds machine_time, bool virtual_time) {
   if (!connection_) return nowhere_;
   const std::int64_t wall_clock_ms =
       history::FileRecorder::system_clock_ms() - machine_time / 1'000'000;
@@ -37,8 +38,15 @@ history::Recorder& PageHistory::begin_session(pc::Nanoseconds machine_time) {
       path_, false, history::SessionStarted{program_, program_version, wall_clock_ms}};
   settings.writer = history::FileRecorder::Writer::caller;
   settings.journal = kJournal;
+  settings.course_clock = virtual_time ? history::FileRecorder::CourseClock::record_end
+                                       : history::FileRecorder::CourseClock::wall_clock;
   recorder_ = std::make_unique<history::FileRecorder>(std::move(settings));
   return *recorder_;
+}
+
+history::CourseSource& PageHistory::course_source() {
+  if (recorder_) return *recorder_;
+  return no_course_;
 }
 
 void PageHistory::write_queued() {
@@ -46,12 +54,18 @@ void PageHistory::write_queued() {
 }
 
 void PageHistory::end_session() {
-  if (!recorder_) return;
+  if (!recorder_) {
+    if (no_course_.requested()) PageBridge::history_note(course_not_run_line(no_course_.why()));
+    return;
+  }
   write_queued();
   try {
     recorder_->finish();
   } catch (const history::NotRecorded& problem) {
     PageBridge::history_note(problem.what());
+  }
+  if (const std::string problem = recorder_->course_problem(); !problem.empty()) {
+    PageBridge::history_note(course_not_run_line(problem));
   }
   recorder_.reset();
 }

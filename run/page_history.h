@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "history/course_source.h"
 #include "history/file_recorder.h"
 #include "history/recorder.h"
 #include "history/sqlite.h"
@@ -20,13 +21,17 @@ class PageHistory {
  public:
   PageHistory(std::string program, std::filesystem::path path);
 
-  // The recorder of the session that began `machine_time` ago.
-  history::Recorder& begin_session(pc::Nanoseconds machine_time);
+  // The recorder of the session that began `machine_time` ago; on virtual time (the test mode)
+  // the course's clock goes on from the record's end, as a headless run's does.
+  history::Recorder& begin_session(pc::Nanoseconds machine_time, bool virtual_time);
+  // Where the drill's course reads its record: the session's recorder, or nowhere.
+  history::CourseSource& course_source();
   // When the program yields: what it recorded is committed.
   void write_queued();
   // The page's questions, each answered.
   void serve();
-  // Commits the rest of the session; what was not recorded is told on the page.
+  // Commits the rest of the session; what was not recorded, and why a course asked for could
+  // not be run, is told on the page.
   void end_session();
 
  private:
@@ -38,6 +43,7 @@ class PageHistory {
   std::optional<history::sql::Connection> connection_;
   std::unique_ptr<history::FileRecorder> recorder_;
   history::NullRecorder nowhere_;
+  history::NoCourseSource no_course_{"no history is kept on this page"};
 };
 
 }  // namespace run

@@ -39,9 +39,10 @@ void serve(PageBridge& bridge, pc::page::PageSession& session, const pc::Machine
 // The run on `machine`, shown on the page, its speaker into `sound`; the page is told the end.
 int run_shown(const std::string& name, pc::Machine& machine, pc::page::PageSession& session,
               pc::audio::OrderedRenderer& sound, const ProgramEntry& program,
-              PageHistory& history) {
+              PageHistory& history, bool virtual_time) {
   machine.add_port_listener(&sound);
-  const RunEnd end = run_program(program, machine, &session, history.begin_session(machine.now()));
+  history::Recorder& recorder = history.begin_session(machine.now(), virtual_time);
+  const RunEnd end = run_program(program, machine, &session, recorder, history.course_source());
   history.end_session();
   machine.remove_port_listener(&sound);
   sound.finish(machine.now());
@@ -73,7 +74,7 @@ int run_on_page(const std::string& name, const RunOptions& options, const Progra
   pc::page::PageSession session(machine);
   shown = &session;
   serve(bridge, session, machine, history);
-  return run_shown(name, machine, session, sound, program, history);
+  return run_shown(name, machine, session, sound, program, history, false);
 }
 
 int run_page_test(const std::string& name, const RunOptions& options, const ProgramEntry& program,
@@ -97,7 +98,8 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
   machine.load_script(*script);
   // Once the page knows the run has started: the keys it sends are typed at the script's
   // current instant, and then it says how long to wait after them, or that the script ends.
-  const ProgramEntry scripted = [&](pc::Machine& on, history::Recorder& recorder) {
+  const ProgramEntry scripted = [&](pc::Machine& on, history::Recorder& recorder,
+                                    history::CourseSource& course) {
     machine.open_script([&] {
       history.write_queued();
       const pc::Nanoseconds wait =
@@ -108,9 +110,9 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
         machine.extend_script(wait);
       }
     });
-    return program(on, recorder);
+    return program(on, recorder, course);
   };
-  return run_shown(name, machine, session, sound, scripted, history);
+  return run_shown(name, machine, session, sound, scripted, history, true);
 }
 
 }  // namespace

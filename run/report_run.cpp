@@ -24,6 +24,7 @@ int run_report(const std::string& name, const RunOptions& options) {
   report.format = options.report_format == "csv"    ? history::ReportFormat::csv
                   : options.report_format == "json" ? history::ReportFormat::json
                                                     : history::ReportFormat::text;
+  report.detail = options.report_detail;
   report.terminal = isatty(STDOUT_FILENO) != 0;
   // Whole before it is written, so that a failure to write it is told as --help's is.
   std::ostringstream text;

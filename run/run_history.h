@@ -29,13 +29,16 @@ class RunHistory {
              pc::Nanoseconds machine_time);
 
   history::Recorder& recorder();
-  // Once the program is done: waits for the history to be written; what was not recorded,
-  // one line each.
+  // Where the drill's course reads its record: the file, or nowhere.
+  history::CourseSource& course_source();
+  // Once the program is done: waits for the history to be written; what was not recorded, and
+  // why a course asked for could not be run, one line each.
   std::vector<std::string> finish();
 
  private:
   std::unique_ptr<history::FileRecorder> file_;
   history::NullRecorder nowhere_;
+  history::NoCourseSource no_course_{"no history is kept"};
   bool no_place_ = false;  // kept nowhere only because there is no default place
 };
 

@@ -44,6 +44,7 @@ struct Parsed {
   bool max_time_given = false;
   bool aspect_given = false;
   bool format_given = false;
+  std::string needing_history;  // the first option given that needs the history
 };
 
 // Where an option shows in the usage line.
@@ -171,9 +172,9 @@ const std::vector<Option>& option_table() {
       {"--no-history", "", "", Place::history, "record nothing",
        [](Parsed& p, const std::string&) { p.options.no_history = true; }},
       {"--report", "", "", Place::report_lead,
-       "print the report of the history and exit: the weakest\n"
-       "characters and the trend by day (copydrill), minutes by\n"
-       "group and speed (grouptrainer)",
+       "print the report of the history and exit: what to work on,\n"
+       "confusions, the course and a calendar (copydrill), minutes\n"
+       "by group and speed (grouptrainer)",
        [](Parsed& p, const std::string&) { p.options.report = true; }},
       {"--since", "DATE", "YYYY-MM-DD", Place::report,
        "the report covers the sessions from DATE (YYYY-MM-DD) on",
@@ -196,6 +197,10 @@ const std::vector<Option>& option_table() {
          p.options.report_format = v;
          p.format_given = true;
        }},
+      {"--report-detail", "", "", Place::report,
+       "with the report: the full tables after the summary, every\n"
+       "character and every day (CSV and JSON always have them)",
+       [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
       {"--history-merge", "FILE", "", Place::merge_lead,
        "merge the history in FILE (a page's Export, another\n"
        "computer's) into this one and exit, keeping every session\n"
@@ -221,11 +226,15 @@ std::vector<Option> options_with(const std::vector<ProgramOption>& program_optio
   std::vector<Option> own;
   for (const ProgramOption& p : program_options) {
     own.push_back({p.name, p.value, p.synopsis, Place::own, p.help,
-                   [apply = p.apply](Parsed&, const std::string& value) {
+                   [apply = p.apply, name = p.name, needs_history = p.needs_history](
+                       Parsed& parsed, const std::string& value) {
                      try {
                        apply(value);
                      } catch (const std::invalid_argument& refused) {
                        throw RunOptionsError(refused.what());
+                     }
+                     if (needs_history && parsed.needing_history.empty()) {
+                       parsed.needing_history = name;
                      }
                    }});
   }
@@ -282,18 +291,30 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
   if (options.history_file && options.no_history) {
     throw RunOptionsError("--history and --no-history exclude each other");
   }
-  if (!options.report && (options.report_since || options.report_last || parsed.format_given)) {
-    throw RunOptionsError("--since, --last and --report-format go with --report");
+  if (!options.report && (options.report_since || options.report_last || parsed.format_given ||
+                          options.report_detail)) {
+    throw RunOptionsError("--since, --last, --report-format and --report-detail go with --report");
   }
-  if (options.report &&
-      (options.keys || options.window || options.no_history || options.wav_file)) {
+  if (!parsed.needing_history.empty() && options.no_history) {
+    throw RunOptionsError(parsed.needing_history +
+                          " needs the history: it does not go with --no-history");
+  }
+  if (!parsed.needing_history.empty() && (options.keys || options.keys_file) &&
+      !options.history_file) {
     throw RunOptionsError(
-        "--report prints the history and runs nothing: it goes with --history, --since, --last "
-        "and --report-format only");
+        parsed.needing_history +
+        " needs --history FILE in a headless run, which records nothing without it");
+  }
+  if (options.report && (options.keys || options.window || options.no_history || options.wav_file ||
+                         !parsed.needing_history.empty())) {
+    throw RunOptionsError(
+        "--report prints the history and runs nothing: it goes with --history, --since, --last, "
+        "--report-format and --report-detail only");
   }
   if (options.history_merge &&
       (options.report || options.keys || options.keys_file || options.window ||
-       options.no_history || options.wav_file || options.record_file)) {
+       options.no_history || options.wav_file || options.record_file ||
+       !parsed.needing_history.empty())) {
     throw RunOptionsError(
         "--history-merge merges a file into the history and runs nothing: it goes with "
         "--history only");

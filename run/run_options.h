@@ -39,6 +39,7 @@ struct RunOptions {
   std::optional<std::string> report_since;  // YYYY-MM-DD
   std::optional<int> report_last;           // sessions
   std::string report_format = "text";       // text, csv or json
+  bool report_detail = false;               // the text has the full tables too
   // Merges the history in this file into the history (`history_file` or the default place)
   // instead of running.
   std::optional<std::string> history_merge;
@@ -53,14 +54,17 @@ class RunOptionsError : public std::runtime_error {
 };
 
 // An option of one program only, beside the shared ones: its name, its value as the list and
-// the usage line show it, its help (lines after the first are indented under it), and what it
-// does with the value (throws std::invalid_argument, with the line to show, to refuse it).
+// the usage line show it (none for a switch), its help (lines after the first are indented
+// under it), and what it does with the value (throws std::invalid_argument, with the line to
+// show, to refuse it). One that needs the history is refused where none is kept (--no-history,
+// a headless run without --history) and with --report.
 struct ProgramOption {
   std::string name;
   std::string value;
   std::string synopsis;
   std::string help;
   std::function<void(const std::string&)> apply;
+  bool needs_history = false;
 };
 
 // Throws RunOptionsError for a command line it refuses.

@@ -81,6 +81,8 @@ TEST(RunOptions, HistoryRecordedOrReported) {
   EXPECT_EQ(report.report_since, "2026-12-01");
   EXPECT_EQ(report.report_last, 3);
   EXPECT_EQ(report.report_format, "json");
+  EXPECT_FALSE(report.report_detail);
+  EXPECT_TRUE(parse_run_options({"--report", "--report-detail"}).report_detail);
 }
 
 TEST(RunOptions, WindowOptions) {
@@ -138,6 +140,8 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--since", "2026-12-01"},
                                                      {"--last", "2"},
                                                      {"--report-format", "csv"},
+                                                     {"--report-detail"},
+                                                     {"--report", "--report-detail=yes"},
                                                      {"--report", "--last", "0"},
                                                      {"--report", "--last", "many"},
                                                      {"--report", "--report-format", "xml"},
@@ -209,7 +213,8 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
       args.insert(args.end(), {"--keys", "x"});
     }
     if (name == "--aspect" || name == "--full-screen") args.push_back("--window");
-    if (name == "--since" || name == "--last" || name == "--report-format") {
+    if (name == "--since" || name == "--last" || name == "--report-format" ||
+        name == "--report-detail") {
       args.emplace_back("--report");
     }
     EXPECT_EQ(refusal(args), "") << name;
@@ -227,7 +232,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 22u);
+  EXPECT_EQ(listed, 23u);
   EXPECT_TRUE(parse_run_options({"-h"}).help);
 }
 

@@ -8,7 +8,7 @@
 namespace run {
 
 RunEnd run_program(const ProgramEntry& program, pc::Machine& machine, pc::FrontEnd* front_end,
-                   history::Recorder& recorder) {
+                   history::Recorder& recorder, history::CourseSource& course) {
   RunEnd end;
   if (front_end != nullptr) {
     try {
@@ -19,7 +19,7 @@ RunEnd run_program(const ProgramEntry& program, pc::Machine& machine, pc::FrontE
     }
   }
   try {
-    end.status = program(machine, recorder);
+    end.status = program(machine, recorder, course);
   } catch (const pc::RunStopped& stopped) {
     end.stopped = stopped.reason();
     end.stopped_why = stopped.what();

@@ -4,15 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "history/course_source.h"
 #include "history/recorder.h"
 #include "pc/front_end.h"
 #include "pc/machine.h"
 
 namespace run {
 
-// A program: runs on the machine it is given, telling the recorder of its session, and returns
-// its exit status.
-using ProgramEntry = std::function<int(pc::Machine&, history::Recorder&)>;
+// A program: runs on the machine it is given, telling the recorder of its session (and reading
+// the course's record from the history, if it keeps one), and returns its exit status.
+using ProgramEntry = std::function<int(pc::Machine&, history::Recorder&, history::CourseSource&)>;
 
 // How a run ended.
 struct RunEnd {
@@ -26,10 +27,10 @@ struct RunEnd {
 };
 
 // Every run: `program` on `machine`, shown by `front_end` (none headless) from its start to its
-// stop whatever the program does, telling `recorder`. The machine's sound is the caller's, set
-// up before and finished after.
+// stop whatever the program does, telling `recorder` and reading `course`. The machine's sound
+// is the caller's, set up before and finished after.
 RunEnd run_program(const ProgramEntry& program, pc::Machine& machine, pc::FrontEnd* front_end,
-                   history::Recorder& recorder);
+                   history::Recorder& recorder, history::CourseSource& course);
 
 // The line to tell the user about how the run ended, if any: why the program or the front end
 // failed, or why the run was stopped (the time limit; a used-up script and a stop the user asked

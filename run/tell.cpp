@@ -34,4 +34,8 @@ int cannot_write(const std::string& program, const std::vector<std::string>& fai
   return 2;
 }
 
+std::string course_not_run_line(const std::string& why) {
+  return "course not run, characters drawn at random: " + why;
+}
+
 }  // namespace run

@@ -21,20 +21,7 @@ using test_support::read_file;
 using test_support::run_command;
 using test_support::shell_quoted;
 
-// The rows of a query, one line each, columns separated by '|'.
-std::string rows(const std::filesystem::path& path, const std::string& query) {
-  history::sql::Connection connection(path.string(), SQLITE_OPEN_READONLY);
-  auto statement = connection.prepare(query);
-  std::string text;
-  while (statement.step()) {
-    for (int i = 0; i < statement.columns(); ++i) {
-      if (i > 0) text += "|";
-      text += statement.is_null(i) ? "NULL" : statement.text(i);
-    }
-    text += "\n";
-  }
-  return text;
-}
+using history::testing::rows;
 
 std::string screen_row(const std::filesystem::path& screen, int row) {
   return nlohmann::json::parse(read_file(screen))["text"][static_cast<std::size_t>(row)]
@@ -333,6 +320,9 @@ TEST_F(HistoryRun, TheReportPrintsToAPipeAndExits) {
         run_command(env() + binary + " --report --history " + history_.string() + " | cat");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, history::testing::testdata(program + "_report.txt"));
+    const auto detail = run_command(env() + binary + " --report --report-detail --history " +
+                                    history_.string() + " | cat");
+    EXPECT_EQ(detail.output, history::testing::testdata(program + "_report_detail.txt"));
   }
   const auto csv = run_command(env() + COPYDRILL_BINARY + " --report --history " +
                                history_.string() + " --report-format csv --last 1");
@@ -439,7 +429,8 @@ TEST_F(HistoryRun, CommandLinesTheHistoryRefuses) {
   for (const char* arguments :
        {"--report --since 2026-02-30", "--report --since yesterday", "--report --last 0",
         "--report --report-format xml", "--since 2026-01-01", "--last 3", "--report-format csv",
-        "--report --keys x", "--report --no-history", "--history a --no-history", "--history="}) {
+        "--report --keys x", "--report --no-history", "--history a --no-history",
+        "--history=", "--report-detail"}) {
     const auto result = run_command(env() + COPYDRILL_BINARY + " " + arguments);
     EXPECT_EQ(result.exit_code, 2) << arguments << "\n" << result.output;
   }

@@ -42,7 +42,8 @@ class ProbeLog {
   std::ofstream out_;
 };
 
-int probe(pc::Machine& machine, history::Recorder& /*recorder*/) {
+int probe(pc::Machine& machine, history::Recorder& /*recorder*/,
+          history::CourseSource& /*course*/) {
   pc::Video& video = machine.video();
   const char* screen = std::getenv("TERMINAL_PROBE_SCREEN");
   const bool graphics = screen != nullptr && std::string(screen) == "graphics";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "copydrill/console/base/break_flag.h"
@@ -64,6 +65,9 @@ class Console {
     screen_.print_fixed(value, ending, where);
   }
   void hide_key_line() { screen_.hide_key_line(); }
+  // What the front end's title says of the program while it runs (the terminal's, the window's
+  // title bar), beside its screen; empty for nothing.
+  void show_in_title(const std::string& text) { machine_.set_program_title(text); }
   void blank_function_keys() { function_keys_.blank_function_keys(); }
 
   // --- Graphics: the title's points and lines ---

@@ -125,10 +125,12 @@ struct StatusLineDrawn {
 
 }  // namespace
 
-void await_answer(Console& console, RoundState& round, CharacterSending& sending,
-                  const history::DrillLog& log) {
+AnswerOutcome await_answer(Console& console, RoundState& round, CharacterSending& sending,
+                           const history::DrillLog& log) {
   PassPacer pacer(console.now(), kAnswerPassPeriod);
   StatusLineDrawn drawn;
+  AnswerOutcome outcome;
+  bool first_answer = true;
   std::int64_t pass = 0;  // of this character, from the start of its sound
   for (;;) {
     ++pass;
@@ -159,6 +161,15 @@ void await_answer(Console& console, RoundState& round, CharacterSending& sending
     if (judgement != KeyJudgement::no_key) {
       log.key_judged(history_key_code(key), pass, history_judgement(judgement));
     }
+    if (judgement == KeyJudgement::repeat) ++outcome.repeats;
+    if (judgement == KeyJudgement::wrong && outcome.first_wrong_key < 0) {
+      outcome.first_wrong_key = history_key_code(key);
+    }
+    if (first_answer && (judgement == KeyJudgement::good || judgement == KeyJudgement::wrong ||
+                         judgement == KeyJudgement::skip)) {
+      outcome.first = history_judgement(judgement);
+      first_answer = false;
+    }
     switch (judgement) {
       case KeyJudgement::good:
         record_good_answer(console, round, key);
@@ -182,7 +193,10 @@ void await_answer(Console& console, RoundState& round, CharacterSending& sending
     // Every pass, the last one too, lasts its full period.
     pacer.catch_up(console.now());
     console.sleep_until(pacer.deadline());
-    if (answered) return;
+    if (answered) {
+      outcome.passes = pass;
+      return outcome;
+    }
   }
 }
 

@@ -42,11 +42,19 @@ void print_status_line(Console& console, Real character_number, Real character_c
 void record_good_answer(Console& console, RoundState& round, const Text& key);
 void record_wrong_answer(Console& console, RoundState& round, const Text& text);
 
+// How a character was answered, as the answer loop saw it.
+struct AnswerOutcome {
+  history::Judgement first = history::Judgement::good;  // the first answer: good, wrong or skip
+  int repeats = 0;                                      // F9
+  std::int64_t passes = 0;   // from the start of its sound to the good answer or the skip
+  int first_wrong_key = -1;  // the history's code of the first wrong key; -1 for none
+};
+
 // Passes of 10 ms until the character has been answered right or skipped: status line, pass
 // count and factor, one key read without waiting, its judgement. F9 sends the character again.
 // Every key read goes to the history with its judgement and its pass.
-void await_answer(Console& console, RoundState& round, CharacterSending& sending,
-                  const history::DrillLog& log = history::DrillLog());
+AnswerOutcome await_answer(Console& console, RoundState& round, CharacterSending& sending,
+                           const history::DrillLog& log = history::DrillLog());
 
 // The history's code of a key read: its character code, or 256 + the scan code.
 int history_key_code(const Text& key);

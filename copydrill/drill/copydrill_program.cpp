@@ -6,7 +6,8 @@
 namespace copydrill {
 
 int CopyDrillProgram::run() {
-  DrillParts drill(machine_, log_);
+  DrillParts drill(machine_, log_, course_);
+  if (drill.course) drill.course->request();
   return drill.console.run_program([&drill] { run_copydrill(drill); });
 }
 

@@ -106,16 +106,26 @@ bool run_round(DrillParts& drill) {
   round.tempo = tempo_for_speed(speed);
   round.character_count = console.input_value("NUMBER OF CHARACTERS TO SEND");
   draw_drill_screen(console);
+  if (drill.course) drill.course->start_round(console, drill.log);
   drill.log.round_started(console.now(), speed, round.tempo, round.character_count);
+  const bool by_course = drill.course && drill.course->running();
 
   for (round.character_number = 1; !(round.character_number > round.character_count);
        round.character_number = round.character_number + 1) {
-    round.entry_index = pick_character(drill.table, console);
+    bool shown = false;
+    if (by_course) {
+      const DrillCourse::Pick pick = drill.course->pick(console);
+      round.entry_index = pick.entry_index;
+      shown = pick.shown;
+    } else {
+      round.entry_index = pick_character(drill.table, console);
+    }
     drill.log.character_started(static_cast<int>(round.character_number),
-                                character_of_entry(round.entry_index));
+                                character_of_entry(round.entry_index), shown);
     drill.sending.build_character_music(drill.table.entry(round.entry_index));
     drill.sending.send_character();
-    await_answer(console, round, drill.sending, drill.log);
+    const AnswerOutcome outcome = await_answer(console, round, drill.sending, drill.log);
+    if (by_course) drill.course->answered(console, outcome, round.tempo);
   }
 
   show_summary(console, round);

@@ -6,7 +6,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "history/report/reaction_stats.h"
 #include "history/report/session_choice.h"
 
 namespace history {
@@ -16,7 +15,7 @@ namespace {
 struct Tally {
   AnswerFigures figures;
   double wpm_sum = 0;
-  std::vector<std::int32_t> passes;
+  ReactionHistogram reaction;
 
   void add(double wpm, bool first_good, int repeats, bool skipped,
            std::optional<std::int32_t> good_passes) {
@@ -25,14 +24,14 @@ struct Tally {
     figures.repeats += repeats;
     if (skipped) ++figures.skips;
     wpm_sum += wpm;
-    if (good_passes) passes.push_back(*good_passes);
+    if (good_passes) reaction.add(*good_passes);
   }
 
-  AnswerFigures done() {
+  AnswerFigures done() const {
     AnswerFigures result = figures;
     if (result.answered > 0) result.mean_wpm = wpm_sum / result.answered;
-    result.median_seconds = percentile_seconds(passes, 0.5);
-    result.p90_seconds = percentile_seconds(passes, 0.9);
+    result.median_seconds = reaction.percentile_seconds(0.5);
+    result.p90_seconds = reaction.percentile_seconds(0.9);
     return result;
   }
 };
@@ -58,18 +57,29 @@ bool weaker(const CharacterFigures& a, const CharacterFigures& b) {
   return a.character < b.character;
 }
 
-CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportOptions& options) {
+CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportOptions& options,
+                                      bool tables) {
   CopydrillReport report;
   {
-    auto counts =
-        chosen_sessions_query(connection, "copydrill", options,
-                              "SELECT (SELECT count(*) FROM chosen),"
-                              " (SELECT count(*) FROM rounds WHERE session_id IN chosen)");
+    auto counts = chosen_sessions_query(
+        connection, "copydrill", options,
+        "SELECT (SELECT count(*) FROM chosen), count(*), date(min(started_at), 'localtime'),"
+        " date(max(started_at), 'localtime'), EXISTS (SELECT 1 FROM rounds r JOIN characters c"
+        " ON c.round_id = r.id WHERE r.session_id IN chosen AND c.first_try IS NOT NULL) "
+        "FROM rounds WHERE session_id IN chosen");
     if (counts.step()) {
       report.sessions = static_cast<int>(counts.integer(0));
       report.rounds = static_cast<int>(counts.integer(1));
+      if (!counts.is_null(2)) report.first_day = counts.text(2);
+      if (!counts.is_null(3)) report.last_day = counts.text(3);
+      report.answered = counts.integer(4) != 0;
     }
   }
+  if (is_report_date(report.last_day)) {
+    report.summary = load_copydrill_summary(connection, options, report.last_day);
+  }
+  report.tables = tables;
+  if (!tables) return report;
 
   std::vector<std::string> day_names;
   std::unordered_map<std::int64_t, RoundFacts> rounds;
@@ -93,20 +103,26 @@ CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportO
       connection, "copydrill", options,
       "SELECT c.round_id, c.character, c.first_try = 'good', c.repeats,"
       " c.outcome = 'skipped', CASE WHEN c.outcome = 'answered' THEN c.passes END "
-      "FROM characters c JOIN rounds r ON r.id = c.round_id "
-      "WHERE r.session_id IN chosen AND c.first_try IS NOT NULL");
+      "FROM characters c WHERE c.round_id IN (SELECT id FROM rounds WHERE session_id IN chosen)"
+      " AND c.first_try IS NOT NULL");
+  // The rows come round by round.
+  auto round = rounds.end();
+  std::int64_t round_id = 0;
   while (query.step()) {
-    const auto round = rounds.find(query.integer(0));
-    const std::string character = query.text(1);
-    if (round == rounds.end() || character.size() != 1) continue;
+    if (round == rounds.end() || query.integer(0) != round_id) {
+      round_id = query.integer(0);
+      round = rounds.find(round_id);
+    }
+    const auto character = drawn_character(query.text(1));
+    if (round == rounds.end() || !character) continue;
     const bool first_good = query.integer(2) != 0;
     const int repeats = static_cast<int>(query.integer(3));
     const bool skipped = query.integer(4) != 0;
     std::optional<std::int32_t> passes;
     if (!query.is_null(5)) passes = static_cast<std::int32_t>(query.integer(5));
     const double speed = round->second.speed;
-    by_character[static_cast<unsigned char>(character[0])].add(speed, first_good, repeats, skipped,
-                                                               passes);
+    by_character[static_cast<unsigned char>(*character)].add(speed, first_good, repeats, skipped,
+                                                             passes);
     by_day[round->second.day].add(speed, first_good, repeats, skipped, passes);
     total.add(speed, first_good, repeats, skipped, passes);
   }

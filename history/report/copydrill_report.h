@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "history/report/copydrill_summary.h"
 #include "history/report/report_options.h"
 #include "history/sqlite.h"
 
@@ -35,6 +36,12 @@ struct DayFigures {
 struct CopydrillReport {
   int sessions = 0;
   int rounds = 0;
+  std::string first_day;  // of the rounds, local time; empty without one
+  std::string last_day;
+  bool answered = false;  // any character
+  CopydrillSummary summary;
+  // The tables of every answer, loaded only when asked for.
+  bool tables = false;
   AnswerFigures total;
   std::vector<CharacterFigures> characters;  // weakest first
   std::vector<DayFigures> days;              // in order
@@ -44,6 +51,9 @@ struct CopydrillReport {
 // character.
 bool weaker(const CharacterFigures& a, const CharacterFigures& b);
 
-CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportOptions& options);
+// The summary, and with `tables` the figures of every character and day, which read every
+// answer of the sessions chosen.
+CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportOptions& options,
+                                      bool tables);
 
 }  // namespace history

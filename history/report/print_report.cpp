@@ -65,8 +65,9 @@ int print_report(const std::string& program, const std::filesystem::path& path,
   try {
     if (copydrill) {
       CopydrillReport report;
-      if (connection) report = load_copydrill_report(*connection, options);
-      if (text && report.total.answered == 0) {
+      // Text has the tables only with --report-detail; CSV and JSON have everything.
+      if (connection) report = load_copydrill_report(*connection, options, !text || options.detail);
+      if (text && !report.answered) {
         out << nothing_line(program, path, options) << "\n";
       } else {
         write_report(out, report, options);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "history/report/summary_output.h"
+#include "history/report/text_format.h"
 
 namespace history {
 namespace {
@@ -12,49 +14,6 @@ namespace {
 constexpr int kChartCells = 40;
 constexpr double kWeakAccuracy = 0.75;
 constexpr double kFairAccuracy = 0.9;
-
-constexpr const char* kBold = "\x1b[1m";
-constexpr const char* kRed = "\x1b[31m";
-constexpr const char* kYellow = "\x1b[33m";
-constexpr const char* kReset = "\x1b[0m";
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  char text[256];
-  const int length = std::snprintf(text, sizeof text, pattern, args...);
-  return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
-}
-
-std::string seconds_text(const std::optional<double>& seconds) {
-  return seconds ? format("%.2f", *seconds) : std::string("-");
-}
-
-std::string percent_text(double fraction) {
-  return format("%.1f%%", fraction * 100.0);
-}
-
-void heading(std::ostream& out, const ReportOptions& options, const std::string& text) {
-  out << "\n";
-  if (options.terminal) {
-    out << kBold << text << kReset << "\n";
-  } else {
-    out << text << "\n";
-  }
-}
-
-std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string csv_number(const std::optional<double>& value, const char* pattern) {
-  return value ? format(pattern, *value) : std::string();
-}
 
 nlohmann::json json_number(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -76,13 +35,14 @@ std::string figures_header(const char* label, const char* count) {
 
 void write_text(std::ostream& out, const CopydrillReport& report, const ReportOptions& options) {
   out << "copydrill: " << report.sessions << (report.sessions == 1 ? " session, " : " sessions, ")
-      << report.rounds << (report.rounds == 1 ? " round, " : " rounds, ") << report.total.answered
-      << " characters answered";
-  if (!report.days.empty()) {
-    out << ", " << report.days.front().day;
-    if (report.days.back().day != report.days.front().day) out << " to " << report.days.back().day;
+      << report.rounds << (report.rounds == 1 ? " round" : " rounds");
+  if (!report.first_day.empty()) {
+    out << ", " << report.first_day;
+    if (report.last_day != report.first_day) out << " to " << report.last_day;
   }
   out << "\n";
+  write_summary_text(out, report.summary, options);
+  if (!options.detail) return;
 
   heading(out, options, "Characters, weakest first");
   out << figures_header("character", "asked") << "\n";
@@ -100,6 +60,7 @@ void write_text(std::ostream& out, const CopydrillReport& report, const ReportOp
   heading(out, options, "Trend by day");
   out << figures_header("day", "answered") << "\n";
   for (const DayFigures& d : report.days) out << figures_row(d.day, d.figures) << "\n";
+  out << figures_row("all", report.total) << "\n";
 
   if (options.terminal) {
     heading(out, options, "First-try accuracy by day");
@@ -115,17 +76,20 @@ std::string csv_row(const std::string& kind, const std::string& label, const Ans
   return kind + "," + csv_field(label) + "," + std::to_string(f.answered) + "," +
          format("%.4f", f.accuracy()) + "," + csv_number(f.median_seconds, "%.2f") + "," +
          csv_number(f.p90_seconds, "%.2f") + "," + std::to_string(f.repeats) + "," +
-         std::to_string(f.skips) + "," + format("%.2f", f.mean_wpm);
+         std::to_string(f.skips) + "," + format("%.2f", f.mean_wpm) +
+         std::string(kSummaryCsvFields, ',');  // the summary's columns
 }
 
 void write_csv(std::ostream& out, const CopydrillReport& report) {
   out << "kind,label,answered,first_try_accuracy,median_reaction_s,p90_reaction_s,repeats,skips,"
-         "mean_wpm\n";
+         "mean_wpm,"
+      << kSummaryCsvColumns << "\n";
   for (const CharacterFigures& c : report.characters) {
     out << csv_row("character", std::string(1, c.character), c.figures) << "\n";
   }
   for (const DayFigures& d : report.days) out << csv_row("day", d.day, d.figures) << "\n";
   out << csv_row("total", "all", report.total) << "\n";
+  write_summary_csv(out, report.summary);
 }
 
 nlohmann::json json_figures(const AnswerFigures& f) {
@@ -151,10 +115,10 @@ void write_json(std::ostream& out, const CopydrillReport& report) {
     entry["day"] = d.day;
     days.push_back(entry);
   }
-  const nlohmann::json document = {
-      {"program", "copydrill"},   {"sessions", report.sessions},
-      {"rounds", report.rounds},  {"total", json_figures(report.total)},
-      {"characters", characters}, {"days", days}};
+  nlohmann::json document = {{"program", "copydrill"},   {"sessions", report.sessions},
+                             {"rounds", report.rounds},  {"total", json_figures(report.total)},
+                             {"characters", characters}, {"days", days}};
+  add_summary_json(document, report.summary);
   out << document.dump(2) << "\n";
 }
 
@@ -188,6 +152,16 @@ void write_text(std::ostream& out, const TrainerReport& report, const ReportOpti
                   s.char_rate)
         << minutes_columns(s.minutes) << "\n";
   }
+
+  if (const auto& least = report.least_practised) {
+    out << "\n"
+        << format(
+               "Least practised at your usual speed (%d wpm, characters at %d): group %d, "
+               "%.1f minutes",
+               least->wpm_rate, least->char_rate, least->group, least->practice_minutes)
+        << "\n";
+  }
+  if (!options.detail) return;
 
   heading(out, options, "By day");
   out << format("%-10s  %7s  %8s  %6s  %6s", "day", "learn", "practice", "sent", "typed") << "\n";
@@ -224,6 +198,10 @@ void write_csv(std::ostream& out, const TrainerReport& report) {
     out << "day,,,,," << d.day << "," << csv_minutes(d.minutes) << "\n";
   }
   out << "total,,,,,," << csv_minutes(report.total) << "\n";
+  if (const auto& least = report.least_practised) {
+    out << "least_practised," << least->group << ",," << least->wpm_rate << "," << least->char_rate
+        << ",,," << format("%.2f", least->practice_minutes) << ",,\n";
+  }
 }
 
 nlohmann::json json_minutes(const TrainerMinutes& m) {
@@ -249,11 +227,19 @@ void write_json(std::ostream& out, const TrainerReport& report) {
     entry["day"] = d.day;
     days.push_back(entry);
   }
+  nlohmann::json least = nullptr;
+  if (const auto& l = report.least_practised) {
+    least = {{"group", l->group},
+             {"wpm_rate", l->wpm_rate},
+             {"char_rate", l->char_rate},
+             {"practice_minutes", l->practice_minutes}};
+  }
   const nlohmann::json document = {{"program", "grouptrainer"},
                                    {"sessions", report.sessions},
                                    {"total", json_minutes(report.total)},
                                    {"settings", settings},
-                                   {"days", days}};
+                                   {"days", days},
+                                   {"least_practised", least}};
   out << document.dump(2) << "\n";
 }
 

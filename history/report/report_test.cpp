@@ -52,13 +52,19 @@ class Report : public ::testing::Test {
   std::filesystem::path path_ = scratch_ / "history.sqlite3";
 };
 
+// The summary, and with --report-detail the tables after it.
 TEST_F(Report, PlainTextMatchesTheGoldenTexts) {
   for (const std::string program : {"copydrill", "grouptrainer"}) {
-    SCOPED_TRACE(program);
-    const Printed printed = print(program);
-    EXPECT_EQ(printed.status, 0);
-    EXPECT_EQ(printed.err, "");
-    EXPECT_EQ(printed.out, testing::testdata(program + "_report.txt"));
+    for (const bool detail : {false, true}) {
+      SCOPED_TRACE(program + (detail ? " detail" : ""));
+      ReportOptions options;
+      options.detail = detail;
+      const Printed printed = print(program, options);
+      EXPECT_EQ(printed.status, 0);
+      EXPECT_EQ(printed.err, "");
+      EXPECT_EQ(printed.out,
+                testing::testdata(program + (detail ? "_report_detail.txt" : "_report.txt")));
+    }
   }
 }
 
@@ -71,9 +77,10 @@ TEST_F(Report, SinceAndLastNarrowItToSessions) {
     int grouptrainer_sessions;
   };
   for (const Case& c :
-       {Case{std::nullopt, std::nullopt, 2, 10, 2}, Case{"2026-12-21", std::nullopt, 1, 3, 1},
+       {Case{std::nullopt, std::nullopt, 5, 19, 2}, Case{"2026-12-21", std::nullopt, 1, 3, 1},
         Case{"2026-12-22", std::nullopt, 0, 0, 0}, Case{std::nullopt, 1, 1, 3, 1},
-        Case{std::nullopt, 5, 2, 10, 2}, Case{"2026-12-20", 1, 1, 3, 1}}) {
+        Case{std::nullopt, 4, 4, 17, 2}, Case{std::nullopt, 9, 5, 19, 2},
+        Case{"2026-12-20", 1, 1, 3, 1}}) {
     SCOPED_TRACE(c.since.value_or("-") + " " + std::to_string(c.last.value_or(0)));
     ReportOptions options;
     options.since = c.since;
@@ -93,14 +100,16 @@ TEST_F(Report, CsvAndJsonCarryTheSameFigures) {
   const std::string csv = print("copydrill", options).out;
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "kind,label,answered,first_try_accuracy,median_reaction_s,p90_reaction_s,repeats,"
-            "skips,mean_wpm");
-  EXPECT_NE(csv.find("\ncharacter,Q,3,0.3333,2.60,3.10,0,1,16.67\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\nday,2026-12-20,7,0.5714,1.50,4.00,1,1,17.14\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\ntotal,all,10,"), std::string::npos) << csv;
+            "skips,mean_wpm,rank,why,reaction_vs_yours,confused,typed,times,level,after_sound_s");
+  EXPECT_NE(csv.find("\ncharacter,Q,3,0.3333,2.60,3.10,0,1,16.67,,,,,,,,\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\nday,2026-12-20,7,0.5714,1.50,4.00,1,1,17.14,,,,,,,,\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\ntotal,all,19,"), std::string::npos) << csv;
 
   options.format = ReportFormat::json;
   const auto json = nlohmann::json::parse(print("copydrill", options).out);
-  ASSERT_EQ(json["characters"].size(), 4u);
+  ASSERT_EQ(json["characters"].size(), 6u);
   EXPECT_EQ(json["characters"][0]["character"], "5");  // weakest first
   EXPECT_EQ(json["characters"][1]["character"], "Q");
   EXPECT_DOUBLE_EQ(json["characters"][1]["median_reaction_s"].get<double>(), 2.6);
@@ -127,6 +136,7 @@ TEST_F(Report, CsvQuotesCharactersThatNeedIt) {
 TEST_F(Report, OnATerminalWeakCharactersInColourAndTheTrendAsAChart) {
   ReportOptions options;
   options.terminal = true;
+  options.detail = true;
   const std::string text = print("copydrill", options).out;
   // 5 (0 %) and Q (33 %) in red, K (67 %) too, E (100 %) plain.
   EXPECT_NE(text.find("\x1b[31m5 "), std::string::npos) << text;
@@ -139,7 +149,32 @@ TEST_F(Report, OnATerminalWeakCharactersInColourAndTheTrendAsAChart) {
                       "  57.1%  1.50 s\n"),
             std::string::npos)
       << text;
-  EXPECT_EQ(print("copydrill").out.find('\x1b'), std::string::npos);
+  ReportOptions plain;
+  plain.detail = true;
+  EXPECT_EQ(print("copydrill", plain).out.find('\x1b'), std::string::npos);
+}
+
+// A day of the calendar shaded by the characters answered: in green shades on a terminal, in
+// density glyphs in plain text; nothing answered is dots, the days after the last one blank.
+TEST_F(Report, TheCalendarShadesEachDay) {
+  ReportOptions options;
+  options.terminal = true;
+  const std::string text = print("copydrill", options).out;
+  const std::string green = "\x1b[32m";
+  const std::string reset = "\x1b[0m";
+  // Tuesday 4 of the busiest day's 7 (up to 3/4), Thursday 3 (up to 1/2).
+  EXPECT_NE(text.find("\n2026-12-07  ·· " + green + "▓▓" + reset + " ·· " + green + "▒▒" + reset +
+                      " ·· ·· ··         7\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n2026-12-14  ·· ·· ·· ·· ·· ·· " + green + "██" + reset + "         7"),
+            std::string::npos)
+      << text;
+  const std::string plain = print("copydrill").out;
+  EXPECT_NE(plain.find("\n2026-12-07  .. ** .. ++ .. .. ..         7\n"), std::string::npos)
+      << plain;
+  EXPECT_NE(plain.find("\n2026-12-21  ++                           3\n"), std::string::npos)
+      << plain;
 }
 
 TEST(ReportBar, EighthsOfACell) {

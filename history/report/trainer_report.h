@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,30 @@ struct TrainerDayFigures {
   TrainerMinutes minutes;
 };
 
+// The group with the least practice at the learner's usual speed: the words-per-minute and
+// character rates with the most minutes (learn and practice; the slower breaks a tie). Practice
+// drawn from the groups up to g as well counts a g-th to each of them (it draws from their 5 g
+// characters alike); the lowest group breaks a tie.
+struct LeastPractised {
+  int group = 0;
+  int wpm_rate = 0;
+  int char_rate = 0;
+  double practice_minutes = 0;
+};
+
 struct TrainerReport {
   int sessions = 0;
   TrainerMinutes total;
-  std::vector<TrainerSettingFigures> settings;  // by group, then speed
+  // By group, then speed; without the settings only passed through (no character sent or typed
+  // and under 3 s in all), which the total still counts.
+  std::vector<TrainerSettingFigures> settings;
   std::vector<TrainerDayFigures> days;
+  std::optional<LeastPractised> least_practised;  // none without a setting
 };
+
+inline constexpr int kTrainerGroups = 8;
+
+std::optional<LeastPractised> least_practised(const std::vector<TrainerSettingFigures>& settings);
 
 TrainerReport load_trainer_report(sql::Connection& connection, const ReportOptions& options);
 

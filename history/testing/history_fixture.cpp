@@ -16,6 +16,20 @@ sql::Connection database_at_version(const std::filesystem::path& path, int versi
   return connection;
 }
 
+std::string rows(const std::filesystem::path& path, const std::string& query) {
+  sql::Connection connection(path.string(), SQLITE_OPEN_READONLY);
+  auto statement = connection.prepare(query);
+  std::string text;
+  while (statement.step()) {
+    for (int i = 0; i < statement.columns(); ++i) {
+      if (i > 0) text += "|";
+      text += statement.is_null(i) ? "NULL" : statement.text(i);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 std::string testdata(const std::string& name) {
   std::ifstream in(std::filesystem::path(HISTORY_TESTDATA) / name, std::ios::binary);
   std::stringstream text;

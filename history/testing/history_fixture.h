@@ -14,6 +14,10 @@ namespace history::testing {
 // A new database at `path` upgraded to `version` (0: empty).
 sql::Connection database_at_version(const std::filesystem::path& path, int version);
 
+// The rows of a query on the file at `path`, one line each, columns separated by '|' (NULL for
+// none).
+std::string rows(const std::filesystem::path& path, const std::string& query);
+
 // The text of a file in history/testdata.
 std::string testdata(const std::string& name);
 

@@ -72,6 +72,12 @@ void TerminalSession::start() {
       render_wake_.notify_one();
     }
   });
+  machine_.set_title_observer([this] {
+    if (!title_changed_.exchange(true)) {
+      std::lock_guard lock(render_mutex_);
+      render_wake_.notify_one();
+    }
+  });
   render_thread_ = std::thread([this] { render_loop(); });
   input_thread_ = std::thread([this] { input_loop(); });
 }
@@ -80,6 +86,7 @@ void TerminalSession::stop() {
   if (!running_) return;
   running_ = false;
   machine_.video().set_change_observer({});
+  machine_.set_title_observer({});
   if (options_.ask_device_attributes) {
     std::unique_lock lock(answer_mutex_);
     answer_arrived_.wait_until(lock, start_ + std::chrono::nanoseconds(kAnswerGrace),
@@ -212,7 +219,7 @@ void TerminalSession::show_title_locked() {
   if (title_.empty()) return;
   std::string bytes = title_saved_ ? "" : std::string(kSaveTitle);
   bytes += "\x1b]0;";
-  bytes += title_;
+  bytes += front_end_title(options_.title, options_.notice, machine_.program_title());
   bytes += "\x1b\\";
   write_out(bytes);
   title_saved_ = true;
@@ -326,7 +333,8 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanosecond
   const FrameTimers timers{renderer_.showing_blink() && renderer_.fits(), false};
   const Nanoseconds next_blink = BlinkPhase::next_change(elapsed(), timers);
   const auto something_to_do = [&] {
-    return stopping_ || video_changed_.load() || resize_pending_ || sixel_reported_;
+    return stopping_ || video_changed_.load() || title_changed_.load() || resize_pending_ ||
+           sixel_reported_;
   };
   if (next_blink != kForever) {
     render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
@@ -365,6 +373,7 @@ void TerminalSession::render_loop() {
     const bool resize = std::exchange(resize_pending_, false);
     const bool sixel = std::exchange(sixel_reported_, false);
     video_changed_.store(false);
+    const bool title = title_changed_.exchange(false);
     lock.unlock();
 
     if (resize) take_new_size();
@@ -373,6 +382,8 @@ void TerminalSession::render_loop() {
     {
       std::lock_guard output(output_mutex_);
       if (!suspended_) {
+        // While suspended there is none to show: the end of it shows the title as it is then.
+        if (title) show_title_locked();
         draw_frame();
         drawn = true;
       }

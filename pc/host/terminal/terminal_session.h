@@ -98,7 +98,7 @@ class TerminalSession final : public FrontEnd {
 
   Machine& machine_;
   const TerminalSessionOptions options_;
-  const std::string title_;  // as shown: plain text
+  const std::string title_;  // as the session was given it: none, the title is left alone
   std::chrono::steady_clock::time_point start_;
   bool running_ = false;
 
@@ -114,6 +114,7 @@ class TerminalSession final : public FrontEnd {
   std::mutex render_mutex_;
   std::condition_variable render_wake_;
   std::atomic<bool> video_changed_{true};
+  std::atomic<bool> title_changed_{false};  // the program's title, to be shown
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;

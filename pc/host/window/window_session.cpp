@@ -137,9 +137,10 @@ void WindowSession::Loop::open() {
       picture_layout(pixels::kDisplayWidth, pixels::kDisplayWidth, options.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(front_end_title(options.title, options.notice).c_str(),
-                             SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit.width * scale,
-                             unit.height * scale, flags);
+  window_ = SDL_CreateWindow(
+      front_end_title(options.title, options.notice, session_.machine_.program_title()).c_str(),
+      SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, unit.width * scale, unit.height * scale,
+      flags);
   if (window_ != nullptr) {
     SDL_SetWindowMinimumSize(window_, pixels::kDisplayWidth / 2, pixels::kDisplayHeight / 2);
     // The package's icon for the window manager (SDL copies the pixels).
@@ -185,6 +186,12 @@ void WindowSession::Loop::run() {
 
 void WindowSession::Loop::look_for_changes(Nanoseconds now) {
   if (session_.video_changed_.exchange(false)) dirty_ = true;
+  if (session_.title_changed_.exchange(false)) {
+    const WindowOptions& options = session_.options_;
+    SDL_SetWindowTitle(
+        window_,
+        front_end_title(options.title, options.notice, session_.machine_.program_title()).c_str());
+  }
   const BlinkPhase phase = BlinkPhase::at(now);
   if ((timers_.cursor_shown && phase.cursor_visible != shown_phase_.cursor_visible) ||
       (timers_.characters_blink && phase.characters_visible != shown_phase_.characters_visible)) {
@@ -346,12 +353,16 @@ void WindowSession::start() {
   machine_.video().set_change_observer([this] {
     if (!video_changed_.exchange(true)) wake();
   });
+  machine_.set_title_observer([this] {
+    if (!title_changed_.exchange(true)) wake();
+  });
 }
 
 void WindowSession::stop() {
   if (!running_) return;
   running_ = false;
   machine_.video().set_change_observer({});
+  machine_.set_title_observer({});
   stopping_.store(true);
   wake();
   window_thread_.join();

@@ -61,6 +61,7 @@ class WindowSession final : public FrontEnd {
   bool running_ = false;
 
   std::atomic<bool> video_changed_{true};
+  std::atomic<bool> title_changed_{false};  // the program's title, for the title bar
   std::atomic<bool> stopping_{false};
   std::atomic<StopCause> stop_cause_{StopCause::none};
   std::atomic<int> stop_signal_{0};
