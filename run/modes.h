@@ -25,7 +25,7 @@ int run_history_merge(const std::string& name, const RunOptions& options);
 // In a browser page: on the page's machine, or in its test mode on the simulator (--keys), once
 // the page has started; before and after it the page's questions of the history are answered,
 // for as long as the page is open. `options` are none when the page's address was refused.
-[[noreturn]] void run_page(const std::string& name, const std::optional<RunOptions>& options,
-                           const ProgramEntry& program);
+[[noreturn]] void run_page(const std::string& name, const std::string& title,
+                           const std::optional<RunOptions>& options, const ProgramEntry& program);
 
 }  // namespace run

@@ -26,7 +26,8 @@ PageHistory::PageHistory(std::string program, std::filesystem::path path)
   try {
     connection_.emplace(history::open_for_recording(path_, false, kJournal));
   } catch (const history::OpenProblem& problem) {
-    PageBridge::history_note(std::string("history not recorded: ") + problem.what());
+    open_problem_ = problem.what();
+    PageBridge::history_note("history not recorded: " + open_problem_);
   }
 }
 
@@ -55,7 +56,11 @@ void PageHistory::write_queued() {
 
 void PageHistory::end_session() {
   if (!recorder_) {
-    if (no_course_.requested()) PageBridge::history_note(course_not_run_line(no_course_.why()));
+    if (no_course_.requested()) {
+      PageBridge::history_note(open_problem_.empty()
+                                   ? course_not_run_line(no_course_.why())
+                                   : history_and_course_not_run_line(open_problem_));
+    }
     return;
   }
   write_queued();

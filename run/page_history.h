@@ -41,6 +41,7 @@ class PageHistory {
   std::filesystem::path path_;
   // The history, checked when the page opened; the merges go through it.
   std::optional<history::sql::Connection> connection_;
+  std::string open_problem_;  // why it could not be opened
   std::unique_ptr<history::FileRecorder> recorder_;
   history::NullRecorder nowhere_;
   history::NoCourseSource no_course_{"no history is kept on this page"};

@@ -38,8 +38,8 @@ void serve(PageBridge& bridge, pc::page::PageSession& session, const pc::Machine
 
 // The run on `machine`, shown on the page, its speaker into `sound`; the page is told the end.
 int run_shown(const std::string& name, pc::Machine& machine, pc::page::PageSession& session,
-              pc::audio::OrderedRenderer& sound, const ProgramEntry& program,
-              PageHistory& history, bool virtual_time) {
+              pc::audio::OrderedRenderer& sound, const ProgramEntry& program, PageHistory& history,
+              bool virtual_time) {
   machine.add_port_listener(&sound);
   history::Recorder& recorder = history.begin_session(machine.now(), virtual_time);
   const RunEnd end = run_program(program, machine, &session, recorder, history.course_source());
@@ -52,8 +52,8 @@ int run_shown(const std::string& name, pc::Machine& machine, pc::page::PageSessi
   return status;
 }
 
-int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program,
-                PageHistory& history) {
+int run_on_page(const std::string& name, const std::string& title, const RunOptions& options,
+                const ProgramEntry& program, PageHistory& history) {
   pc::MachineConfig config;
   config.clock_at_start = PageBridge::local_time_of_day();
   PageBridge bridge;
@@ -71,14 +71,14 @@ int run_on_page(const std::string& name, const RunOptions& options, const Progra
     return shown ? shown->next_blink_after(running->now()) - running->now() : pc::kForever;
   });
   running = &machine;
-  pc::page::PageSession session(machine);
+  pc::page::PageSession session(machine, title);
   shown = &session;
   serve(bridge, session, machine, history);
   return run_shown(name, machine, session, sound, program, history, false);
 }
 
-int run_page_test(const std::string& name, const RunOptions& options, const ProgramEntry& program,
-                  PageHistory& history) {
+int run_page_test(const std::string& name, const std::string& title, const RunOptions& options,
+                  const ProgramEntry& program, PageHistory& history) {
   std::optional<pc::KeyScript> script;
   try {
     script = pc::parse_key_script(*options.keys);
@@ -92,7 +92,7 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
   machine.set_time_limit(kVirtualTimeLimit);
   pc::page::WorkletSink worklet(pc::page::WorkletSink::Silence::sent);
   pc::audio::OrderedRenderer sound(options.sound, worklet);
-  pc::page::PageSession session(machine);
+  pc::page::PageSession session(machine, title);
   PageBridge bridge;
   serve(bridge, session, machine, history);
   machine.load_script(*script);
@@ -117,8 +117,8 @@ int run_page_test(const std::string& name, const RunOptions& options, const Prog
 
 }  // namespace
 
-void run_page(const std::string& name, const std::optional<RunOptions>& options,
-              const ProgramEntry& program) {
+void run_page(const std::string& name, const std::string& title,
+              const std::optional<RunOptions>& options, const ProgramEntry& program) {
   // The page names the file it loaded from its storage, or keeps none (--no-history).
   PageHistory history(name, options && options->history_file && !options->no_history
                                 ? std::filesystem::path(*options->history_file)
@@ -127,9 +127,9 @@ void run_page(const std::string& name, const std::optional<RunOptions>& options,
   PageBridge::wait_for_start(serve_history);
   if (options) {
     if (options->keys) {
-      run_page_test(name, *options, program, history);
+      run_page_test(name, title, *options, program, history);
     } else {
-      run_on_page(name, *options, program, history);
+      run_on_page(name, title, *options, program, history);
     }
   }
   PageBridge::serve_for_ever(serve_history);

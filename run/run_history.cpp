@@ -66,8 +66,7 @@ std::vector<std::string> RunHistory::finish() {
     // A file that could not be opened stops both for one reason: said once.
     const std::string opened = "history not recorded: ";
     if (!course_problem.empty() && not_recorded == opened + course_problem) {
-      lines.push_back("history not recorded, course not run (characters drawn at random): " +
-                      course_problem);
+      lines.push_back(history_and_course_not_run_line(course_problem));
       return lines;
     }
     if (!not_recorded.empty()) lines.push_back(not_recorded);

@@ -18,6 +18,7 @@ int web_next_history_question(char* kind, int kind_capacity, char* argument, int
 void web_history_answer(int id, int ok, const char* text);
 void web_history_changed(const char* path);
 void web_history_note(const char* line);
+void web_show_title(const char* title);
 }
 
 namespace pc::page {
@@ -113,6 +114,10 @@ void PageBridge::history_changed(const std::string& path) {
 
 void PageBridge::history_note(const std::string& line) {
   web_history_note(line.c_str());
+}
+
+void PageBridge::show_title(const std::string& title) {
+  web_show_title(title.c_str());
 }
 
 }  // namespace pc::page

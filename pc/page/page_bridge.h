@@ -62,6 +62,8 @@ class PageBridge : public PageClock {
   static void history_answer(int id, bool ok, const std::string& text);
   static void history_changed(const std::string& path);
   static void history_note(const std::string& line);
+  // The page's title (the browser's tab).
+  static void show_title(const std::string& title);
 
  private:
   PageSession* session_ = nullptr;

@@ -190,6 +190,99 @@ test('a native history imported twice is merged once, and a damaged, foreign or 
   }
 });
 
+// The course on the page reads the history the page keeps: a native history with a course,
+// imported, goes on on the page (?test&course, virtual time, its clock from the record's end)
+// screen for screen as the native --course does from a copy of the same file; the page's title
+// shows the course's place as a terminal's does, and its report shows it too.
+const COURSE_ROUND = 'x20{Enter}6{Enter}{wait 1s}.{wait 1s}e{wait 1s}.{wait 1s}e{wait 1s}' +
+      '.{wait 1s}e{wait 1s}';
+for (const c of [
+  { name: 'the course begins', keys: 'x20{Enter}3{Enter}{wait 1s}' },
+  { name: 'a round of the course', keys: COURSE_ROUND + 'N' },
+]) {
+  test(`the course on the page goes on from an imported history as --course does: ${c.name}`,
+       { timeout: CASE_TIMEOUT_MS }, async () => {
+    const native = path.join(scratch, 'course.sqlite3');
+    fs.rmSync(native, { force: true });
+    support.nativeRun(COPYDRILL, ['--course', '--history', native, '--clock', '12:00:30.00',
+                                  '--keys', COURSE_ROUND + 'N']);
+    const copy = path.join(scratch, 'course-copy.sqlite3');
+    fs.copyFileSync(native, copy);
+    const screenFile = path.join(scratch, 'course-screen.json');
+    support.nativeRun(COPYDRILL, ['--course', '--history', copy, '--clock', '12:00:30.00',
+                                  '--keys', c.keys, '--screen', screenFile]);
+    const want = JSON.parse(fs.readFileSync(screenFile, 'utf8'));
+    const browser = await support.launchChromium(puppeteer);
+    try {
+      const { page, problems } = await support.openPage(browser, server.url, 'copydrill',
+                                                        'test&course&clock=12:00:30.00');
+      assert.equal(await page.$eval('#course-box', (e) => e.checked), true);
+      assert.match(await importInto(page, 'course.sqlite3',
+                                    fs.readFileSync(native).toString('base64')),
+                   /^Imported course\.sqlite3: 1 session added/);
+      const result = await support.typeScript(page, c.keys);
+      assert.equal(result.status, 0);
+      for (const field of ['mode', 'columns', 'cursor', 'text', 'attributes']) {
+        assert.deepEqual(result.screen[field], want[field], `screen ${field}`);
+      }
+      assert.match(result.screen.text.join('\n'), /COURSE: \.E/);
+      assert.match(await page.title(), /^copydrill — Morse copying drill — course: /);
+      // The report's course, as the native report of the page's export.
+      await page.evaluate(() => window.pcPage.test.stored());
+      const shown = await report(page);
+      assert.match(shown, /Course(\x1b\[0m)? +2 in; next J: /);
+      assert.equal(nativeReport(COPYDRILL, await exported(page, 'course-export.sqlite3')), shown);
+      assert.deepEqual(problems, []);
+    } finally {
+      await browser.close();
+    }
+  });
+}
+
+// The Course control: "Begin the course again" asks first; taken, the page runs with
+// --course-reset once, and a reload goes on with the course as it then is.
+test('the course begun again on the page, once asked', { timeout: CASE_TIMEOUT_MS }, async () => {
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const { page, problems } = await playRound(browser, 'copydrill', COURSE_ROUND + 'N',
+                                               '12:00:30.00&course');
+    const starts = async () => {
+      const file = await exported(page, 'course-starts.sqlite3');
+      return execFileSync('python3', ['-c', 'import sqlite3, sys; print(sqlite3.connect(' +
+                                      'sys.argv[1]).execute("SELECT count(*) FROM ' +
+                                      'course_starts").fetchone()[0])', file],
+                          { timeout: 60000 }).toString().trim();
+    };
+    assert.equal(await starts(), '1');
+    const asked = [];
+    let answer = false;
+    page.on('dialog', (dialog) => {
+      asked.push(dialog.message());
+      return answer ? dialog.accept() : dialog.dismiss();
+    });
+    await page.click('#course-reset');
+    assert.equal(asked.length, 1);
+    assert.match(page.url(), /[?&]course(&|$)/);
+    answer = true;
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#course-reset')]);
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    // Begun again once: the address no longer asks for it.
+    assert.doesNotMatch(page.url(), /course-reset/);
+    assert.match(page.url(), /[?&]course(&|$)/);
+    assert.equal((await support.typeScript(page, 'x20{Enter}3{Enter}{wait 1s}')).status, 0);
+    await page.evaluate(() => window.pcPage.test.stored());
+    assert.equal(await starts(), '2');
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal((await support.typeScript(page, 'x20{Enter}3{Enter}{wait 1s}')).status, 0);
+    await page.evaluate(() => window.pcPage.test.stored());
+    assert.equal(await starts(), '2');
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a browser without the origin private file system keeps the history in IndexedDB',
      { timeout: CASE_TIMEOUT_MS }, async () => {
   const browser = await support.launchChromium(puppeteer);

@@ -57,6 +57,9 @@ mergeInto(LibraryManager.library, {
   web_history_note: function (line) {
     Module.page.history.note(UTF8ToString(line));
   },
+  web_show_title: function (title) {
+    document.title = UTF8ToString(title);
+  },
   // The test mode's (only called with ?test).
   web_next_script_wait_ms: function () {
     return Asyncify.handleSleep(function (wakeUp) {

@@ -16,6 +16,17 @@
   for (const name of ['tone', 'volume']) {
     if (params.get(name)) args.push('--' + name, params.get(name));
   }
+  // The course (?course, and ?course-reset once: a reload goes on with the course begun again),
+  // where the page keeps a history for it to read.
+  const courseArgs = [];
+  if (params.has('course')) courseArgs.push('--course');
+  if (params.has('course-reset')) {
+    courseArgs.push('--course-reset');
+    const kept = new URLSearchParams(params);
+    kept.delete('course-reset');
+    kept.set('course', '');
+    history.replaceState(null, '', '?' + kept.toString().replace(/=(&|$)/g, '$1'));
+  }
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -173,6 +184,27 @@
   }, true);
   overlay.addEventListener('click', () => page.start());
 
+  // The Course control: the page again with ?course or without it; beginning the course again
+  // asks first.
+  const courseBox = document.getElementById('course-box');
+  courseBox.checked = courseArgs.length > 0;
+  const withCourse = (on, reset) => {
+    const next = new URLSearchParams(location.search);
+    next.delete('course');
+    next.delete('course-reset');
+    if (on) next.set(reset ? 'course-reset' : 'course', '');
+    location.search = next.toString().replace(/=(&|$)/g, '$1');
+  };
+  courseBox.addEventListener('change', () => withCourse(courseBox.checked, false));
+  const courseReset = document.getElementById('course-reset');
+  courseReset.hidden = !courseBox.checked;
+  courseReset.addEventListener('click', () => {
+    if (confirm('Begin the course again from its first two characters? Your answers are all ' +
+                'kept.')) {
+      withCourse(true, true);
+    }
+  });
+
   const fullScreen = document.getElementById('fullscreen');
   fullScreen.addEventListener('click', async () => {
     await document.documentElement.requestFullscreen();
@@ -209,7 +241,8 @@
         page.ready = true;
         // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as
         // 50): a NUL goes as U+FFFD, which no option takes, so that the value is refused as it is.
-        const all = args.concat(page.test ? page.test.args() : [], historyArgs);
+        const all = args.concat(page.test ? page.test.args() : [], historyArgs,
+                                historyArgs[0] === '--history' ? courseArgs : []);
         Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
         if (params.has('report')) page.history.showReport();
       }, (error) => page.failed(error.message));
