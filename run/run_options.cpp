@@ -311,10 +311,9 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
         "--report prints the history and runs nothing: it goes with --history, --since, --last, "
         "--report-format and --report-detail only");
   }
-  if (options.history_merge &&
-      (options.report || options.keys || options.keys_file || options.window ||
-       options.no_history || options.wav_file || options.record_file ||
-       !parsed.needing_history.empty())) {
+  if (options.history_merge && (options.report || options.keys || options.keys_file ||
+                                options.window || options.no_history || options.wav_file ||
+                                options.record_file || !parsed.needing_history.empty())) {
     throw RunOptionsError(
         "--history-merge merges a file into the history and runs nothing: it goes with "
         "--history only");
