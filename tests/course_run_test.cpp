@@ -196,6 +196,9 @@ TEST_F(CourseRun, TheCoursesOptionsAreRefusedWhereNoHistoryIsKept) {
       {COPYDRILL_BINARY, "--report --course --history " + history,
        "--report prints the history and runs nothing: it goes with --history, --since, --last, "
        "--report-format and --report-detail only"},
+      {COPYDRILL_BINARY, "--history-merge " + history + " --course",
+       "--history-merge merges a file into the history and runs nothing: it goes with --history "
+       "only"},
       {GROUPTRAINER_BINARY, "--course --keys x --history " + history, "unknown option '--course'"},
       {GROUPTRAINER_BINARY, "--course-reset", "unknown option '--course-reset'"},
   };
