@@ -207,9 +207,14 @@ void write_long_history(const std::filesystem::path& path, int rounds) {
   std::filesystem::remove(path);
   history::sql::Connection db = history::open_for_recording(path, false);
   db.execute("BEGIN");
-  db.execute("INSERT INTO sessions VALUES (1, 'copydrill', '0.1.0', '2021-01-01 10:00:00.000')");
+  db.execute(
+      "INSERT INTO sessions (id, program, version, started_at) VALUES (1, 'copydrill', '0.1.0', "
+      "'2021-01-01 10:00:00.000')");
   db.execute("INSERT INTO course_starts VALUES (1, 1, '2021-01-01 10:00:00.000', 0)");
-  auto introduce = db.prepare("INSERT INTO course_characters VALUES (NULL, 1, ?, ?, ?)");
+  // Brought in at the start of a round (seconds after the first), after the characters so far.
+  auto introduce = db.prepare(
+      "INSERT INTO course_characters VALUES (NULL, 1, ?, datetime('2021-01-01 10:00:00', '+' || ? "
+      "|| ' seconds') || '.000', ?)");
   auto round = db.prepare(
       "INSERT INTO rounds VALUES (?, 1, ?, datetime('2021-01-01 10:00:00', '+' || ? || ' "
       "seconds') || '.000', 0, 20, 180, 10, 9, 1, 120, 'VERY GOOD!')");
@@ -220,15 +225,15 @@ void write_long_history(const std::filesystem::path& path, int rounds) {
   constexpr int kIntroduced = 30;
   std::int64_t id = 0;
   int in = 0;
-  const auto bring_in = [&] {
-    introduce.run(std::string(1, course::kCourseOrder[static_cast<std::size_t>(in)]), "2026", id);
+  constexpr std::int64_t kRoundEvery = 24 * 60 * 60 / 50;  // seconds
+  const auto bring_in = [&](std::int64_t at) {
+    introduce.run(std::string(1, course::kCourseOrder[static_cast<std::size_t>(in)]), at, id);
     ++in;
   };
-  bring_in();
-  bring_in();
+  bring_in(0);
+  bring_in(0);
   for (int r = 1; r <= rounds; ++r) {
-    while (in < 2 + (r - 1) * (kIntroduced - 2) / rounds) bring_in();
-    constexpr std::int64_t kRoundEvery = 24 * 60 * 60 / 50;  // seconds
+    while (in < 2 + (r - 1) * (kIntroduced - 2) / rounds) bring_in(r * kRoundEvery);
     round.run(r, r, r * kRoundEvery);
     for (int n = 1; n <= 10; ++n) {
       ++id;

@@ -169,5 +169,46 @@ TEST(CourseRecord, AHistoryThatCannotBeReadSaysWhy) {
   EXPECT_THROW(recorder.finish(), NotRecorded);
 }
 
+// In a page, which has one thread, the caller writes the recorder: the record is read at once
+// when it is asked for, before the session writes anything, and so is why it cannot be.
+TEST(CourseRecord, ACallerWrittenRecorderReadsItAtOnce) {
+  ScratchDirectory scratch("course_record");
+  const auto path = scratch / "h.sqlite3";
+  const auto notes = scratch / "notes.sqlite3";
+  { std::ofstream(notes, std::ios::binary) << "my notes, not a database\n"; }
+  std::int64_t clock = kWallClockMs;
+  {
+    FileRecorder recorder(settings_for(path, &clock));
+    DrillLog log(recorder);
+    log.course_started(".E", true);
+    log.round_started(0, 20, 180, 1);
+    answer(log, 1, 'E', {{'e', Judgement::good}});
+    log.round_ended(1, 0, 40, "EXCELLENT!");
+    recorder.finish();
+  }
+  const course::Record threaded = read_back(path, &clock);
+  for (const auto& file : {path, notes}) {
+    SCOPED_TRACE(file.string());
+    auto settings = settings_for(file, &clock);
+    settings.writer = FileRecorder::Writer::caller;
+    FileRecorder recorder(settings);
+    DrillLog log(recorder);
+    recorder.request();
+    log.round_started(0, 20, 180, 1);
+    if (file == path) {
+      const course::Record read = recorder.record().record;
+      EXPECT_EQ(read.introduced, threaded.introduced);
+      EXPECT_EQ(characters_of(read), characters_of(threaded));
+      EXPECT_EQ(characters_of(read), "E");
+      EXPECT_TRUE(recorder.write_queued());
+      EXPECT_NO_THROW(recorder.finish());
+    } else {
+      EXPECT_THROW(recorder.record(), CourseUnavailable);
+      EXPECT_NE(recorder.course_problem().find("not a history database"), std::string::npos);
+      EXPECT_THROW(recorder.finish(), NotRecorded);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace history

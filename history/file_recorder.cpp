@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <utility>
 
 #include "history/course_loader.h"
 #include "history/history_file.h"
-#include "history/history_writer.h"
 
 namespace history {
 
@@ -18,8 +16,9 @@ std::int64_t FileRecorder::system_clock_ms() {
 }
 
 FileRecorder::FileRecorder(Settings settings)
-    : wall_clock_(settings.wall_clock),
-      thread_([this, settings = std::move(settings)] { run(settings); }) {}
+    : settings_(std::move(settings)), wall_clock_(settings_.wall_clock) {
+  if (settings_.writer == Writer::own_thread) thread_ = std::thread([this] { run(); });
+}
 
 FileRecorder::~FileRecorder() {
   try {
@@ -41,8 +40,24 @@ void FileRecorder::record(Event event) {
 }
 
 void FileRecorder::flush() {
+  if (settings_.writer == Writer::caller) {
+    write_queued();
+    return;
+  }
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+bool FileRecorder::write_queued() {
+  if (!opened_) open();
+  std::vector<StampedEvent> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(queue_);
+  }
+  if (batch.empty() || !writer_ || stopped_) return false;
+  write(batch);
+  return !stopped_;
 }
 
 void FileRecorder::request() {
@@ -50,10 +65,16 @@ void FileRecorder::request() {
     std::lock_guard lock(mutex_);
     if (course_ != Course::none) return;
     course_ = Course::asked;
-    if (finishing_) {  // no thread left to read it
+    if (finishing_) {  // no writer left to read it
       course_ = Course::failed;
       course_problem_ = "the history is closed";
     }
+  }
+  if (settings_.writer == Writer::caller) {
+    if (course_ != Course::asked) return;
+    if (!opened_) open();
+    load_course();
+    return;
   }
   wake_.notify_one();
 }
@@ -78,6 +99,10 @@ void FileRecorder::finish() {
   }
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
+  if (settings_.writer == Writer::caller && (!opened_ || writer_)) {
+    write_queued();
+    close();
+  }
   std::string problem;
   {
     std::lock_guard lock(mutex_);
@@ -93,22 +118,39 @@ void FileRecorder::stop(std::string line) {
   queue_.clear();
 }
 
-void FileRecorder::run(const Settings& settings) {
-  std::optional<sql::Connection> connection;
-  std::optional<HistoryWriter> writer;
+void FileRecorder::open() {
+  opened_ = true;
   try {
-    connection.emplace(open_for_recording(settings.path, settings.create_directories));
-    writer.emplace(*connection, settings.session);
+    connection_.emplace(
+        open_for_recording(settings_.path, settings_.create_directories, settings_.journal));
+    writer_.emplace(*connection_, settings_.session);
   } catch (const OpenProblem& problem) {
     open_problem_ = problem.what();
     stop(std::string("history not recorded: ") + problem.what());
   } catch (const sql::Error& error) {
-    open_problem_ = recording_stopped_line(settings.path, error);
+    open_problem_ = recording_stopped_line(settings_.path, error);
     stop("history not recorded: " + open_problem_);
   }
-  write_until_finished(writer ? &*writer : nullptr, connection ? &*connection : nullptr, settings);
-  writer.reset();
-  connection.reset();
+  if (stopped_) close();
+}
+
+void FileRecorder::write(std::vector<StampedEvent>& batch) {
+  try {
+    writer_->write(batch);
+  } catch (const sql::Error& error) {
+    stop("history: " + recording_stopped_line(settings_.path, error));
+  }
+}
+
+void FileRecorder::close() {
+  writer_.reset();
+  connection_.reset();
+}
+
+void FileRecorder::run() {
+  open();
+  write_until_finished();
+  close();
   std::lock_guard lock(mutex_);
   writing_ = false;
   idle_.notify_all();
@@ -116,23 +158,23 @@ void FileRecorder::run(const Settings& settings) {
 
 // Reads the course's record, before anything of the session is written; without a connection,
 // tells why there is none.
-void FileRecorder::load_course(sql::Connection* connection, const Settings& settings) {
+void FileRecorder::load_course() {
   CourseRecord loaded;
   std::string problem;
-  if (connection == nullptr) {
+  if (!connection_) {
     problem = open_problem_;
   } else {
     try {
-      loaded.record = load_course_record(*connection);
-      loaded.clock_at_start_ms = settings.session.wall_clock_ms;
-      if (settings.course_clock == CourseClock::record_end) {
+      loaded.record = load_course_record(*connection_);
+      loaded.clock_at_start_ms = settings_.session.wall_clock_ms;
+      if (settings_.course_clock == CourseClock::record_end) {
         loaded.clock_at_start_ms = 0;
         for (const course::Answer& answer : loaded.record.answers) {
           loaded.clock_at_start_ms = std::max(loaded.clock_at_start_ms, answer.at_ms);
         }
       }
     } catch (const sql::Error& error) {
-      problem = "cannot read " + settings.path.string() + ": " + error.what();
+      problem = "cannot read " + settings_.path.string() + ": " + error.what();
     }
   }
   std::lock_guard lock(mutex_);
@@ -148,8 +190,7 @@ void FileRecorder::load_course(sql::Connection* connection, const Settings& sett
 
 // Takes what is queued as it comes, until finish(); with no writer, only empties the queue. The
 // course's record is read first when it is asked for.
-void FileRecorder::write_until_finished(HistoryWriter* writer, sql::Connection* connection,
-                                        const Settings& settings) {
+void FileRecorder::write_until_finished() {
   std::vector<StampedEvent> batch;
   for (;;) {
     bool course_asked = false;
@@ -167,16 +208,10 @@ void FileRecorder::write_until_finished(HistoryWriter* writer, sql::Connection* 
       }
     }
     if (course_asked) {
-      load_course(connection, settings);
+      load_course();
       continue;
     }
-    if (writer != nullptr && !stopped_) {
-      try {
-        writer->write(batch);
-      } catch (const sql::Error& error) {
-        stop("history: " + recording_stopped_line(settings.path, error));
-      }
-    }
+    if (writer_ && !stopped_) write(batch);
     batch.clear();
   }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,12 +13,12 @@
 
 #include "history/course_source.h"
 #include "history/events.h"
+#include "history/history_file.h"
+#include "history/history_writer.h"
 #include "history/recorder.h"
 #include "history/sqlite.h"
 
 namespace history {
-
-class HistoryWriter;
 
 // What a session's recording did not keep: what() is one line saying what was not recorded and
 // why ("history not recorded: ...", or "history: ..." when recording stopped part way).
@@ -26,13 +27,15 @@ class NotRecorded : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Records one session in the history file, off the caller's timing: events go into a queue and
-// a thread of its own opens the file and commits them as they come. A file that cannot be
-// recorded in is left alone; the program runs on and finish() throws NotRecorded. The same
-// thread reads the course's record when it is asked for, before it writes anything of the
-// session.
+// Records one session in the history file, off the caller's timing: events go into a queue,
+// and the writer opens the file and commits them as they come. The writer is a thread of the
+// recorder's own, or (in a page, which has one thread) the caller's write_queued() when the
+// program yields. A file that cannot be recorded in is left alone; the program runs on and
+// finish() throws NotRecorded. The course's record is read when it is asked for, before anything
+// of the session is written: by the recorder's thread, or at once by a caller-written one.
 class FileRecorder final : public Recorder, public CourseSource {
  public:
+  enum class Writer { own_thread, caller };
   // Where the course's clock starts: at the session's start on the wall clock, or where the
   // record ends (the time of its last answer), so that a run on the simulator goes the same
   // way from the same file whenever it runs.
@@ -44,6 +47,8 @@ class FileRecorder final : public Recorder, public CourseSource {
     // Unix time in milliseconds, read as each event is recorded.
     std::function<std::int64_t()> wall_clock = system_clock_ms;
     CourseClock course_clock = CourseClock::wall_clock;
+    Writer writer = Writer::own_thread;
+    Journal journal = Journal::wal;
   };
 
   static std::int64_t system_clock_ms();
@@ -59,6 +64,12 @@ class FileRecorder final : public Recorder, public CourseSource {
   // Waits until everything recorded so far has been written (or recording has stopped).
   void flush();
 
+  // Writer::caller: opens the file the first time and commits what is queued, at once. True
+  // when something was committed.
+  bool write_queued();
+
+  // Asks for the course's record; a caller-written recorder reads it here, at once, since no
+  // thread of its own would.
   void request() override;
   // Throws CourseUnavailable with the reason when the history could not be opened or read.
   CourseRecord record() override;
@@ -70,11 +81,19 @@ class FileRecorder final : public Recorder, public CourseSource {
   void finish();
 
  private:
-  void run(const Settings& settings);
-  void write_until_finished(HistoryWriter* writer, sql::Connection* connection,
-                            const Settings& settings);
-  void load_course(sql::Connection* connection, const Settings& settings);
+  void run();
+  void open();
+  void write(std::vector<StampedEvent>& batch);
+  void close();
+  void write_until_finished();
+  void load_course();
   void stop(std::string line);
+
+  Settings settings_;
+  // The writer's own (its thread's, or the caller's in write_queued()).
+  std::optional<sql::Connection> connection_;
+  std::optional<HistoryWriter> writer_;
+  bool opened_ = false;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -225,5 +225,41 @@ TEST(FileRecorder, AFileItMustNotWriteGivesOneLineAndIsLeftAlone) {
   EXPECT_EQ(test_support::read_file(path), notes);
 }
 
+// In a page, which has one thread: the same recorder, its queue written when the caller says.
+TEST(FileRecorder, WrittenByTheCallerWhenItSaysSo) {
+  ScratchDirectory scratch("history_recorder");
+  const auto path = scratch / "h.sqlite3";
+  auto settings = settings_for(path, "copydrill");
+  settings.writer = FileRecorder::Writer::caller;
+  FileRecorder recorder(settings);
+  DrillLog log(recorder);
+  log.round_started(5000 * kMs, 15, 135, 2);
+  log.character_started(1, 'Q');
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(recorder.write_queued());
+  EXPECT_EQ(rows(path, "SELECT number, character, events FROM characters JOIN sessions"),
+            "1|Q|2\n");
+  EXPECT_FALSE(recorder.write_queued());
+  log.key_judged('q', 95, Judgement::good);
+  EXPECT_TRUE(recorder.write_queued());
+  EXPECT_EQ(rows(path, "SELECT outcome, passes FROM characters"), "answered|95\n");
+  log.round_ended(1, 0, 95, "EXCELLENT!");
+  EXPECT_NO_THROW(recorder.finish());
+  EXPECT_EQ(rows(path, "SELECT rating, events FROM rounds JOIN sessions"), "EXCELLENT!|4\n");
+}
+
+TEST(FileRecorder, WrittenByTheCallerAFileNotOursIsLeftAlone) {
+  ScratchDirectory scratch("history_recorder");
+  const auto path = scratch / "h.sqlite3";
+  std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+  auto settings = settings_for(path, "copydrill");
+  settings.writer = FileRecorder::Writer::caller;
+  FileRecorder recorder(settings);
+  DrillLog log(recorder);
+  log.round_started(0, 15, 135, 2);
+  EXPECT_FALSE(recorder.write_queued());
+  EXPECT_NE(what_finish_says(recorder).find("is damaged"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace history

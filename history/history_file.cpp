@@ -88,14 +88,17 @@ void refuse_what_is_not_ours(sql::Connection& connection, const std::filesystem:
 
 // Switches a file of ours to WAL and the latest schema; throws OpenProblem when it cannot be
 // written. A file opened read-only is found so before anything is read from it.
-void prepare_for_recording(sql::Connection& connection, const std::filesystem::path& path) {
+void prepare_for_recording(sql::Connection& connection, const std::filesystem::path& path,
+                           Journal journal) {
   if (connection.read_only()) {
     throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " is read-only");
   }
   // WAL: every commit is one append, readers never wait for the writer, and a killed
   // program loses nothing it committed. NORMAL sync is enough for that (only a power cut
   // can take back the last commits).
-  if (connection.text_of("PRAGMA journal_mode = WAL") != "wal") {
+  const bool wal = journal == Journal::wal;
+  if (connection.text_of(wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE") !=
+      (wal ? "wal" : "delete")) {
     throw OpenProblem(OpenProblem::Kind::read_only, path.string() + " cannot be written");
   }
   connection.execute("PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
@@ -134,7 +137,8 @@ std::filesystem::path default_history_path(const char* xdg_data_home, const char
   return base / "morse-trainers" / "history.sqlite3";
 }
 
-sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories) {
+sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories,
+                                   Journal journal) {
   if (create_directories && path.has_parent_path()) {
     std::error_code failed;
     std::filesystem::create_directories(path.parent_path(), failed);
@@ -154,10 +158,32 @@ sql::Connection open_for_recording(const std::filesystem::path& path, bool creat
     }
     sql::Connection connection(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
-    prepare_for_recording(connection, path);
+    prepare_for_recording(connection, path, journal);
     return connection;
   } catch (const sql::Error& error) {
     throw problem_of(path, error);
+  }
+}
+
+sql::Connection open_checked_for_reading(const std::filesystem::path& path) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    throw OpenProblem(OpenProblem::Kind::cannot_open, cannot_open(path, "no such file"));
+  }
+  try {
+    sql::Connection connection = open_for_reading(path);
+    refuse_what_is_not_ours(connection, path);
+    // An empty file is a database with nothing in it, but no history either.
+    if (schema_version(connection) == 0) {
+      throw OpenProblem(OpenProblem::Kind::damaged,
+                        path.string() + " is not a history database; left as it is");
+    }
+    return connection;
+  } catch (const sql::Error& error) {
+    if (error.primary_code() == SQLITE_NOTADB || error.primary_code() == SQLITE_CORRUPT) {
+      throw problem_of(path, error);
+    }
+    throw OpenProblem(OpenProblem::Kind::cannot_open, cannot_open(path, error.what()));
   }
 }
 

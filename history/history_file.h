@@ -36,7 +36,18 @@ sql::Connection open_for_reading(const std::filesystem::path& path);
 // its schema in place. A file that is not a history database, is damaged, cannot be written or
 // comes from a newer version throws OpenProblem and is not touched: it is only read, nothing is
 // made beside it.
-sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories);
+//
+// Journal::wal where other programs may read and record at once (the installed programs);
+// Journal::rollback where one thread has the file to itself and it is copied whole between
+// transactions (a page: its storage holds the file alone, never a WAL beside it).
+enum class Journal { wal, rollback };
+sql::Connection open_for_recording(const std::filesystem::path& path, bool create_directories,
+                                   Journal journal = Journal::wal);
+
+// Opens the history at `path` for reading, as open_for_reading does, and checks it as a file to
+// be recorded in is checked: one that is missing, damaged, not a history database or from a
+// newer version throws OpenProblem. Nothing is written to it or beside it.
+sql::Connection open_checked_for_reading(const std::filesystem::path& path);
 
 // How long a write waits for another program's write to finish.
 inline constexpr int kBusyTimeoutMs = 5000;

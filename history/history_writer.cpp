@@ -74,7 +74,7 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
           "INSERT INTO course_characters (start_id, character, introduced_at, after_character_id) "
           "SELECT id, ?1, ?2, CASE WHEN ?3 THEN after_character_id "
           "ELSE (SELECT coalesce(max(id), 0) FROM characters) END "
-          "FROM course_starts ORDER BY id DESC LIMIT 1")),
+          "FROM course_starts ORDER BY started_at DESC, id DESC LIMIT 1")),
       insert_setting_(connection.prepare(
           "INSERT INTO trainer_settings (session_id, change, started_at, started_ms, ended_ms, "
           "mode, wpm_rate, char_rate, frequency, group_number, previous_groups) "
@@ -83,6 +83,7 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
       insert_trainer_character_(
           connection.prepare("INSERT INTO trainer_characters (setting_id, at_ms, kind, character) "
                              "VALUES (?, ?, ?, ?)")),
+      count_events_(connection.prepare("UPDATE sessions SET events = events + ? WHERE id = ?")),
       session_(session) {}
 
 void HistoryWriter::write(std::span<const StampedEvent> events) {
@@ -91,7 +92,11 @@ void HistoryWriter::write(std::span<const StampedEvent> events) {
   try {
     // The session is written with its first event: a run that drilled nothing leaves nothing.
     if (session_id_ == 0) {
-      connection_.prepare("INSERT INTO sessions (program, version, started_at) VALUES (?, ?, ?)")
+      // Its uid is what keeps it one session when histories are merged.
+      connection_
+          .prepare(
+              "INSERT INTO sessions (program, version, started_at, uid) "
+              "VALUES (?, ?, ?, lower(hex(randomblob(16))))")
           .run(session_.program, session_.version, utc_text(session_.wall_clock_ms));
       session_id_ = connection_.last_insert_id();
     }
@@ -99,6 +104,7 @@ void HistoryWriter::write(std::span<const StampedEvent> events) {
       wall_clock_ms_ = stamped.wall_clock_ms;
       apply(stamped.event);
     }
+    count_events_.run(static_cast<std::int64_t>(events.size()), session_id_);
     connection_.execute("COMMIT");
   } catch (...) {
     sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

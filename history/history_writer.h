@@ -52,6 +52,7 @@ class HistoryWriter {
   sql::Statement insert_setting_;
   sql::Statement end_setting_;
   sql::Statement insert_trainer_character_;
+  sql::Statement count_events_;
   SessionStarted session_;
 };
 

@@ -4,6 +4,11 @@
 -- runs every section above the file's PRAGMA user_version, each in the same transaction as the
 -- new user_version. Sections are never edited once released: a change is a new section.
 --
+-- Every table but sessions is part of a session's record: one foreign key names its parent's
+-- INTEGER PRIMARY KEY, up to sessions, and a merge of two histories (history/merge.h) carries it
+-- with its session. A table that is not so needs a rule of its own in the merge, whose tests
+-- fail until it has one.
+--
 -- Times: *_at columns are the wall clock when it happened, UTC as 'YYYY-MM-DD HH:MM:SS.SSS';
 -- *_ms columns are machine time in milliseconds since the session began (virtual time in
 -- headless runs; it stands still while a program is paused).
@@ -117,3 +122,20 @@ ALTER TABLE characters ADD COLUMN shown INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE characters ADD COLUMN answered_at TEXT;
 -- The course reads each character's last answers.
 CREATE INDEX characters_by_character ON characters (character, id);
+
+-- version 4
+-- A session's identity across histories, so that a history merged into another (--history-merge,
+-- a page's Import) keeps each session once: `uid` is random for a new session, and for one
+-- recorded before this version it is made of what the session already was, so that every copy
+-- of an older file gives it the same one. `events` counts what the program told the history in
+-- the session; of two copies of one session, the one with more is the later.
+ALTER TABLE sessions ADD COLUMN uid TEXT;
+ALTER TABLE sessions ADD COLUMN events INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET uid = 'before-uid ' || program || ' ' || started_at || ' ' || id;
+CREATE UNIQUE INDEX sessions_by_uid ON sessions (uid);
+
+-- version 5
+-- The course reads each character's last answers by when they came, not by id: a merge gives the
+-- rows it copies ids past the history's own, whenever they were answered. (Rows of version 2,
+-- whose time is not kept, come first.)
+CREATE INDEX characters_by_answer ON characters (character, answered_at);

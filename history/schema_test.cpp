@@ -58,7 +58,7 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
 // The rows a history of each earlier version holds; empty where the version has no file.
 std::string rows_of_version(int version) {
   if (version == 1) return testdata("schema_v1_rows.sql");
-  if (version == 2) return testdata("schema_v2_rows.sql");
+  if (version >= 2) return testdata("schema_v2_rows.sql");
   return std::string();
 }
 
@@ -89,6 +89,15 @@ TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM characters WHERE shown = 0 AND "
                                       "answered_at IS NULL"),
                 2);
+    }
+    if (version >= 1 && version < 4) {
+      // Every session has its identity, made by the upgrade the same in every copy of the file.
+      EXPECT_EQ(connection.integer_of("SELECT count(*) FROM sessions WHERE uid IS NULL"), 0);
+      EXPECT_EQ(connection.text_of("SELECT uid FROM sessions WHERE id = 1"),
+                "before-uid " +
+                    connection.text_of("SELECT program || ' ' || started_at FROM "
+                                       "sessions WHERE id = 1") +
+                    " 1");
     }
     if (version >= 2) {
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM trainer_characters"), 2);

@@ -11,24 +11,24 @@
 
 namespace run {
 
-int launch(const std::string& program_name, [[maybe_unused]] const std::string& what, int argc,
-           char** argv, const ProgramEntry& program,
-           const std::vector<ProgramOption>& program_options) {
+int launch(const std::string& program_name, const std::string& what, int argc, char** argv,
+           const ProgramEntry& program, const std::vector<ProgramOption>& program_options) {
+  // What the terminal's title, the window's title bar and the page's title say.
+  const std::string title = program_name + " \u2014 " + what;
   RunOptions options;
   try {
     options = parse_run_options(std::vector<std::string>(argv + 1, argv + argc), program_options);
   } catch (const RunOptionsError& refused) {
 #if defined(__EMSCRIPTEN__)
     pc::page::PageBridge::refused(2, program_name + ": " + refused.what());
-    return 2;
+    run_page(program_name, title, std::nullopt, program);
 #else
     return refuse_command_line(program_name, refused.what());
 #endif
   }
   // The runs this build has: a browser page's, or those of this computer.
 #if defined(__EMSCRIPTEN__)
-  if (options.keys) return run_page_test(program_name, options, program);
-  return run_on_page(program_name, options, program);
+  run_page(program_name, title, options, program);
 #else
   // A limit on the size of a file is the failure of a write, told as a full disk is: the write
   // gets EFBIG instead of the process being killed with the terminal still raw.
@@ -36,8 +36,8 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
   if (options.help) return print(program_name, run_options_usage(program_name, program_options));
   if (options.version) return print(program_name, run_options_version(program_name));
   if (options.report) return run_report(program_name, options);
+  if (options.history_merge) return run_history_merge(program_name, options);
   if (options.keys || options.keys_file) return run_headless(program_name, options, program);
-  const std::string title = program_name + " \u2014 " + what;
   if (options.window) return run_in_window(program_name, title, options, program);
   return run_on_terminal(program_name, title, options, program);
 #endif

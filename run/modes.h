@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run/run_options.h"
@@ -18,9 +19,13 @@ int run_in_window(const std::string& name, const std::string& title, const RunOp
                   const ProgramEntry& program);
 int run_headless(const std::string& name, const RunOptions& options, const ProgramEntry& program);
 int run_report(const std::string& name, const RunOptions& options);
+// Merges --history-merge's file into the history.
+int run_history_merge(const std::string& name, const RunOptions& options);
 
-// In a browser page: on the page's machine, or in its test mode on the simulator.
-int run_on_page(const std::string& name, const RunOptions& options, const ProgramEntry& program);
-int run_page_test(const std::string& name, const RunOptions& options, const ProgramEntry& program);
+// In a browser page: on the page's machine, or in its test mode on the simulator (--keys), once
+// the page has started; before and after it the page's questions of the history are answered,
+// for as long as the page is open. `options` are none when the page's address was refused.
+[[noreturn]] void run_page(const std::string& name, const std::string& title,
+                           const std::optional<RunOptions>& options, const ProgramEntry& program);
 
 }  // namespace run

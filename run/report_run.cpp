@@ -16,13 +16,8 @@ int run_report(const std::string& name, const RunOptions& options) {
     return refuse_command_line(
         name, "--since takes a date YYYY-MM-DD, not '" + *options.report_since + "'");
   }
-  const std::filesystem::path path = history_path(options, true);
-  if (path.empty()) {
-    tell(name,
-         "no place for the history (neither XDG_DATA_HOME nor HOME is set); name it with "
-         "--history FILE");
-    return 1;
-  }
+  const std::filesystem::path path = history_path_or_tell(name, options);
+  if (path.empty()) return 1;
   history::ReportOptions report;
   report.since = options.report_since;
   report.last = options.report_last;

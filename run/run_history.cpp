@@ -1,8 +1,10 @@
 #include "run/run_history.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "history/history_file.h"
+#include "run/tell.h"
 
 namespace run {
 
@@ -11,6 +13,16 @@ std::filesystem::path history_path(const RunOptions& options, bool real_machine)
   if (options.history_file) return *options.history_file;
   if (!real_machine) return {};
   return history::default_history_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+std::filesystem::path history_path_or_tell(const std::string& program, const RunOptions& options) {
+  std::filesystem::path path = history_path(options, true);
+  if (path.empty()) {
+    tell(program,
+         "no place for the history (neither XDG_DATA_HOME nor HOME is set); name it with "
+         "--history FILE");
+  }
+  return path;
 }
 
 RunHistory::RunHistory(const std::string& program, const RunOptions& options, bool real_machine,
@@ -22,12 +34,12 @@ RunHistory::RunHistory(const std::string& program, const RunOptions& options, bo
       history::FileRecorder::system_clock_ms() - machine_time / 1'000'000;
   // On the simulator the course's clock goes on from the record's end, so that a run goes the
   // same way from the same file whenever it is run.
-  file_ = std::make_unique<history::FileRecorder>(history::FileRecorder::Settings{
+  history::FileRecorder::Settings settings{
       path, !options.history_file.has_value(),
-      history::SessionStarted{program, program_version, wall_clock_ms},
-      history::FileRecorder::system_clock_ms,
-      real_machine ? history::FileRecorder::CourseClock::wall_clock
-                   : history::FileRecorder::CourseClock::record_end});
+      history::SessionStarted{program, program_version, wall_clock_ms}};
+  settings.course_clock = real_machine ? history::FileRecorder::CourseClock::wall_clock
+                                       : history::FileRecorder::CourseClock::record_end;
+  file_ = std::make_unique<history::FileRecorder>(std::move(settings));
 }
 
 history::Recorder& RunHistory::recorder() {
@@ -54,8 +66,7 @@ std::vector<std::string> RunHistory::finish() {
     // A file that could not be opened stops both for one reason: said once.
     const std::string opened = "history not recorded: ";
     if (!course_problem.empty() && not_recorded == opened + course_problem) {
-      lines.push_back("history not recorded, course not run (characters drawn at random): " +
-                      course_problem);
+      lines.push_back(history_and_course_not_run_line(course_problem));
       return lines;
     }
     if (!not_recorded.empty()) lines.push_back(not_recorded);
@@ -68,7 +79,7 @@ std::vector<std::string> RunHistory::finish() {
         "--history FILE)");
   }
   if (!course_problem.empty()) {
-    lines.push_back("course not run, characters drawn at random: " + course_problem);
+    lines.push_back(course_not_run_line(course_problem));
   }
   return lines;
 }

@@ -16,6 +16,10 @@ namespace run {
 // --no-history, for a headless run without --history, and when there is no default place.
 std::filesystem::path history_path(const RunOptions& options, bool real_machine);
 
+// The history a report or a merge works on, as history_path() finds it on the real machine;
+// empty, once it has told the user so, where there is no place for it.
+std::filesystem::path history_path_or_tell(const std::string& program, const RunOptions& options);
+
 // The learner's history of one run: recorded in its file on a thread of its own, or kept
 // nowhere.
 class RunHistory {

@@ -59,6 +59,7 @@ enum class Place {
   history,        // the line of the history's options
   report_lead,    // begins the report's usage line
   report,         // on it
+  merge_lead,     // the history merge's usage line
   info,           // only in the list
 };
 
@@ -200,6 +201,15 @@ const std::vector<Option>& option_table() {
        "with the report: the full tables after the summary, every\n"
        "character and every day (CSV and JSON always have them)",
        [](Parsed& p, const std::string&) { p.options.report_detail = true; }},
+      {"--history-merge", "FILE", "", Place::merge_lead,
+       "merge the history in FILE (a page's Export, another\n"
+       "computer's) into this one and exit, keeping every session\n"
+       "of both once; FILE is only read (refused when damaged, not\n"
+       "a history or from a newer version)",
+       [](Parsed& p, const std::string& v) {
+         if (v.empty()) throw RunOptionsError("--history-merge needs a file name");
+         p.options.history_merge = v;
+       }},
       {"--version", "", "", Place::info, "print the version",
        [](Parsed& p, const std::string&) { p.options.version = true; }},
       {"--help", "", "", Place::info, "print this text",
@@ -301,6 +311,13 @@ RunOptions parse_run_options(const std::vector<std::string>& args,
         "--report prints the history and runs nothing: it goes with --history, --since, --last, "
         "--report-format and --report-detail only");
   }
+  if (options.history_merge && (options.report || options.keys || options.keys_file ||
+                                options.window || options.no_history || options.wav_file ||
+                                options.record_file || !parsed.needing_history.empty())) {
+    throw RunOptionsError(
+        "--history-merge merges a file into the history and runs nothing: it goes with "
+        "--history only");
+  }
   return parsed.options;
 }
 
@@ -316,18 +333,24 @@ std::string run_options_usage(const std::string& program,
   std::vector<std::string> own;
   std::vector<std::string> history;
   std::vector<std::string> report{program};
+  std::vector<std::string> merge{program};
   for (const Option& o : table) {
     if (o.place == Place::info) continue;
     const bool in_window = o.place == Place::window_lead || o.place == Place::window;
     const bool in_report = o.place == Place::report_lead || o.place == Place::report;
-    std::vector<std::string>& into = o.place == Place::sound     ? sound
-                                     : o.place == Place::own     ? own
-                                     : o.place == Place::history ? history
-                                     : in_window                 ? window
-                                     : in_report                 ? report
-                                                                 : headless;
+    std::vector<std::string>& into = o.place == Place::sound        ? sound
+                                     : o.place == Place::own        ? own
+                                     : o.place == Place::history    ? history
+                                     : in_window                    ? window
+                                     : in_report                    ? report
+                                     : o.place == Place::merge_lead ? merge
+                                                                    : headless;
     if (o.place == Place::report_lead) {
       into.push_back(o.name);
+      continue;
+    }
+    if (o.place == Place::merge_lead) {
+      into.push_back(o.name + " " + o.value);
       continue;
     }
     const bool opens = o.place == Place::headless_lead || o.place == Place::headless_or ||
@@ -344,7 +367,7 @@ std::string run_options_usage(const std::string& program,
   std::string text = "usage: " + program;
   std::size_t line_start = 0;
   for (const std::vector<std::string>* group :
-       {&headless, &window, &sound, &own, &history, &report}) {
+       {&headless, &window, &sound, &own, &history, &report, &merge}) {
     if (group->empty()) continue;
     if (group != &headless) {
       text.append("\n").append(7, ' ');
@@ -361,7 +384,9 @@ std::string run_options_usage(const std::string& program,
       text += word;
     }
   }
-  text += "\n\nWithout --keys, --keys-file, --window or --report: on this terminal with sound.\n";
+  text +=
+      "\n\nWithout --keys, --keys-file, --window, --report or --history-merge: on this\n"
+      "terminal with sound.\n";
   constexpr std::size_t kHelpColumn = 20;
   for (const Option& o : table) {
     std::string line = "  " + o.name;

@@ -40,6 +40,9 @@ struct RunOptions {
   std::optional<int> report_last;           // sessions
   std::string report_format = "text";       // text, csv or json
   bool report_detail = false;               // the text has the full tables too
+  // Merges the history in this file into the history (`history_file` or the default place)
+  // instead of running.
+  std::optional<std::string> history_merge;
   bool help = false;
   bool version = false;
 };

@@ -148,7 +148,11 @@ TEST(RunOptions, MistakesAreRefusedWithAReason) {
                                                      {"--report", "--keys", "x"},
                                                      {"--report", "--window"},
                                                      {"--report", "--no-history"},
-                                                     {"--report", "--wav", "a.wav"}};
+                                                     {"--report", "--wav", "a.wav"},
+                                                     {"--history-merge", ""},
+                                                     {"--history-merge", "a", "--report"},
+                                                     {"--history-merge", "a", "--keys", "x"},
+                                                     {"--history-merge", "a", "--no-history"}};
   for (const auto& args : bad) {
     EXPECT_FALSE(refusal(args).empty()) << args[0];
   }
@@ -216,6 +220,8 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     EXPECT_EQ(refusal(args), "") << name;
     if (name == "--report") {
       EXPECT_NE(synopsis.find(" prog --report "), std::string::npos);
+    } else if (name == "--history-merge") {
+      EXPECT_NE(synopsis.find(" prog --history-merge FILE"), std::string::npos);
     } else if (name != "--help" && name != "--version") {
       // In brackets, or after the bar of the other way to give a key script.
       const bool shown = synopsis.find("[" + name + " ") != std::string::npos ||
@@ -226,7 +232,7 @@ TEST(RunOptions, EveryOptionTheHelpListsIsTaken) {
     ++listed;
     at = end;
   }
-  EXPECT_EQ(listed, 22u);
+  EXPECT_EQ(listed, 23u);
   EXPECT_TRUE(parse_run_options({"-h"}).help);
 }
 

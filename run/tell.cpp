@@ -34,4 +34,12 @@ int cannot_write(const std::string& program, const std::vector<std::string>& fai
   return 2;
 }
 
+std::string course_not_run_line(const std::string& why) {
+  return "course not run, characters drawn at random: " + why;
+}
+
+std::string history_and_course_not_run_line(const std::string& why) {
+  return "history not recorded, course not run (characters drawn at random): " + why;
+}
+
 }  // namespace run

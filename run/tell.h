@@ -17,6 +17,11 @@ int refuse_command_line(const std::string& program, std::string_view line);
 // or 2 once it has told why it could not.
 int print(const std::string& program, const std::string& text);
 
+// The line for a course asked for that could not be run, for the reason given; and for a history
+// that could not be opened, which stops both.
+std::string course_not_run_line(const std::string& why);
+std::string history_and_course_not_run_line(const std::string& why);
+
 // Tells every failure of a run's outputs; the exit status of such a run (2).
 int cannot_write(const std::string& program, const std::vector<std::string>& failures);
 

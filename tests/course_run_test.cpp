@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "history/schema.h"
@@ -140,15 +141,18 @@ TEST_F(CourseRun, AHistoryThatCannotBeReadLeavesTheDrillAsDesigned) {
       run_command(env() + COPYDRILL_BINARY + example + " --screen " + plain.string()).exit_code, 0);
   const auto notes = dir_ / "notes.sqlite3";
   { std::ofstream(notes) << "my notes, not a database\n"; }
-  // A real history, its pages after the first overwritten: the schema reads, the rows do not.
+  // A real history, the pages of its rows overwritten: the schema reads, the rows do not.
   const auto damaged = dir_ / "damaged.sqlite3";
   ASSERT_EQ(copydrill("--history " + damaged.string(), kRound).exit_code, 0);
-  const auto size = std::filesystem::file_size(damaged);
-  ASSERT_GT(size, 8192u);
   {
+    std::istringstream pages(rows(damaged,
+                                  "SELECT rootpage FROM sqlite_schema WHERE name IN "
+                                  "('sessions', 'rounds', 'characters', 'keys')"));
     std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(4096);
-    file << std::string(size - 4096, '\x5a');
+    for (std::streamoff page = 0; pages >> page;) {
+      file.seekp((page - 1) * 4096);
+      file << std::string(4096, '\x5a');
+    }
   }
   const auto newer = dir_ / "newer.sqlite3";
   history::testing::database_at_version(newer, history::latest_schema_version())
@@ -192,6 +196,9 @@ TEST_F(CourseRun, TheCoursesOptionsAreRefusedWhereNoHistoryIsKept) {
       {COPYDRILL_BINARY, "--report --course --history " + history,
        "--report prints the history and runs nothing: it goes with --history, --since, --last, "
        "--report-format and --report-detail only"},
+      {COPYDRILL_BINARY, "--history-merge " + history + " --course",
+       "--history-merge merges a file into the history and runs nothing: it goes with --history "
+       "only"},
       {GROUPTRAINER_BINARY, "--course --keys x --history " + history, "unknown option '--course'"},
       {GROUPTRAINER_BINARY, "--course-reset", "unknown option '--course-reset'"},
   };

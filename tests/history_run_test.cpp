@@ -338,6 +338,65 @@ TEST_F(HistoryRun, TheReportPrintsToAPipeAndExits) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
 }
 
+// Another computer's history merged into this one's: both kept, the second merge changes
+// nothing, and a file that is no history is refused with both files as they were.
+TEST_F(HistoryRun, AHistoryMergedIntoTheDefaultPlaceTwice) {
+  const auto other = dir_ / "other.sqlite3";
+  ASSERT_EQ(run_command(env() + COPYDRILL_BINARY + " --history " + other.string() +
+                        " --clock 12:00:30.00 --keys " + shell_quoted(kCopydrillRound))
+                .exit_code,
+            0);
+  ASSERT_EQ(run_command(env() + GROUPTRAINER_BINARY + " --history " + other.string() +
+                        " --keys '13{Enter}18{Enter}700{Enter}{Enter}{F10}{wait 5s}{Alt-X}'")
+                .exit_code,
+            0);
+  const auto place = dir_ / "data/morse-trainers/history.sqlite3";
+  const std::string merge = env() + COPYDRILL_BINARY + " --history-merge " + other.string();
+  const auto first = run_command(merge);
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.output, "merged " + other.string() + " into " + place.string() +
+                              ": 2 sessions added, 0 brought up to date, 0 already there\n");
+  const auto second = run_command(merge);
+  EXPECT_EQ(second.exit_code, 0);
+  EXPECT_NE(second.output.find(": 0 sessions added, 0 brought up to date, 2 already there\n"),
+            std::string::npos)
+      << second.output;
+  for (const std::string program : {"copydrill", "grouptrainer"}) {
+    const std::string binary = program == "copydrill" ? COPYDRILL_BINARY : GROUPTRAINER_BINARY;
+    EXPECT_EQ(
+        run_command(env() + binary + " --report --report-format json").output,
+        run_command(env() + binary + " --report --report-format json --history " + other.string())
+            .output)
+        << program;
+  }
+  EXPECT_EQ(rows(place, "SELECT count(*) FROM sessions"), "2\n");
+
+  const auto damaged = dir_ / "damaged.sqlite3";
+  std::ofstream(damaged, std::ios::binary) << std::string(8192, 'x');
+  const std::string before = read_file(place);
+  const auto refused = run_command(env() + GROUPTRAINER_BINARY + " --history-merge " +
+                                   damaged.string() + " --history " + place.string());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.output, "grouptrainer: " + damaged.string() +
+                                " is damaged or not a history database; left as it is\n");
+  EXPECT_EQ(read_file(place), before);
+  EXPECT_EQ(read_file(damaged), std::string(8192, 'x'));
+}
+
+// With neither HOME nor XDG_DATA_HOME and no --history, a report or a merge has no history to
+// work on: one line, and exit status 1.
+TEST_F(HistoryRun, NoPlaceForTheHistoryIsOneLine) {
+  for (const char* arguments : {"--report", "--history-merge other.sqlite3"}) {
+    const auto result = run_command(std::string("env -u HOME -u XDG_DATA_HOME ") +
+                                    COPYDRILL_BINARY + " " + arguments);
+    EXPECT_EQ(result.exit_code, 1) << arguments;
+    EXPECT_EQ(result.output,
+              "copydrill: no place for the history (neither XDG_DATA_HOME nor HOME is set); "
+              "name it with --history FILE\n")
+        << arguments;
+  }
+}
+
 // The report, in every format, and the line for nothing recorded yet, to a full device or a
 // closed standard output: told as --help's text is, with exit status 2.
 TEST_F(HistoryRun, AReportThatCannotBeWrittenIsTold) {

@@ -58,6 +58,11 @@ std::vector<std::string> package_list(const std::string& group) {
 
 bool installed(const std::vector<std::string>& packages) {
   for (const std::string& p : packages) {
+    // A node from elsewhere (with its own npm) does, as scripts/deps takes it.
+    if ((p == "nodejs" || p == "npm") &&
+        run_command("command -v " + std::string(p == "npm" ? "npm" : "node")).exit_code == 0) {
+      continue;
+    }
     if (run_command("dpkg-query -W -f='${Status}' " + p + " | grep -q 'install ok installed'")
             .exit_code != 0) {
       return false;
@@ -66,7 +71,7 @@ bool installed(const std::vector<std::string>& packages) {
   return true;
 }
 
-TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenMore) {
+TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenAndNpmMore) {
   const auto build = package_list("build");
   const auto web = package_list("web");
   const auto test = package_list("test");
@@ -82,8 +87,8 @@ TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenMore) {
   };
   for (const Case& c :
        {Case{build, "libsdl2-dev", true}, Case{build, "console-data", true},
-        Case{build, "librsvg2-bin", true}, Case{web, "emscripten", true},
-        Case{test, "googletest", true}, Case{test, "npm", true}, Case{build, "googletest", false},
+        Case{build, "librsvg2-bin", true}, Case{web, "emscripten", true}, Case{web, "npm", true},
+        Case{test, "googletest", true}, Case{build, "googletest", false},
         Case{build, "libvterm-dev", false}, Case{build, "libx11-dev", false},
         Case{build, "npm", false}, Case{build, "chromium", false}, Case{build, "xterm", false},
         Case{build, "lintian", false}, Case{build, "emscripten", false}}) {
@@ -93,9 +98,10 @@ TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenMore) {
 }
 
 // In a copy of the scripts, with no node packages yet and the npm registry out of reach: what
-// scripts/start installs asks nothing of npm, and the tests' install does (so the registry was
-// really needed and really closed).
-TEST(Deps, WhatStartInstallsNeedsNoNpmRegistry) {
+// scripts/start installs for the programs asks nothing of npm; the pages' SQLite and the tests'
+// packages do (so the registry was really needed and really closed), and the pages' install
+// brings none of the tests' packages.
+TEST(Deps, WhatStartInstallsForTheProgramsNeedsNoNpmRegistry) {
   const auto build = package_list("build");
   const auto web = package_list("web");
   if (!installed(build) || !installed(web)) {
@@ -103,9 +109,13 @@ TEST(Deps, WhatStartInstallsNeedsNoNpmRegistry) {
   }
   const test_support::ScratchDirectory dir("deps");
   std::filesystem::copy(kSource / "scripts", dir / "scripts");
-  std::filesystem::create_directories(dir / "tests/web");
-  for (const char* file : {"package.json", "package-lock.json"}) {
-    std::filesystem::copy(kSource / "tests/web" / file, dir / "tests/web" / file);
+  for (const char* folder : {"tests/web", "pc/page/sqlite"}) {
+    std::filesystem::create_directories(dir / folder);
+    for (const char* file : {"package.json", "package-lock.json", ".npmrc"}) {
+      if (std::filesystem::exists(kSource / folder / file)) {
+        std::filesystem::copy(kSource / folder / file, dir / folder / file);
+      }
+    }
   }
   const HeldPort closed(false);
   ASSERT_NE(closed.port(), 0);
@@ -114,14 +124,15 @@ TEST(Deps, WhatStartInstallsNeedsNoNpmRegistry) {
       "/ npm_config_fetch_retries=0 " +
       "npm_config_cache=" + shell_quoted((dir / "npm-cache").string()) + " ";
   const std::string deps = shell_quoted((dir / "scripts/deps").string());
-  for (const char* groups : {"build", "build web"}) {
-    const auto result = run_command(env + deps + " " + groups);
-    EXPECT_EQ(result.exit_code, 0) << groups << ": " << result.output;
-    EXPECT_FALSE(std::filesystem::exists(dir / "tests/web/node_modules")) << groups;
+  const auto result = run_command(env + deps + " build");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  if (run_command("command -v npm").exit_code == 0) {
+    EXPECT_NE(run_command(env + deps + " build web").exit_code, 0) << "the registry was not closed";
+    if (installed(package_list("test"))) {
+      EXPECT_NE(run_command(env + deps + " test").exit_code, 0) << "the registry was not closed";
+    }
   }
-  if (installed(package_list("test")) && run_command("command -v npm").exit_code == 0) {
-    EXPECT_NE(run_command(env + deps + " test").exit_code, 0) << "the registry was not closed";
-  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "tests/web/node_modules"));
 }
 
 TEST(Programs, ConfigureAloneWithNoTestsNoBenchmarksAndNoTestPackages) {

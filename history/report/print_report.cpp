@@ -15,10 +15,11 @@ namespace {
 
 std::string nothing_line(const std::string& program, const std::filesystem::path& path,
                          const ReportOptions& options) {
+  const std::string place = options.place.empty() ? path.string() : options.place;
   if (options.since || options.last) {
-    return "No " + program + " practice recorded in " + path.string() + " for the sessions chosen.";
+    return "No " + program + " practice recorded in " + place + " for the sessions chosen.";
   }
-  return "No " + program + " practice recorded yet in " + path.string() + ": " +
+  return "No " + program + " practice recorded yet in " + place + ": " +
          (program == "copydrill" ? "your rounds" : "your sessions") +
          " will be kept there from the next one on.";
 }

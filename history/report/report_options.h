@@ -14,6 +14,7 @@ struct ReportOptions {
   ReportFormat format = ReportFormat::text;
   bool detail = false;    // text: the full tables after the summary (CSV and JSON have them all)
   bool terminal = false;  // text for a terminal: colours and a chart
+  std::string place;      // what its lines call the history; empty: the file's name
 };
 
 // True for a real calendar date written YYYY-MM-DD.

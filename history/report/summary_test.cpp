@@ -203,7 +203,7 @@ TEST_F(Summary, InCsvAndJson) {
 TEST_F(Summary, TheCourseAsTheDrillWouldGoOnWithIt) {
   const auto with_course = scratch_ / "course.sqlite3";
   std::string sql = R"(
-INSERT INTO sessions VALUES (1, 'copydrill', '0.1.0', '2026-12-01 10:00:00.000');
+INSERT INTO sessions (id, program, version, started_at) VALUES (1, 'copydrill', '0.1.0', '2026-12-01 10:00:00.000');
 INSERT INTO rounds (id, session_id, number, started_at, started_ms, speed, tempo,
                     character_count) VALUES (1, 1, 1, '2026-12-01 10:00:00.000', 0, 20, 180, 40);
 INSERT INTO course_starts VALUES (1, 1, '2026-12-01 10:00:00.000', 0);

@@ -13,6 +13,12 @@ void web_started();
 void web_samples(double first, const std::int16_t* samples, int count);
 void web_finished(int status, const char* screen_json);
 void web_failed(const char* message);
+int web_start_wanted();
+int web_next_history_question(char* kind, int kind_capacity, char* argument, int argument_capacity);
+void web_history_answer(int id, int ok, const char* text);
+void web_history_changed(const char* path);
+void web_history_note(const char* line);
+void web_show_title(const char* title);
 }
 
 namespace pc::page {
@@ -71,6 +77,47 @@ void PageBridge::failed(const std::string& message) {
 void PageBridge::refused(int status, const std::string& message) {
   web_failed(message.c_str());
   web_finished(status, "null");
+}
+
+void PageBridge::wait_for_start(const std::function<void()>& serve) {
+  // Woken at once by the page's start, or by a question.
+  constexpr double kLongestTurnMs = 3'600'000;
+  while (web_start_wanted() == 0) {
+    web_pause(kLongestTurnMs);
+    serve();
+  }
+}
+
+void PageBridge::serve_for_ever(const std::function<void()>& serve) {
+  constexpr double kLongestTurnMs = 3'600'000;
+  for (;;) {
+    web_pause(kLongestTurnMs);
+    serve();
+  }
+}
+
+std::optional<PageBridge::HistoryQuestion> PageBridge::next_history_question() {
+  char kind[32];
+  char argument[1024];
+  const int id = web_next_history_question(kind, sizeof kind, argument, sizeof argument);
+  if (id == 0) return std::nullopt;
+  return HistoryQuestion{id, kind, argument};
+}
+
+void PageBridge::history_answer(int id, bool ok, const std::string& text) {
+  web_history_answer(id, ok ? 1 : 0, text.c_str());
+}
+
+void PageBridge::history_changed(const std::string& path) {
+  web_history_changed(path.c_str());
+}
+
+void PageBridge::history_note(const std::string& line) {
+  web_history_note(line.c_str());
+}
+
+void PageBridge::show_title(const std::string& title) {
+  web_show_title(title.c_str());
 }
 
 }  // namespace pc::page

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -43,6 +44,26 @@ class PageBridge : public PageClock {
   // A run that never began (its arguments refused): the page is told why, and that it ended
   // with `status` and no screen.
   static void refused(int status, const std::string& message);
+
+  // Turns of the browser, `serve` after each: until the page's start (sound may only begin from
+  // the user's own click or key), or, once the run is over, for as long as the page is open.
+  static void wait_for_start(const std::function<void()>& serve);
+  [[noreturn]] static void serve_for_ever(const std::function<void()>& serve);
+
+  // What the page asks of the learner's history (the report, an export, an import), one
+  // question at a time, and its answer; that the history's file changed, for the page to store
+  // it; and a line the page shows about its history.
+  struct HistoryQuestion {
+    int id = 0;
+    std::string kind;
+    std::string argument;
+  };
+  static std::optional<HistoryQuestion> next_history_question();
+  static void history_answer(int id, bool ok, const std::string& text);
+  static void history_changed(const std::string& path);
+  static void history_note(const std::string& line);
+  // The page's title (the browser's tab).
+  static void show_title(const std::string& title);
 
  private:
   PageSession* session_ = nullptr;

@@ -1,6 +1,7 @@
 #include "pc/page/page_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/page/page_bridge.h"
 #include "pc/pixels/cp437_font.h"
@@ -8,15 +9,21 @@
 
 namespace pc::page {
 
-PageSession::PageSession(Machine& machine)
-    : machine_(machine), rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
+PageSession::PageSession(Machine& machine, std::string title)
+    : machine_(machine),
+      title_(std::move(title)),
+      rgba_(static_cast<std::size_t>(kWidth * kHeight * 4), 0xFF) {}
 
 void PageSession::start() {
   machine_.set_reports_key_releases(true);
+  // One thread: the program's change of title is shown as it comes.
+  machine_.set_title_observer(
+      [this] { PageBridge::show_title(front_end_title(title_, {}, machine_.program_title())); });
   PageBridge::started();
 }
 
 void PageSession::stop() {
+  machine_.set_title_observer({});
   show(last_frame_, true);
 }
 

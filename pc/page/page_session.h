@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,9 @@ class PageSession final : public FrontEnd {
   static constexpr int kWidth = pixels::kDisplayWidth;
   static constexpr int kHeight = pixels::kDisplayHeight;
 
-  explicit PageSession(Machine& machine);
+  // `title` is the page's while the program runs, what the program has it say after it (the
+  // course's place), as a terminal's title shows them.
+  PageSession(Machine& machine, std::string title);
 
   void start() override;
   // The last screen, shown whatever the frame rate.
@@ -59,6 +62,7 @@ class PageSession final : public FrontEnd {
   void show(Nanoseconds now, bool always);
 
   Machine& machine_;
+  std::string title_;
   pixels::PhysicalKeyMapper mapper_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t drawn_generation_ = 0;

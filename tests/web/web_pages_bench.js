@@ -1,12 +1,12 @@
 // The pages' figures in Debian's Chromium (headless), on real time:
 //   bytes of each page as a static host serves them compressed (gzip -9),
 //   first screen after load, the page's CPU while idle and while practising,
-//   key-to-tone latency in grouptrainer's learn mode.
+//   key-to-tone latency in grouptrainer's learn mode,
+//   the history's durability: from an answer judged to its commit in the browser's storage.
 //   node web_pages_bench.js SITE_DIR [SECONDS]
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const support = require('./web_support');
@@ -16,26 +16,13 @@ const SECONDS = Number(secondsArg || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function bytes() {
-  const shared = ['page.js', 'page.css', 'speaker_worklet.js'];
-  const size = (f) => fs.statSync(path.join(siteDir, f)).size;
-  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
-  let total = 0;
-  let totalRaw = 0;
-  const counted = new Set();
-  for (const program of ['copydrill', 'grouptrainer']) {
-    const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, ...shared];
-    const raw = files.reduce((n, f) => n + size(f), 0);
-    const packed = files.reduce((n, f) => n + gz(f), 0);
-    console.log(`${program} page: ${raw} bytes, ${packed} compressed ` +
-                `(wasm ${gz(program + '.wasm')}, js ${gz(program + '.js')})`);
-    for (const f of files) {
-      if (counted.has(f)) continue;
-      counted.add(f);
-      total += gz(f);
-      totalRaw += size(f);
-    }
+  const sizes = support.siteBytes(siteDir);
+  for (const [program, p] of Object.entries(sizes.pages)) {
+    console.log(`${program} page: ${p.raw} bytes, ${p.packed} compressed ` +
+                `(wasm ${p.wasm}, js ${p.js})`);
   }
-  console.log(`both pages: ${totalRaw} bytes, ${total} compressed (goal <= 1500000)`);
+  console.log(`both pages: ${sizes.raw} bytes, ${sizes.packed} compressed ` +
+              `(goal <= ${support.SITE_BYTES_GOAL})`);
 }
 
 // CPU seconds of every process of the browser (renderer, audio, browser, GPU).
@@ -99,11 +86,41 @@ async function typeKeys(page, keys) {
   }
 }
 
+// copydrill in test mode: each answer typed, the second after it run, and then the time until
+// the commit it made is in the browser's storage (what a crash of the tab would lose until then).
+async function durability(browser, base) {
+  const { page } = await support.openPage(browser, base, 'copydrill', 'test&clock=12:00:30.00');
+  await support.pressKey(page, { key: 'x' });
+  await page.waitForFunction(() => window.pcPage.test.started());
+  for (const step of support.scriptSteps('20{Enter}9{Enter}')) await support.pressKey(page, step);
+  await page.evaluate(() => window.pcPage.test.wait(1000));
+  const times = [];
+  for (const key of "'2'f'2'f") {
+    await support.pressKey(page, { key });
+    times.push(await page.evaluate(async () => {
+      const test = window.pcPage.test;
+      const start = performance.now();
+      test.wait(1000);
+      await test.screen();  // the second has run and its commit is made
+      await test.stored();
+      return performance.now() - start;
+    }));
+  }
+  const size = await page.evaluate(() => window.Module.FS.stat(window.pcPage.history.file).size);
+  const store = await page.evaluate(() => window.pcPage.history.store.name);
+  times.sort((a, b) => a - b);
+  console.log(`history: an answer judged to stored in ${store} (${size} bytes): min ` +
+              `${times[0].toFixed(1)} median ${times[times.length >> 1].toFixed(1)} max ` +
+              `${times[times.length - 1].toFixed(1)} ms over ${times.length} answers`);
+  await page.close();
+}
+
 (async () => {
   bytes();
   const server = await support.startServer(siteDir);
   const browser = await support.launchChromium(puppeteer);
   try {
+    await durability(browser, server.url);
     const drill = await startPage(browser, server.url, 'copydrill');
     console.log(`copydrill first screen: ${drill.first.toFixed(0)} ms after navigation ` +
                 `(page loaded at ${drill.loaded.toFixed(0)} ms, then the start click)`);

@@ -1,7 +1,7 @@
 // Both programs' pages in Debian's Chromium: the README's worked examples typed as real key
 // events into a page in test mode (virtual time, as --keys runs), the final screen, the sound
 // the audio worklet received and what the page's speaker plays of it compared with a headless
-// native run of the same script.
+// native run of the same script; and the learner's history on the pages (web_history_test.js).
 //   node web_pages_test.js NATIVE_BUILD_DIR SITE_DIR
 'use strict';
 const test = require('node:test');
@@ -240,3 +240,12 @@ test('a page fits its window', async () => {
     await page.close();
   }
 });
+
+// What a learner's browser downloads for both pages stays small (the benchmark prints it).
+test('both pages within their compressed bytes', { timeout: CASE_TIMEOUT_MS }, () => {
+  const { packed } = support.siteBytes(siteDir);
+  assert.ok(packed <= support.SITE_BYTES_GOAL, `${packed} bytes compressed`);
+});
+
+// The learner's history on the pages.
+require('./web_history_test');

@@ -1,10 +1,12 @@
 // What the page tests and the page benchmark share: the local static server, Debian's
-// Chromium, a page of one program, key scripts typed as real key events, WAV files.
+// Chromium, a page of one program, key scripts typed as real key events, WAV files, the site's
+// compressed bytes.
 'use strict';
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 // Each step's own limit, generous on a loaded machine: the server's start, a call into the
@@ -40,8 +42,14 @@ function startServer(site) {
   });
 }
 
-async function launchChromium(puppeteer) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pages-chromium-'));
+// A fresh profile of its own, removed when the browser closes; or `profile`, a directory the
+// caller keeps (to start the browser again on it), with `preferences` written into it first.
+async function launchChromium(puppeteer, { profile: kept, preferences } = {}) {
+  const profile = kept || fs.mkdtempSync(path.join(os.tmpdir(), 'pages-chromium-'));
+  if (preferences) {
+    fs.mkdirSync(path.join(profile, 'Default'), { recursive: true });
+    fs.writeFileSync(path.join(profile, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', `--user-data-dir=${profile}`];
@@ -51,7 +59,7 @@ async function launchChromium(puppeteer) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
@@ -172,9 +180,28 @@ function wavSamples(file) {
   throw new Error(`${file} has no data chunk`);
 }
 
+// Both pages' bytes as a static host serves them compressed (gzip -9): each page's files, and
+// the site's, the files they share counted once.
+const SITE_BYTES_GOAL = 1500000;
+function siteBytes(site) {
+  const shared = ['page.js', 'history.js', 'page.css', 'speaker_worklet.js'];
+  const raw = (f) => fs.statSync(path.join(site, f)).size;
+  const packed = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+  const sum = (files, size) => files.reduce((n, f) => n + size(f), 0);
+  const pages = {};
+  const all = new Set();
+  for (const program of ['copydrill', 'grouptrainer']) {
+    const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, ...shared];
+    files.forEach((f) => all.add(f));
+    pages[program] = { raw: sum(files, raw), packed: sum(files, packed),
+                       wasm: packed(`${program}.wasm`), js: packed(`${program}.js`) };
+  }
+  return { pages, raw: sum([...all], raw), packed: sum([...all], packed) };
+}
+
 function nativeRun(binary, args) {
   execFileSync(binary, args, { stdio: ['ignore', 'ignore', 'inherit'], timeout: NATIVE_RUN_MS });
 }
 
 module.exports = { startServer, launchChromium, scriptSteps, pressKey, watchedPage, openPage,
-                   typeScript, wavSamples, nativeRun, CHROMIUM };
+                   typeScript, wavSamples, siteBytes, SITE_BYTES_GOAL, nativeRun, CHROMIUM };

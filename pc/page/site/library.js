@@ -37,6 +37,29 @@ mergeInto(LibraryManager.library, {
   web_failed: function (message) {
     Module.page.failed(UTF8ToString(message));
   },
+  web_start_wanted: function () {
+    return Module.page.go ? 1 : 0;
+  },
+  // The learner's history (history.js).
+  web_next_history_question: function (kind, kindCapacity, argument, argumentCapacity) {
+    const q = Module.page.history.questions.shift();
+    if (!q) return 0;
+    stringToUTF8(q.kind, kind, kindCapacity);
+    stringToUTF8(q.argument, argument, argumentCapacity);
+    return q.id;
+  },
+  web_history_answer: function (id, ok, text) {
+    Module.page.history.answered(id, ok !== 0, UTF8ToString(text));
+  },
+  web_history_changed: function (path) {
+    Module.page.history.changed(UTF8ToString(path));
+  },
+  web_history_note: function (line) {
+    Module.page.history.note(UTF8ToString(line));
+  },
+  web_show_title: function (title) {
+    document.title = UTF8ToString(title);
+  },
   // The test mode's (only called with ?test).
   web_next_script_wait_ms: function () {
     return Asyncify.handleSleep(function (wakeUp) {

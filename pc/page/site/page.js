@@ -1,5 +1,5 @@
 // A program's page: the start overlay, the canvas, the keys, the audio worklet and the clock
-// the machine's time follows. With ?test the page also loads page_test.js, its test API, and
+// the machine's time follows (the learner's history is history.js's). With ?test the page also loads page_test.js, its test API, and
 // (with ?test alone, not ?test=real) the machine runs on virtual time as a headless run does.
 'use strict';
 (function () {
@@ -15,6 +15,17 @@
   const args = [];
   for (const name of ['tone', 'volume']) {
     if (params.get(name)) args.push('--' + name, params.get(name));
+  }
+  // The course (?course, and ?course-reset once: a reload goes on with the course begun again),
+  // where the page keeps a history for it to read.
+  const courseArgs = [];
+  if (params.has('course')) courseArgs.push('--course');
+  if (params.has('course-reset')) {
+    courseArgs.push('--course-reset');
+    const kept = new URLSearchParams(params);
+    kept.delete('course-reset');
+    kept.set('course', '');
+    history.replaceState(null, '', '?' + kept.toString().replace(/=(&|$)/g, '$1'));
   }
 
   const canvas = document.getElementById('screen');
@@ -43,6 +54,7 @@
   const page = {
     ready: false,
     starting: false,
+    go: false,
     events: [],
     audio: null,
     node: null,
@@ -146,26 +158,52 @@
       });
       overlay.hidden = true;
       canvas.focus();
-      // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as 50):
-      // a NUL goes as U+FFFD, which no option takes, so that the value is refused as it is.
-      const all = args.concat(this.test ? this.test.args() : []);
-      Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
+      // The program, waiting since the page was ready, begins.
+      this.go = true;
+      this.wakeNow();
     },
   };
   window.pcPage = page;
 
   // Every key goes to the program while the page has it: the browser's own F-keys, Alt and Ctrl
   // combinations are kept from it (those the browser never lets a page see are in the notes).
+  // While the report is open its keys are the browser's own (to scroll it; Esc closes it).
   window.addEventListener('keydown', (e) => {
+    if (page.history.reportOpen) {
+      if (e.key === 'Escape') page.history.closeReport();
+      return;
+    }
     e.preventDefault();
     if (!page.starting) page.start();
     page.keyDown(e);
   }, true);
   window.addEventListener('keyup', (e) => {
+    if (page.history.reportOpen) return;
     e.preventDefault();
     page.keyUp(e);
   }, true);
   overlay.addEventListener('click', () => page.start());
+
+  // The Course control: the page again with ?course or without it; beginning the course again
+  // asks first.
+  const courseBox = document.getElementById('course-box');
+  courseBox.checked = courseArgs.length > 0;
+  const withCourse = (on, reset) => {
+    const next = new URLSearchParams(location.search);
+    next.delete('course');
+    next.delete('course-reset');
+    if (on) next.set(reset ? 'course-reset' : 'course', '');
+    location.search = next.toString().replace(/=(&|$)/g, '$1');
+  };
+  courseBox.addEventListener('change', () => withCourse(courseBox.checked, false));
+  const courseReset = document.getElementById('course-reset');
+  courseReset.hidden = !courseBox.checked;
+  courseReset.addEventListener('click', () => {
+    if (confirm('Begin the course again from its first two characters? Your answers are all ' +
+                'kept.')) {
+      withCourse(true, true);
+    }
+  });
 
   const fullScreen = document.getElementById('fullscreen');
   fullScreen.addEventListener('click', async () => {
@@ -196,8 +234,18 @@
   window.Module = {
     noInitialRun: true,
     page,
+    // The program starts once its history is loaded, and answers the page's questions of it
+    // while it waits for the start click or key (with ?report: the report at once).
     onRuntimeInitialized() {
-      testScript.then(() => { page.ready = true; }, (error) => page.failed(error.message));
+      Promise.all([testScript, page.history.load()]).then(([, historyArgs]) => {
+        page.ready = true;
+        // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as
+        // 50): a NUL goes as U+FFFD, which no option takes, so that the value is refused as it is.
+        const all = args.concat(page.test ? page.test.args() : [], historyArgs,
+                                historyArgs[0] === '--history' ? courseArgs : []);
+        Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
+        if (params.has('report')) page.history.showReport();
+      }, (error) => page.failed(error.message));
     },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },

@@ -53,7 +53,9 @@
     // --- the program's test-mode calls (library.js) ---
     // What follows the keys typed so far (-2: events to serve first).
     nextScriptWait(wakeUp) {
-      if (page.events.length || this.screenWaiters.length) wakeUp(-2);
+      if (page.events.length || this.screenWaiters.length || page.history.questions.length) {
+        wakeUp(-2);
+      }
       else if (this.scriptSteps.length) wakeUp(this.scriptSteps.shift());
       else this.scriptWaiter = wakeUp;
     },
@@ -146,6 +148,22 @@
         test.screenWaiters.push(resolve);
         page.wakeForEvents();
       });
+    },
+    // Once every commit to the history so far is in the browser's storage.
+    stored() { return page.history.settled(); },
+    // Whether the browser granted lasting storage, once the page has asked (after a store).
+    persistence() { return page.history.persistence; },
+    // What Report shows (kind 'report': the text with its colours' codes), or its CSV or JSON.
+    async report(kind = 'report') { return page.history.ask(kind); },
+    // A history file (base64) imported as if chosen with Import; the line it gave.
+    async importBytes(name, base64Bytes) {
+      const bytes = Uint8Array.from(atob(base64Bytes), (c) => c.charCodeAt(0));
+      return page.history.importFile(new File([bytes], name));
+    },
+    // The history as Export gives it (base64).
+    async exportBytes() {
+      const path = await page.history.ask('export');
+      return base64(Module.FS.readFile(path));
     },
     // The canvas as base64 RGBA.
     canvas() {
