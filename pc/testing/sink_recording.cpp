@@ -3,6 +3,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pc {
@@ -42,9 +43,18 @@ void SinkRecording::record() {
                        &error) < 0) {
       break;
     }
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
     samples_.insert(samples_.end(), chunk.begin(), chunk.end());
+    const auto first =
+        now - std::chrono::nanoseconds(static_cast<std::int64_t>(samples_.size()) * 1'000'000'000 / 48000);
+    first_sample_time_ = std::min(first_sample_time_, first);
   }
+}
+
+std::chrono::steady_clock::time_point SinkRecording::first_sample_time() const {
+  std::lock_guard lock(mutex_);
+  return first_sample_time_;
 }
 
 std::vector<std::int16_t> SinkRecording::stop() {

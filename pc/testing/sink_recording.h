@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ class SinkRecording {
   const std::string& why_not() const { return why_not_; }
   // Ends the recording; returns every sample recorded.
   std::vector<std::int16_t> stop();
+  // When the first sample recorded was played, by the steady clock: the earliest of the reads'
+  // times less what they held (a read that woke late only says later).
+  std::chrono::steady_clock::time_point first_sample_time() const;
 
  private:
   void record();
@@ -30,8 +34,9 @@ class SinkRecording {
   bool ok_ = false;
   std::string why_not_;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
+  std::chrono::steady_clock::time_point first_sample_time_ = std::chrono::steady_clock::time_point::max();
   std::thread thread_;
 };
 

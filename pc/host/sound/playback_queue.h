@@ -33,6 +33,10 @@ class PlaybackQueue {
     // (one that need not take a whole block leaves it out). In silence, the whole block.
     std::size_t filled = 0;
   };
+  // The next fill aims at its `wanted` at once, as the first one does (the latency changed),
+  // leaving out silence where it is late and adding silence where it is early; never inside a
+  // sound, which goes on and is paced in the silence after it.
+  void reaim() { playing_ = false; }
   // Fills `count` samples for the device, aiming to start at sample `wanted`.
   Block fill(std::int16_t* out, std::size_t count, std::int64_t wanted);
 

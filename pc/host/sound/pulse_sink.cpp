@@ -183,6 +183,9 @@ void PulseSink::choose_lead() {
   const Nanoseconds held = held_by_server();
   ahead_ =
       held > kMaxAhead ? kAhead : std::clamp(held + kPeriod + kRewriteMargin, kAhead, kMaxAhead);
+  prompt_ahead_ =
+      held > kMaxAhead ? kPromptAhead : std::max(held + kPromptPeriod + kRewriteMargin, kPromptAhead);
+  lead_ = ahead_;
 }
 
 // A port write wakes a quiet stream through an eventfd: cheap from any flow, never waiting.
@@ -196,7 +199,11 @@ void PulseSink::watch_wake_ups() {
         std::uint64_t count = 0;
         if (::read(fd, &count, sizeof count) < 0) count = 0;
         auto* sink = static_cast<PulseSink*>(self);
-        if (sink->quiet_) sink->go_sounding();
+        if (sink->quiet_) {
+          sink->go_sounding();
+        } else if (sink->feed_.prompt() && sink->period_ != kPromptPeriod) {
+          sink->tick();  // prompt from now on, not at the next period
+        }
       },
       this);
 }
@@ -252,7 +259,7 @@ std::int64_t PulseSink::taken_ahead() const {
   // A server can claim far more: a null sink that had no stream has rendered silence seconds
   // ahead, which it cannot take back. What is written behind what it has taken is dropped
   // (or rewound into the device, where it can); the stream keeps its place either way.
-  return std::min(taken, samples_in(ahead_ - kPeriod));
+  return std::min(taken, samples_in(lead_ - period_));
 }
 
 void PulseSink::ask_timing() {
@@ -298,6 +305,9 @@ void PulseSink::send(std::int64_t at) {
                   (at - sent_) * static_cast<std::int64_t>(kBytesPerSample), PA_SEEK_RELATIVE);
   sent_ = at + static_cast<std::int64_t>(block_.size());
   ++writes_;
+  if (sent_silence_ && std::any_of(block_.begin(), block_.end(), [](auto v) { return v != 0; }))
+    sound_sent_at_.store(pa_rtclock_now());
+  sent_silence_ = block_.back() == 0;
 }
 
 void PulseSink::write_silence_to(std::int64_t end) {
@@ -325,6 +335,7 @@ void PulseSink::tick() {
     schedule(kPeriod);  // the first timing answer is on its way
     return;
   }
+  choose_pace();
   // What the server has taken already is past changing.
   const std::int64_t taken = heard + taken_ahead();
   server_ahead_.store(held_by_server());
@@ -340,23 +351,29 @@ void PulseSink::tick() {
   }
   // After a stall the server has played past what was written: go on from where it is.
   feed_to(taken, false);
-  feed_to(heard + samples_in(ahead_), true);
+  feed_to(heard + samples_in(lead_), true);
   // Quiet once nothing has sounded for a while (not in every gap between two elements);
   // armed first, so that a change from now on wakes the stream.
   armed_.store(true);
   if (!feed_.quiet()) {
-    quiet_ticks_ = 0;
-  } else if (++quiet_ticks_ * kPeriod >= kQuietAfter) {
+    quiet_for_ = 0;
+  } else if ((quiet_for_ += period_) >= kQuietAfter && !feed_.prompt()) {
     go_quiet();
     return;
   }
   armed_.store(false);
-  schedule(kPeriod);
+  schedule(period_);
+}
+
+void PulseSink::choose_pace() {
+  const bool prompt = feed_.prompt();
+  period_ = prompt ? kPromptPeriod : kPeriod;
+  lead_ = prompt ? prompt_ahead_ : ahead_;
 }
 
 void PulseSink::go_quiet() {
   quiet_ = true;
-  quiet_ticks_ = 0;
+  quiet_for_ = 0;
   armed_.store(true);
   std::int64_t heard = 0;
   if (heard_position(heard)) write_silence_to(heard + samples_in(kQuietAhead));
@@ -366,6 +383,7 @@ void PulseSink::go_quiet() {
 void PulseSink::go_sounding() {
   quiet_ = false;
   armed_.store(false);
+  choose_pace();
   std::int64_t heard = 0;
   if (heard_position(heard)) {
     // Write over the silence the server has not taken yet.
@@ -375,8 +393,8 @@ void PulseSink::go_sounding() {
   tick();
 }
 
-void PulseSink::wake() {
-  if (!armed_.exchange(false)) return;
+void PulseSink::wake(bool at_once) {
+  if (!armed_.exchange(false) && !at_once) return;
   const std::uint64_t one = 1;
   if (::write(wake_fd_, &one, sizeof one) < 0) {
     // Full or gone: the quiet tick looks again soon.
@@ -415,8 +433,8 @@ void PulseSink::close() {
 }
 
 PulseSink::Stats PulseSink::stats() const {
-  return {writes_.load(), rewrites_.load(), underflows_.load(), server_ahead_.load(),
-          realtime_.load()};
+  return {writes_.load(),       rewrites_.load(), underflows_.load(), server_ahead_.load(),
+          realtime_.load(),     sound_sent_at_.load()};
 }
 
 }  // namespace pc::host

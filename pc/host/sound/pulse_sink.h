@@ -35,6 +35,9 @@ class PulseSink final : public DeviceSink {
   static constexpr Nanoseconds kPeriod = milliseconds(10);
   static constexpr Nanoseconds kAhead = milliseconds(20);
   static constexpr Nanoseconds kMaxAhead = milliseconds(100);
+  // While prompt (DeviceFeed::prompt): how often it writes, and how far ahead at least.
+  static constexpr Nanoseconds kPromptPeriod = milliseconds(2);
+  static constexpr Nanoseconds kPromptAhead = milliseconds(5);
   // Quiet once nothing has sounded for this long.
   static constexpr Nanoseconds kQuietAfter = milliseconds(100);
   // While quiet: how far ahead silence is written, and how often more.
@@ -51,10 +54,12 @@ class PulseSink final : public DeviceSink {
   bool plays() const override { return true; }
   // How far ahead of what is heard the stream writes while sounding.
   Nanoseconds ahead() const override { return ahead_; }
+  Nanoseconds prompt_ahead() const override { return prompt_ahead_; }
   // Starts playing, asking the feed from now on.
   void start() override;
-  // A sleeping stream wakes and writes what now sounds.
-  void wake() override;
+  // A sleeping stream wakes and writes what now sounds; one that sounds, for a write to be
+  // heard at once.
+  void wake(bool at_once) override;
   // Stops writing now: nothing is drained.
   void stop() override;
 
@@ -65,6 +70,9 @@ class PulseSink final : public DeviceSink {
     // How far ahead of the sample heard the server has taken samples; -1 until it has said.
     Nanoseconds server_ahead = -1;
     bool realtime = false;  // whether the system granted the stream's thread real-time scheduling
+    // When the latest write that began a sound (after writes of silence) left for the server
+    // (pa_rtclock, µs: the monotonic clock); 0 before the first.
+    std::uint64_t sound_sent_at = 0;
   };
   Stats stats() const;
 
@@ -83,6 +91,8 @@ class PulseSink final : public DeviceSink {
   std::string failure() const;
   // On the stream's thread, with the mainloop locked.
   void tick();
+  // The period and lead for the next block: prompt or not, as the feed says.
+  void choose_pace();
   void go_quiet();
   void go_sounding();
   // The position (in samples) being heard now; false while the server has not said.
@@ -114,11 +124,14 @@ class PulseSink final : public DeviceSink {
   bool timing_asked_ = false;
   std::uint64_t timing_at_ = 0;  // when the timing was last asked for (pa_rtclock, µs)
   Nanoseconds ahead_ = kAhead;
+  Nanoseconds prompt_ahead_ = kPromptAhead;
 
   // The stream's thread's own.
   bool scheduled_ = false;
   bool quiet_ = false;
-  int quiet_ticks_ = 0;
+  Nanoseconds quiet_for_ = 0;  // while sounding: how long the feed has been quiet
+  Nanoseconds period_ = kPeriod;
+  Nanoseconds lead_ = kAhead;
   // Sample positions: the next one to ask the feed for (sounding, also the next to write), and
   // where the server's write index stands (ahead of it while quiet, with silence).
   std::int64_t fed_ = 0;
@@ -133,6 +146,8 @@ class PulseSink final : public DeviceSink {
   std::atomic<std::uint64_t> underflows_{0};
   std::atomic<Nanoseconds> server_ahead_{-1};
   std::atomic<bool> realtime_{false};
+  bool sent_silence_ = true;  // the stream's thread's own: the last write ended in silence
+  std::atomic<std::uint64_t> sound_sent_at_{0};
 };
 
 }  // namespace pc::host
