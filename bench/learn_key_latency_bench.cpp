@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
     for (int wait = 0; wait < 500 && stream->stats().sound_sent_at == sent_before; ++wait)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     const std::uint64_t sent = stream->stats().sound_sent_at;
-    const auto typed_us = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                  typed_at.back().time_since_epoch())
-                                                  .count());
+    const auto typed_us = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::microseconds>(typed_at.back().time_since_epoch())
+            .count());
     if (sent != sent_before) sent_ms.push_back((static_cast<double>(sent) - typed_us) / 1e3);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
   std::size_t next = 0;
   for (const Clock::time_point key : typed_at) {
     const auto time_of = [&](std::size_t sample) {
-      return first + std::chrono::nanoseconds(static_cast<std::int64_t>(sample) * 1'000'000'000 /
-                                              48000);
+      return first +
+             std::chrono::nanoseconds(static_cast<std::int64_t>(sample) * 1'000'000'000 / 48000);
     };
     while (next < found.size() && time_of(found[next]) < key) ++next;
     if (next == found.size()) break;
@@ -195,11 +195,12 @@ int main(int argc, char** argv) {
   print_figures("key to its sound leaving for the server", sent_ms, "11-22 ms (README)");
   print_figures("key to the tone's onset on the sink", sink_ms,
                 "26.7-27.5 ms; best peers 10.4 ms (console trainer), < 2 ms (command-line keyer)");
-  std::printf("  latency configured %.1f ms, prompt %.1f ms (went prompt %llu times); %llu late "
-              "writes, %llu underruns\n",
-              static_cast<double>(stats.configured_latency) / 1e6,
-              static_cast<double>(stats.prompt_latency) / 1e6,
-              static_cast<unsigned long long>(stats.prompt_starts),
-              static_cast<unsigned long long>(stats.late_changes),
-              static_cast<unsigned long long>(stats.underruns));
+  std::printf(
+      "  latency configured %.1f ms, prompt %.1f ms (went prompt %llu times); %llu late "
+      "writes, %llu underruns\n",
+      static_cast<double>(stats.configured_latency) / 1e6,
+      static_cast<double>(stats.prompt_latency) / 1e6,
+      static_cast<unsigned long long>(stats.prompt_starts),
+      static_cast<unsigned long long>(stats.late_changes),
+      static_cast<unsigned long long>(stats.underruns));
 }

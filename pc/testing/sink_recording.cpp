@@ -46,8 +46,8 @@ void SinkRecording::record() {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
     samples_.insert(samples_.end(), chunk.begin(), chunk.end());
-    const auto first =
-        now - std::chrono::nanoseconds(static_cast<std::int64_t>(samples_.size()) * 1'000'000'000 / 48000);
+    const auto first = now - std::chrono::nanoseconds(static_cast<std::int64_t>(samples_.size()) *
+                                                      1'000'000'000 / 48000);
     first_sample_time_ = std::min(first_sample_time_, first);
   }
 }

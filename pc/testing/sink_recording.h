@@ -36,7 +36,8 @@ class SinkRecording {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
-  std::chrono::steady_clock::time_point first_sample_time_ = std::chrono::steady_clock::time_point::max();
+  std::chrono::steady_clock::time_point first_sample_time_ =
+      std::chrono::steady_clock::time_point::max();
   std::thread thread_;
 };
 

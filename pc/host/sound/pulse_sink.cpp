@@ -183,8 +183,8 @@ void PulseSink::choose_lead() {
   const Nanoseconds held = held_by_server();
   ahead_ =
       held > kMaxAhead ? kAhead : std::clamp(held + kPeriod + kRewriteMargin, kAhead, kMaxAhead);
-  prompt_ahead_ =
-      held > kMaxAhead ? kPromptAhead : std::max(held + kPromptPeriod + kRewriteMargin, kPromptAhead);
+  prompt_ahead_ = held > kMaxAhead ? kPromptAhead
+                                   : std::max(held + kPromptPeriod + kRewriteMargin, kPromptAhead);
   lead_ = ahead_;
 }
 
@@ -433,8 +433,8 @@ void PulseSink::close() {
 }
 
 PulseSink::Stats PulseSink::stats() const {
-  return {writes_.load(),       rewrites_.load(), underflows_.load(), server_ahead_.load(),
-          realtime_.load(),     sound_sent_at_.load()};
+  return {writes_.load(),       rewrites_.load(), underflows_.load(),
+          server_ahead_.load(), realtime_.load(), sound_sent_at_.load()};
 }
 
 }  // namespace pc::host

@@ -121,8 +121,7 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
     return count;
   }
   ++callbacks_;
-  const auto block =
-      queue_.fill(out, count, audio::sample_at_or_before(heard - latency_));
+  const auto block = queue_.fill(out, count, audio::sample_at_or_before(heard - latency_));
   if (!block.ready) return block.filled;
   const Nanoseconds latency = heard - audio::time_of_sample(block.first);
   ++latency_count_;

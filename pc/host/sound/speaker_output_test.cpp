@@ -241,12 +241,17 @@ std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones_in(
   return tones;
 }
 
-void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
+// A tone keyed from `at`; `at_once` writes its start to be heard at once, as a key's is.
+void key(HostMachine& machine, Nanoseconds at, Nanoseconds length, bool at_once = false) {
   machine.sleep_until(at);
   machine.out(port::kTimerControl, 0xB6);
   machine.out(port::kTimerChannel2, 0x33);
   machine.out(port::kTimerChannel2, 0x04);
-  machine.out(port::kSpeakerControl, 0x03);
+  if (at_once) {
+    machine.out_heard_now(port::kSpeakerControl, 0x03);
+  } else {
+    machine.out(port::kSpeakerControl, 0x03);
+  }
   machine.sleep_until(at + length);
   machine.out(port::kSpeakerControl, 0x00);
 }
@@ -452,6 +457,78 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
     const std::ptrdiff_t gap = played[i].first - played[i - 1].first;
     EXPECT_LE(std::abs(gap - (stamped[i].first - stamped[i - 1].first)), 2 + slack) << i;
   }
+}
+
+// A key's tone written to be heard at once makes the stream prompt: the silence before it is
+// left out and it plays at the prompt latency, whole, and what follows on its deadlines keeps
+// its place; after a while of silence the usual latency is back, and the next key goes prompt
+// again. The file is still exactly what the stamps say.
+TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsItsEdges) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  const ClientsOf clients(sink);
+  SinkRecording recording(sink.server(), PulseNullSink::kMonitor);
+  ASSERT_TRUE(recording.ok()) << recording.why_not();
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats at_start, after_two, at_end;
+  std::uint64_t underflows = 0;
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      const auto* stream = dynamic_cast<const PulseSink*>(output.device());
+      ASSERT_NE(stream, nullptr) << notices.str();
+      const auto settled = [&] {
+        const Nanoseconds ahead = stream->stats().server_ahead;
+        return ahead >= 0 && ahead < milliseconds(30);
+      };
+      for (int i = 0; i < 50 && !settled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(settled()) << stream->stats().server_ahead;
+      at_start = output.stats();
+      const Nanoseconds start = machine.now() + milliseconds(300);
+      key(machine, start, milliseconds(50), true);
+      key(machine, start + milliseconds(100), milliseconds(50));  // on its deadline
+      after_two = output.stats();
+      key(machine, start + milliseconds(1000), milliseconds(50), true);
+      machine.sleep_until(start + milliseconds(1300));
+      at_end = output.stats();
+      underflows = stream->stats().underflows;
+    }
+    EXPECT_NO_THROW(wav.finish());
+  }
+  const std::vector<std::int16_t> heard = recording.stop();
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+
+  EXPECT_GT(at_end.prompt_latency, 0);
+  EXPECT_LT(at_end.prompt_latency, at_end.configured_latency / 2);
+  EXPECT_EQ(after_two.prompt_starts, at_start.prompt_starts + 1);
+  EXPECT_EQ(at_end.prompt_starts, at_start.prompt_starts + 2);
+  if (at_end.late_changes == 0) {
+    EXPECT_EQ(samples,
+              audio::render_port_events(log.events(), audio::time_of_sample(std::ssize(samples))));
+  }
+  const auto stamped = tones_in(samples);
+  const auto played = tones_in(heard);
+  ASSERT_EQ(stamped.size(), 3u);
+  ASSERT_EQ(played.size(), 3u);
+  if (at_end.late_changes != 0 || underflows != 0)
+    GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_LE(
+        std::abs((played[i].second - played[i].first) - (stamped[i].second - stamped[i].first)), 2)
+        << i;
+  }
+  const std::ptrdiff_t slack =
+      static_cast<std::ptrdiff_t>(after_two.samples_short - at_start.samples_short);
+  EXPECT_LE(std::abs((played[1].first - played[0].first) - (stamped[1].first - stamped[0].first)),
+            2 + slack);
 }
 
 // A sound server that goes away (restarted, say) takes the sound with it, but nothing else: the
