@@ -3,7 +3,8 @@
 //   - the stamp of its speaker-on write (the program's own share),
 //   - the first write of its sound leaving for the server,
 //   - the tone's onset as the sink plays it (its monitor recorded: the first sample above 1000
-//     of the 6553 peak, on the steady clock by the recording's reads).
+//     of the 6553 peak, on the steady clock by the recording's reads: what the sink mixed, a
+//     little before the sink's own clock says it is played).
 // Beside them the figures before the stream went prompt for a key, and the best peers, from
 // issue 31's run on the same kind of sink.
 //   learn_key_latency_bench [keys] [square|soft]   (default 200 square)
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -89,6 +91,9 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::atoi(argv[1]) : 200;
   const bool soft = argc > 2 && std::strcmp(argv[2], "soft") == 0;
+  const std::string order = argc > 3 ? argv[3] : "";
+  const bool after_client = order == "after";
+  const bool recorder_later = order == "recorder-later";
   pc::PulseNullSink sink;
   if (!sink.ok()) {
     std::printf("no PulseAudio null sink: %s\n", sink.why_not().c_str());
@@ -96,12 +101,22 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, value] : sink.client_environment())
     setenv(name.c_str(), value.c_str(), 1);
-  pc::SinkRecording recording(sink.server(), pc::PulseNullSink::kMonitor);
-  if (!recording.ok()) {
-    std::printf("%s\n", recording.why_not().c_str());
-    return 0;
-  }
+  std::optional<pc::SinkRecording> recording;
+  const auto start_recording = [&] {
+    recording.emplace(sink.server(), pc::PulseNullSink::kMonitor);
+    if (!recording->ok()) {
+      std::printf("%s\n", recording->why_not().c_str());
+      std::exit(0);
+    }
+  };
+  if (!recorder_later) start_recording();
 
+  if (after_client) {
+    // Another client's stream on the server first: a second of noise, then it goes.
+    if (std::system("head -c 96000 /dev/urandom | pacat --raw --rate=48000 --channels=1 "
+                    "--format=s16le") != 0)
+      std::printf("pacat failed\n");
+  }
   SpeakerOnTimes speaker_on;
   std::atomic<pc::host::HostMachine*> shared{nullptr};
   std::atomic<bool> ended{false};
@@ -134,6 +149,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 
+  if (recorder_later) start_recording();
   const pc::Keystroke enter{13, pc::scan::kEnter};
   for (const char c : std::string("20")) machine.type_key(pc::printable_key(c));
   machine.type_key(enter);
@@ -168,8 +184,8 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto stats = output->stats();
-  const auto heard = recording.stop();
-  const Clock::time_point first = recording.first_sample_time();
+  const auto stream_stats = stream->stats();
+  const auto heard = recording->stop();
   machine.type_key(pc::alt_letter_key('x'));
   while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   output.reset();
@@ -181,14 +197,14 @@ int main(int argc, char** argv) {
   const auto found = onsets(heard);
   std::size_t next = 0;
   for (const Clock::time_point key : typed_at) {
-    const auto time_of = [&](std::size_t sample) {
-      return first +
-             std::chrono::nanoseconds(static_cast<std::int64_t>(sample) * 1'000'000'000 / 48000);
-    };
+    const auto time_of = [&](std::size_t sample) { return recording->time_of(sample); };
     while (next < found.size() && time_of(found[next]) < key) ++next;
     if (next == found.size()) break;
     sink_ms.push_back(ms_between(key, time_of(found[next])));
   }
+  std::printf("first keys:");
+  for (std::size_t i = 0; i < 8 && i < sink_ms.size(); ++i) std::printf(" %.1f", sink_ms[i]);
+  std::printf(" ms\n");
   std::printf("learn mode, %d keys of E at 20 wpm, %s tone, on a PulseAudio null sink\n", presses,
               soft ? "soft" : "square");
   print_figures("key to the stamp of its tone", stamp_ms, "0.02-0.07 ms");

@@ -46,15 +46,20 @@ void SinkRecording::record() {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
     samples_.insert(samples_.end(), chunk.begin(), chunk.end());
-    const auto first = now - std::chrono::nanoseconds(static_cast<std::int64_t>(samples_.size()) *
-                                                      1'000'000'000 / 48000);
-    first_sample_time_ = std::min(first_sample_time_, first);
+    reads_.emplace_back(samples_.size(), now);
   }
 }
 
-std::chrono::steady_clock::time_point SinkRecording::first_sample_time() const {
+std::chrono::steady_clock::time_point SinkRecording::time_of(std::size_t n) const {
   std::lock_guard lock(mutex_);
-  return first_sample_time_;
+  auto read = std::lower_bound(reads_.begin(), reads_.end(), n,
+                               [](const auto& r, std::size_t v) { return r.first <= v; });
+  auto best = std::chrono::steady_clock::time_point::max();
+  for (int i = 0; i < 25 && read != reads_.end(); ++i, ++read) {
+    const auto held = static_cast<std::int64_t>(read->first - n) * 1'000'000'000 / 48000;
+    best = std::min(best, read->second - std::chrono::nanoseconds(held));
+  }
+  return best;
 }
 
 std::vector<std::int16_t> SinkRecording::stop() {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -23,9 +24,10 @@ class SinkRecording {
   const std::string& why_not() const { return why_not_; }
   // Ends the recording; returns every sample recorded.
   std::vector<std::int16_t> stop();
-  // When the first sample recorded was played, by the steady clock: the earliest of the reads'
-  // times less what they held (a read that woke late only says later).
-  std::chrono::steady_clock::time_point first_sample_time() const;
+  // When sample `n` of the recording was played, by the steady clock: from the reads that came
+  // soon after it, their times less what they held since it (a read that woke late only says
+  // later, so the earliest), which holds across samples the server dropped.
+  std::chrono::steady_clock::time_point time_of(std::size_t n) const;
 
  private:
   void record();
@@ -36,8 +38,8 @@ class SinkRecording {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
-  std::chrono::steady_clock::time_point first_sample_time_ =
-      std::chrono::steady_clock::time_point::max();
+  // Each read: the samples recorded by its end, and when it ended.
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> reads_;
   std::thread thread_;
 };
 

@@ -148,5 +148,20 @@ TEST(PlaybackQueue, AReaimedQueueTakesTheNewLatencyAtOnceInSilenceOnly) {
   }
 }
 
+// A stream written by position takes a short block as it is, in silence too: nothing is made
+// up with silence, so nothing after it moves.
+TEST(PlaybackQueue, WithShortBlocksSilenceShortOfSamplesIsNotMadeUp) {
+  for (const bool short_blocks : {false, true}) {
+    PlaybackQueue queue(1000);
+    queue.set_short_blocks(short_blocks);
+    queue.push(0, std::vector<std::int16_t>(100, 0));
+    std::vector<std::int16_t> out(128);
+    const auto block = queue.fill(out.data(), out.size(), 0);
+    SCOPED_TRACE(short_blocks);
+    EXPECT_EQ(block.filled, short_blocks ? 100u : 128u);
+    EXPECT_EQ(queue.samples_short(), short_blocks ? 0u : 28u);
+  }
+}
+
 }  // namespace
 }  // namespace pc::host

@@ -305,8 +305,12 @@ void PulseSink::send(std::int64_t at) {
                   (at - sent_) * static_cast<std::int64_t>(kBytesPerSample), PA_SEEK_RELATIVE);
   sent_ = at + static_cast<std::int64_t>(block_.size());
   ++writes_;
-  if (sent_silence_ && std::any_of(block_.begin(), block_.end(), [](auto v) { return v != 0; }))
-    sound_sent_at_.store(pa_rtclock_now());
+  const auto last_sound =
+      std::find_if(block_.rbegin(), block_.rend(), [](std::int16_t v) { return v != 0; });
+  if (last_sound != block_.rend()) {
+    if (sent_silence_) sound_sent_at_.store(pa_rtclock_now());
+    sound_end_ = sent_ - std::distance(block_.rbegin(), last_sound);
+  }
   sent_silence_ = block_.back() == 0;
 }
 
@@ -335,7 +339,7 @@ void PulseSink::tick() {
     schedule(kPeriod);  // the first timing answer is on its way
     return;
   }
-  choose_pace();
+  choose_pace(heard);
   // What the server has taken already is past changing.
   const std::int64_t taken = heard + taken_ahead();
   server_ahead_.store(held_by_server());
@@ -365,10 +369,18 @@ void PulseSink::tick() {
   schedule(period_);
 }
 
-void PulseSink::choose_pace() {
+void PulseSink::choose_pace(std::int64_t heard) {
   const bool prompt = feed_.prompt();
+  const bool going_prompt = prompt && period_ != kPromptPeriod;
   period_ = prompt ? kPromptPeriod : kPeriod;
   lead_ = prompt ? prompt_ahead_ : ahead_;
+  if (!going_prompt || quiet_) return;
+  // What was written ahead past the last sound is silence, not yet taken: written over.
+  const std::int64_t from = std::max(heard + taken_ahead(), sound_end_);
+  if (from < fed_) {
+    fed_ = from;
+    ++rewrites_;
+  }
 }
 
 void PulseSink::go_quiet() {
@@ -383,9 +395,9 @@ void PulseSink::go_quiet() {
 void PulseSink::go_sounding() {
   quiet_ = false;
   armed_.store(false);
-  choose_pace();
   std::int64_t heard = 0;
   if (heard_position(heard)) {
+    choose_pace(heard);
     // Write over the silence the server has not taken yet.
     feed_to(heard + taken_ahead(), false);
     if (fed_ < sent_) ++rewrites_;  // the next write goes back to fed_

@@ -36,8 +36,8 @@ class PulseSink final : public DeviceSink {
   static constexpr Nanoseconds kAhead = milliseconds(20);
   static constexpr Nanoseconds kMaxAhead = milliseconds(100);
   // While prompt (DeviceFeed::prompt): how often it writes, and how far ahead at least.
-  static constexpr Nanoseconds kPromptPeriod = milliseconds(2);
-  static constexpr Nanoseconds kPromptAhead = milliseconds(5);
+  static constexpr Nanoseconds kPromptPeriod = milliseconds(1);
+  static constexpr Nanoseconds kPromptAhead = milliseconds(7);
   // Quiet once nothing has sounded for this long.
   static constexpr Nanoseconds kQuietAfter = milliseconds(100);
   // While quiet: how far ahead silence is written, and how often more.
@@ -91,8 +91,9 @@ class PulseSink final : public DeviceSink {
   std::string failure() const;
   // On the stream's thread, with the mainloop locked.
   void tick();
-  // The period and lead for the next block: prompt or not, as the feed says.
-  void choose_pace();
+  // The period and lead for the next block: prompt or not, as the feed says. A stream that
+  // goes prompt while it sounds goes back over the silence it wrote ahead.
+  void choose_pace(std::int64_t heard);
   void go_quiet();
   void go_sounding();
   // The position (in samples) being heard now; false while the server has not said.
@@ -146,7 +147,10 @@ class PulseSink final : public DeviceSink {
   std::atomic<std::uint64_t> underflows_{0};
   std::atomic<Nanoseconds> server_ahead_{-1};
   std::atomic<bool> realtime_{false};
-  bool sent_silence_ = true;  // the stream's thread's own: the last write ended in silence
+  // The stream's thread's own: whether the last write ended in silence, and the position after
+  // the last sound written.
+  bool sent_silence_ = true;
+  std::int64_t sound_end_ = 0;
   std::atomic<std::uint64_t> sound_sent_at_{0};
 };
 

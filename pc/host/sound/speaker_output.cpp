@@ -34,7 +34,7 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
   const Nanoseconds lookahead = audio::duration_of_samples(sound_.lookahead());
   configured_latency_ = kEventWindow + kCallbackMargin + lookahead + device_->ahead();
   if (device_->prompt_ahead() > 0) {
-    prompt_latency_ = kPromptWindow + kCallbackMargin + lookahead + device_->prompt_ahead();
+    prompt_latency_ = kPromptWindow + kPromptMargin + lookahead + device_->prompt_ahead();
   }
   latency_ = configured_latency_;
   machine_.add_port_listener(this);
@@ -158,6 +158,7 @@ void SpeakerOutput::set_prompt(bool prompt) {
   window_ = prompt ? kPromptWindow : kEventWindow;
   latency_ = prompt ? prompt_latency_ : configured_latency_;
   if (prompt) ++prompt_starts_;
+  queue_.set_short_blocks(prompt);
   // The next block aims at the new latency at once, leaving out or adding silence only.
   queue_.reaim();
 }

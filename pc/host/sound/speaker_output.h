@@ -59,6 +59,9 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   // unloaded machine wakes for well inside it. Prompt until nothing has sounded for kPromptHold;
   // then the window, and the latency, are the usual ones again (silence added in silence).
   static constexpr Nanoseconds kPromptWindow = 500'000;
+  // Its room for the device's timing: a prompt device writes every millisecond, and a block
+  // short of what was rendered is written short, the rest following at the next.
+  static constexpr Nanoseconds kPromptMargin = 500'000;
   static constexpr Nanoseconds kPromptHold = milliseconds(150);
 
   struct Stats {

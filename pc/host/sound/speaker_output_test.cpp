@@ -515,11 +515,12 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
               audio::render_port_events(log.events(), audio::time_of_sample(std::ssize(samples))));
   }
   const auto stamped = tones_in(samples);
-  const auto played = tones_in(heard);
   ASSERT_EQ(stamped.size(), 3u);
-  ASSERT_EQ(played.size(), 3u);
   if (at_end.late_changes != 0 || underflows != 0)
-    GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed";
+    GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed ("
+                 << at_end.late_changes << " late writes, " << underflows << " underflows)";
+  const auto played = tones_in(heard);
+  ASSERT_EQ(played.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_LE(
         std::abs((played[i].second - played[i].first) - (stamped[i].second - stamped[i].first)), 2)
