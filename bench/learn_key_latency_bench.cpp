@@ -213,10 +213,11 @@ int main(int argc, char** argv) {
                 "26.7-27.5 ms; best peers 10.4 ms (console trainer), < 2 ms (command-line keyer)");
   std::printf(
       "  latency configured %.1f ms, prompt %.1f ms (went prompt %llu times); %llu late "
-      "writes, %llu underruns\n",
+      "writes, %llu blocks short of samples, %llu server underflows\n",
       static_cast<double>(stats.configured_latency) / 1e6,
       static_cast<double>(stats.prompt_latency) / 1e6,
       static_cast<unsigned long long>(stats.prompt_starts),
       static_cast<unsigned long long>(stats.late_changes),
-      static_cast<unsigned long long>(stats.underruns));
+      static_cast<unsigned long long>(stats.underruns),
+      static_cast<unsigned long long>(stream_stats.underflows));
 }
