@@ -28,6 +28,11 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
   device_ = open_device(notices, program_name);
   if (!device_ && options_.record != nullptr) device_ = std::make_unique<FileOnlySink>(feed);
   if (!device_) return;
+  record_ = options_.record;
+  if (record_ != nullptr && device_->plays()) {
+    file_thread_ = std::make_unique<SoundFileThread>(*options_.record);
+    record_ = file_thread_.get();
+  }
   // The window for late writes, the renderer's own look-ahead, room for the device's timing
   // jitter, and what plays ahead of the block being written. Set before the device starts
   // asking for samples.
@@ -49,6 +54,7 @@ SpeakerOutput::~SpeakerOutput() {
   if (listening_) {
     render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
   }
+  file_thread_.reset();  // everything rendered is in the files
   device_.reset();
 }
 
@@ -97,7 +103,7 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   if (end <= first) return;
   rendered_.clear();
   sound_.render_until(end, rendered_);
-  if (options_.record != nullptr) options_.record->write(first, rendered_);
+  if (record_ != nullptr) record_->write(first, rendered_);
   if (!has_device()) return;
   std::lock_guard lock(queue_mutex_);
   queue_.push(first, rendered_);
@@ -108,6 +114,7 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
   // reading would want more than was rendered.
   const Nanoseconds now = machine_.real_now();
   if (!machine_.paused()) render_up_to(ready_to_render(now));
+  const Nanoseconds rendered_at = machine_.real_now();
   // Where this block should start, to be heard configured_latency_ after its time.
   const Nanoseconds heard = now + heard_in;
   // The pause is looked at again under the queue's lock, so that once a pause has begun and
@@ -121,6 +128,7 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
     return count;
   }
   ++callbacks_;
+  longest_fill_ = std::max(longest_fill_, rendered_at - now);
   const auto block = queue_.fill(out, count, audio::sample_at_or_before(heard - latency_));
   if (!block.ready) return block.filled;
   const Nanoseconds latency = heard - audio::time_of_sample(block.first);
@@ -172,6 +180,7 @@ void SpeakerOutput::restart_latency_figures() {
   latency_count_ = 0;
   latency_sum_ = 0.0;
   latency_min_ = latency_max_ = 0;
+  longest_fill_ = 0;
 }
 
 SpeakerOutput::Stats SpeakerOutput::stats() const {
@@ -187,6 +196,7 @@ SpeakerOutput::Stats SpeakerOutput::stats() const {
   s.samples_dropped = queue_.samples_dropped();
   s.samples_inserted = queue_.samples_inserted();
   s.samples_short = queue_.samples_short();
+  s.longest_fill = longest_fill_;
   s.latency_min = latency_min_;
   s.latency_max = latency_max_;
   s.latency_mean = latency_count_ == 0 ? 0.0 : latency_sum_ / static_cast<double>(latency_count_);

@@ -14,6 +14,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/sound/device_sink.h"
 #include "pc/host/sound/playback_queue.h"
+#include "pc/host/sound/sound_file_thread.h"
 
 namespace pc::host {
 
@@ -29,7 +30,8 @@ namespace pc::host {
 // runs silent, timing unchanged, and says so once.
 //
 // The rendered samples also go to the record sink (the sound files), if there is one: exactly
-// what was rendered, on the machine's time axis, whatever the device did.
+// what was rendered, on the machine's time axis, whatever the device did. With a device that
+// plays they are written on a thread of their own, off the device's.
 //
 // While the machine is paused its clock stands still, so nothing more is rendered, and the
 // device plays silence without taking the rendered samples: a tone cut by the pause goes on
@@ -78,6 +80,7 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
     Nanoseconds latency_min = 0;         // measured over the callbacks
     Nanoseconds latency_max = 0;
     double latency_mean = 0.0;
+    Nanoseconds longest_fill = 0;  // the longest a block waited for its rendering (and files)
   };
 
   // Starts sound on `machine`. Notices (no device) go to `notices`, prefixed with the program
@@ -121,6 +124,10 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   audio::SpeakerSound sound_;
   bool listening_ = false;
 
+  // With a device that plays, the files are written on a thread of their own.
+  std::unique_ptr<SoundFileThread> file_thread_;
+  audio::SoundSink* record_ = nullptr;  // the files, or their thread
+
   // Rendering, from the device's thread and at the end.
   std::mutex render_mutex_;
   std::vector<std::int16_t> rendered_;
@@ -142,6 +149,7 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   double latency_sum_ = 0.0;
   Nanoseconds latency_min_ = 0;
   Nanoseconds latency_max_ = 0;
+  Nanoseconds longest_fill_ = 0;
 
   std::string notice_;
   std::unique_ptr<DeviceSink> device_;  // last: it asks for everything above
