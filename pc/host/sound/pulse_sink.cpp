@@ -23,11 +23,11 @@ constexpr std::size_t kBytesPerSample = 2;
 // A server that has not answered by then is not going to.
 constexpr pa_usec_t kConnectTimeout = 3'000'000;
 // The server's buffer and its least request: it asks for more each time it has played a
-// request's worth, and keeps the buffer less two requests (about 8 ms) on its way to the
-// device. A larger request would wake the stream less and let the server hold more; this
-// keeps both small.
-constexpr Nanoseconds kServerBuffer = milliseconds(68);
-constexpr Nanoseconds kServerRequest = milliseconds(30);
+// request's worth, however far ahead the stream has written (each request wakes the stream),
+// and keeps the buffer less two requests (8 ms) on its way to the device. So the requests
+// are made as rare as the quiet ticks, and what the server holds stays small.
+constexpr Nanoseconds kServerRequest = milliseconds(1000);
+constexpr Nanoseconds kServerBuffer = 2 * kServerRequest + milliseconds(8);
 // How often the stream asks for the server's timing while sounding.
 constexpr pa_usec_t kTimingEvery = 100'000;
 // The time, in seconds, over which the offset between the server's clock and ours is smoothed,
@@ -145,7 +145,7 @@ void PulseSink::connect_stream() {
   // the stream's buffer, where it can be written over. The server never waits to fill up
   // first (prebuf 0), and timing is asked for by the stream, as often as it needs it.
   pa_buffer_attr attributes{};
-  attributes.maxlength = bytes_in(kQuietAhead + seconds(1));
+  attributes.maxlength = bytes_in(kServerBuffer + seconds(1));
   attributes.tlength = bytes_in(kServerBuffer);
   attributes.prebuf = 0;
   attributes.minreq = bytes_in(kServerRequest);

@@ -41,8 +41,8 @@ class PulseSink final : public DeviceSink {
   // Quiet once nothing has sounded for this long.
   static constexpr Nanoseconds kQuietAfter = milliseconds(100);
   // While quiet: how far ahead silence is written, and how often more.
-  static constexpr Nanoseconds kQuietAhead = milliseconds(600);
-  static constexpr Nanoseconds kQuietPeriod = milliseconds(250);
+  static constexpr Nanoseconds kQuietAhead = milliseconds(1500);
+  static constexpr Nanoseconds kQuietPeriod = milliseconds(1000);
 
   // Connects to the server (the default one, or $PULSE_SERVER); throws std::runtime_error, with
   // the reason, where none answers.

@@ -15,9 +15,9 @@ namespace {
 
 using audio::kSampleRate;
 
-// One second of rendered sound waiting for the device is plenty; beyond that the device has
-// stopped taking it.
-constexpr std::size_t kQueueCapacity = kSampleRate;
+// Two seconds of rendered sound waiting for the device is plenty (a quiet stream takes a second
+// at a time); beyond that the device has stopped taking it.
+constexpr std::size_t kQueueCapacity = 2 * kSampleRate;
 
 }  // namespace
 

@@ -532,6 +532,39 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
             2 + slack);
 }
 
+// The voluntary context switches of this process's threads named `name`: the times they slept
+// and were woken.
+std::uint64_t wake_ups_of(const std::string& name) {
+  std::uint64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (!std::getline(comm, line) || line != name) continue;
+    std::ifstream status(task.path() / "status");
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stoull(line.substr(24));
+    }
+  }
+  return total;
+}
+
+// In silence the stream sleeps: it writes silence far ahead, and the server's requests for
+// more are as rare as its own ticks, so its thread wakes a few times a second, not every
+// request of a short buffer (42 a second).
+TEST(SpeakerOutput, OnAPulseAudioServerASilentStreamWakesAFewTimesASecond) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  const ClientsOf clients(sink);
+  HostMachine machine({});
+  std::ostringstream notices;
+  SpeakerOutput output(machine, {{}, nullptr, "pulseaudio"}, notices, "trainer");
+  ASSERT_NE(dynamic_cast<const PulseSink*>(output.device()), nullptr) << notices.str();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::uint64_t before = wake_ups_of("threaded-ml");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(wake_ups_of("threaded-ml") - before, 30u);
+}
+
 // A sound server that goes away (restarted, say) takes the sound with it, but nothing else: the
 // run goes on at its time, the file still has every sample, and the end is prompt.
 TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole) {
