@@ -370,6 +370,18 @@ TEST(SpeakerOutput, OpeningThroughSdlKeepsItsProbingOffStderr) {
   EXPECT_EQ(capture.stop(), "");
 }
 
+// A null sink that had no stream renders silence far ahead, which it cannot take back: tones
+// come once it has caught up with the stream's latency (waited for here, up to 5 s).
+bool settled(const PulseSink& stream) {
+  const auto caught_up = [&] {
+    const Nanoseconds ahead = stream.stats().server_ahead;
+    return ahead >= 0 && ahead < milliseconds(30);
+  };
+  for (int i = 0; i < 50 && !caught_up(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return caught_up();
+}
+
 // On a sound server that plays at the real rate, what the server plays is recorded from its
 // monitor. A tone after a long silence, which the stream spent asleep with silence written far
 // ahead, is heard as exactly placed as one after a short gap: the gaps heard are the gaps
@@ -395,15 +407,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
-      // A null sink that had no stream renders silence far ahead, which it cannot take back:
-      // the tones come once it has caught up with our stream's latency.
-      const auto settled = [&] {
-        const Nanoseconds ahead = stream->stats().server_ahead;
-        return ahead >= 0 && ahead < milliseconds(30);
-      };
-      for (int i = 0; i < 50 && !settled(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_TRUE(settled()) << stream->stats().server_ahead;
+      ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
       const SpeakerOutput::Stats at_start = output.stats();
       const Nanoseconds start = machine.now() + milliseconds(300);
       key(machine, start, milliseconds(50));
@@ -483,13 +487,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
       SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
-      const auto settled = [&] {
-        const Nanoseconds ahead = stream->stats().server_ahead;
-        return ahead >= 0 && ahead < milliseconds(30);
-      };
-      for (int i = 0; i < 50 && !settled(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_TRUE(settled()) << stream->stats().server_ahead;
+      ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
       at_start = output.stats();
       const Nanoseconds start = machine.now() + milliseconds(300);
       key(machine, start, milliseconds(50), true);
