@@ -72,16 +72,21 @@ std::vector<Clock::time_point> type_keys(const PtyProcess& run, const std::strin
   return typed;
 }
 
-std::vector<double> grouptrainer_keys(const pc::PulseNullSink& sink, bool another_client_first,
-                                      int count) {
+// `another_client`: "before" plays a second of another client's (silent) stream first, "during"
+// keeps one playing for the first three seconds of the run.
+std::vector<double> grouptrainer_keys(const pc::PulseNullSink& sink,
+                                      const std::string& another_client, int count) {
   const std::string data =
       std::filesystem::temp_directory_path() / ("key_to_sink_bench_" + std::to_string(getpid()));
   auto environment = sink.client_environment();
   environment.emplace_back("XDG_DATA_HOME", data);
-  if (another_client_first) {
-    std::string command = "head -c 96000 /dev/urandom | env";
+  if (!another_client.empty()) {
+    const bool during = another_client == "during";
+    std::string command =
+        std::string("head -c ") + (during ? "288000" : "96000") + " /dev/zero | env";
     for (const auto& [name, value] : sink.client_environment()) command += " " + name + "=" + value;
     command += " pacat --raw --rate=48000 --channels=1 --format=s16le";
+    if (during) command = "(" + command + ") >/dev/null 2>&1 &";
     if (std::system(command.c_str()) != 0) std::printf("  (pacat failed)\n");
   }
   pc::SinkRecording recording(sink.server(), pc::PulseNullSink::kMonitor);
@@ -129,12 +134,17 @@ int main(int argc, char** argv) {
       std::printf("no PulseAudio null sink: %s\n", sink.why_not().c_str());
       return 0;
     }
-    report("grouptrainer learn mode, E", grouptrainer_keys(sink, false, keys), "26.7-27.5 ms");
+    report("grouptrainer learn mode, E", grouptrainer_keys(sink, "", keys), "26.7-27.5 ms");
   }
   {
     const pc::PulseNullSink sink;
-    report("grouptrainer learn mode, after another client", grouptrainer_keys(sink, true, keys),
+    report("grouptrainer learn mode, after another client", grouptrainer_keys(sink, "before", keys),
            "100-200, then 58, 35, 30 ms");
+  }
+  {
+    const pc::PulseNullSink sink;
+    report("grouptrainer learn mode, another client playing",
+           grouptrainer_keys(sink, "during", keys), "100-200, then 58, 35, 30 ms");
   }
   if (std::system("command -v cw >/dev/null 2>&1") != 0) {
     std::printf("  cw is missing (scripts/deps installs it): no peer keyer\n");
