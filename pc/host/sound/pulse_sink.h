@@ -37,7 +37,7 @@ class PulseSink final : public DeviceSink {
   static constexpr Nanoseconds kMaxAhead = milliseconds(100);
   // While prompt (DeviceFeed::prompt): how often it writes, and how far ahead at least.
   static constexpr Nanoseconds kPromptPeriod = milliseconds(1);
-  static constexpr Nanoseconds kPromptAhead = milliseconds(7);
+  static constexpr Nanoseconds kPromptAhead = milliseconds(8);
   // Quiet once nothing has sounded for this long.
   static constexpr Nanoseconds kQuietAfter = milliseconds(100);
   // While quiet: how far ahead silence is written, and how often more.
