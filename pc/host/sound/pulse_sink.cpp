@@ -289,6 +289,9 @@ void PulseSink::feed_to(std::int64_t end, bool write) {
       feed_.fill(block_.data(), block_.size(), audio::duration_of_samples(fed_ - heard));
   if (!write) {
     fed_ = end;  // what the server played meanwhile is past
+    if (!quiet_ && std::any_of(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(filled),
+                               [](std::int16_t v) { return v != 0; }))
+      ++sound_let_go_;
     return;
   }
   // Short of what was asked where too little was rendered: the rest comes at the next write,
@@ -299,6 +302,11 @@ void PulseSink::feed_to(std::int64_t end, bool write) {
 }
 
 void PulseSink::send(std::int64_t at) {
+  if (at < sent_) {
+    rewrite_unchecked_ = true;
+    rewrite_at_ = at;
+    rewrite_time_ = pa_rtclock_now();
+  }
   // Relative to where the server's write index stands, not absolute: so the server counts
   // what it holds, and asks for nothing while it holds enough.
   pa_stream_write(stream_, block_.data(), block_.size() * kBytesPerSample, nullptr,
@@ -312,6 +320,19 @@ void PulseSink::send(std::int64_t at) {
     sound_end_ = sent_ - std::distance(block_.rbegin(), last_sound);
   }
   sent_silence_ = block_.back() == 0;
+}
+
+void PulseSink::check_rewrite() {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  if (!rewrite_unchecked_ || timing == nullptr || timing->read_index_corrupt) return;
+  const pa_usec_t now = pa_rtclock_now();
+  const pa_usec_t age = pa_timeval_age(&timing->timestamp);
+  if (now - age <= rewrite_time_) return;  // the server said it before the write
+  // Where the server's reading stood when the write was made.
+  const auto since = static_cast<std::int64_t>(now - age - rewrite_time_) * kSampleRate / 1'000'000;
+  if (timing->read_index / static_cast<std::int64_t>(kBytesPerSample) - since > rewrite_at_)
+    ++rewrites_too_late_;
+  rewrite_unchecked_ = false;
 }
 
 void PulseSink::write_silence_to(std::int64_t end) {
@@ -340,6 +361,7 @@ void PulseSink::tick() {
     return;
   }
   choose_pace(heard);
+  check_rewrite();
   // What the server has taken already is past changing.
   const std::int64_t taken = heard + taken_ahead();
   server_ahead_.store(held_by_server());
@@ -369,18 +391,19 @@ void PulseSink::tick() {
   schedule(period_);
 }
 
-void PulseSink::choose_pace(std::int64_t heard) {
+bool PulseSink::choose_pace(std::int64_t heard) {
   const bool prompt = feed_.prompt();
   const bool going_prompt = prompt && period_ != kPromptPeriod;
   period_ = prompt ? kPromptPeriod : kPeriod;
   lead_ = prompt ? prompt_ahead_ : ahead_;
-  if (!going_prompt || quiet_) return;
+  if (!going_prompt || quiet_) return going_prompt;
   // What was written ahead past the last sound is silence, not yet taken: written over.
   const std::int64_t from = std::max(heard + taken_ahead(), sound_end_);
   if (from < fed_) {
     fed_ = from;
     ++rewrites_;
   }
+  return true;
 }
 
 void PulseSink::go_quiet() {
@@ -397,9 +420,16 @@ void PulseSink::go_sounding() {
   armed_.store(false);
   std::int64_t heard = 0;
   if (heard_position(heard)) {
-    choose_pace(heard);
-    // Write over the silence the server has not taken yet.
-    feed_to(heard + taken_ahead(), false);
+    // Write over the silence the server has not taken yet. Gone prompt, the feed aims its next
+    // block afresh: what the server took meanwhile is passed over, not asked for (a wake-up that
+    // came late would let go the start of the key's tone with it).
+    const bool went_prompt = choose_pace(heard);
+    const std::int64_t from = heard + taken_ahead();
+    if (went_prompt) {
+      fed_ = std::max(fed_, from);
+    } else {
+      feed_to(from, false);
+    }
     if (fed_ < sent_) ++rewrites_;  // the next write goes back to fed_
   }
   tick();
@@ -445,8 +475,16 @@ void PulseSink::close() {
 }
 
 PulseSink::Stats PulseSink::stats() const {
-  return {writes_.load(),       rewrites_.load(), underflows_.load(),
-          server_ahead_.load(), realtime_.load(), sound_sent_at_.load()};
+  Stats s;
+  s.writes = writes_.load();
+  s.rewrites = rewrites_.load();
+  s.underflows = underflows_.load();
+  s.rewrites_too_late = rewrites_too_late_.load();
+  s.sound_let_go = sound_let_go_.load();
+  s.server_ahead = server_ahead_.load();
+  s.realtime = realtime_.load();
+  s.sound_sent_at = sound_sent_at_.load();
+  return s;
 }
 
 }  // namespace pc::host

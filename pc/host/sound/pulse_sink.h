@@ -67,6 +67,12 @@ class PulseSink final : public DeviceSink {
     std::uint64_t writes = 0;
     std::uint64_t rewrites = 0;    // wake-ups that wrote over silence written ahead
     std::uint64_t underflows = 0;  // times the server ran out of what was written
+    // Writes over silence that the server had already taken some of (it took more ahead than
+    // it said, a loaded server rendering in bursts): the start of what they held was lost.
+    std::uint64_t rewrites_too_late = 0;
+    // Times the stream's thread woke so late that sound it had not yet written was past the
+    // server's taking, and was let go (a stall of its own).
+    std::uint64_t sound_let_go = 0;
     // How far ahead of the sample heard the server has taken samples; -1 until it has said.
     Nanoseconds server_ahead = -1;
     bool realtime = false;  // whether the system granted the stream's thread real-time scheduling
@@ -92,8 +98,9 @@ class PulseSink final : public DeviceSink {
   // On the stream's thread, with the mainloop locked.
   void tick();
   // The period and lead for the next block: prompt or not, as the feed says. A stream that
-  // goes prompt while it sounds goes back over the silence it wrote ahead.
-  void choose_pace(std::int64_t heard);
+  // goes prompt while it sounds goes back over the silence it wrote ahead. True when it has just
+  // gone prompt.
+  bool choose_pace(std::int64_t heard);
   void go_quiet();
   void go_sounding();
   // The position (in samples) being heard now; false while the server has not said.
@@ -109,6 +116,9 @@ class PulseSink final : public DeviceSink {
   void write_silence_to(std::int64_t end);
   // Writes block_ at position `at`.
   void send(std::int64_t at);
+  // Once the server's timing is newer than the last write over silence: whether the server had
+  // taken past where it began.
+  void check_rewrite();
   void schedule(Nanoseconds after);
   void ask_timing();
   void close();
@@ -145,6 +155,11 @@ class PulseSink final : public DeviceSink {
   std::atomic<std::uint64_t> writes_{0};
   std::atomic<std::uint64_t> rewrites_{0};
   std::atomic<std::uint64_t> underflows_{0};
+  std::atomic<std::uint64_t> rewrites_too_late_{0};
+  std::atomic<std::uint64_t> sound_let_go_{0};
+  bool rewrite_unchecked_ = false;
+  std::int64_t rewrite_at_ = 0;     // where the last write over silence began
+  std::uint64_t rewrite_time_ = 0;  // and when (pa_rtclock, µs)
   std::atomic<Nanoseconds> server_ahead_{-1};
   std::atomic<bool> realtime_{false};
   // The stream's thread's own: whether the last write ended in silence, and the position after

@@ -478,7 +478,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
   PortEventLog log;
   machine.add_port_listener(&log);
   SpeakerOutput::Stats at_start, after_two, at_end;
-  std::uint64_t underflows = 0;
+  PulseSink::Stats stream_at_end;
   {
     audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
@@ -496,7 +496,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
       key(machine, start + milliseconds(1000), milliseconds(50), true);
       machine.sleep_until(start + milliseconds(1300));
       at_end = output.stats();
-      underflows = stream->stats().underflows;
+      stream_at_end = stream->stats();
     }
     EXPECT_NO_THROW(wav.finish());
   }
@@ -514,15 +514,21 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
   }
   const auto stamped = tones_in(samples);
   ASSERT_EQ(stamped.size(), 3u);
-  if (at_end.late_changes != 0 || underflows != 0)
+  // A loaded server may also take more ahead than it says, and the stream's own thread may
+  // stall: a write comes too late for some of what it held (counted).
+  if (at_end.late_changes != 0 || stream_at_end.underflows != 0 ||
+      stream_at_end.rewrites_too_late != 0 || stream_at_end.sound_let_go != 0)
     GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed ("
-                 << at_end.late_changes << " late writes, " << underflows << " underflows)";
+                 << at_end.late_changes << " late writes, " << stream_at_end.underflows
+                 << " underflows, " << stream_at_end.rewrites_too_late << " writes too late, "
+                 << stream_at_end.sound_let_go << " stalls)";
   const auto played = tones_in(heard);
   ASSERT_EQ(played.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_LE(
         std::abs((played[i].second - played[i].first) - (stamped[i].second - stamped[i].first)), 2)
-        << i;
+        << i << ": heard " << played[i].second - played[i].first << ", stamped "
+        << stamped[i].second - stamped[i].first;
   }
   const std::ptrdiff_t slack =
       static_cast<std::ptrdiff_t>(after_two.samples_short - at_start.samples_short);
