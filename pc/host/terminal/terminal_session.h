@@ -52,6 +52,8 @@ class TerminalSession final : public FrontEnd {
   // terminal's late answer, which would otherwise land in the shell's input. A terminal answers
   // within milliseconds, so only an end this soon after the start waits at all.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
+  // The first frame waits this long at most for the program's first change of the screen.
+  static constexpr Nanoseconds kFirstFrameWait = milliseconds(100);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
   ~TerminalSession() override;
@@ -113,7 +115,8 @@ class TerminalSession final : public FrontEnd {
   ScreenRenderer renderer_;
   std::mutex render_mutex_;
   std::condition_variable render_wake_;
-  std::atomic<bool> video_changed_{true};
+  std::atomic<bool> video_changed_{false};
+  bool awaiting_change_ = false;  // the renderer waits for a change (not for its frame's slot)
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;
