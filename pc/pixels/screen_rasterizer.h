@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/blink_phase.h"
@@ -34,6 +35,34 @@ inline constexpr int kDisplayHeight = 400;
 // no cursor there. `text_font` is 8 x 16 (text_mode_font() on the PC).
 Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers = nullptr);
+
+// A rectangle of a frame's pixels.
+struct FrameRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const FrameRect&, const FrameRect&) = default;
+};
+
+// The same drawing kept from frame to frame: only the text cells whose look changed since the
+// last draw are drawn again (their character or attribute, a blink of theirs, the cursor coming
+// or going on them), so that a blinking cursor costs one cell a blink. A new mode, width or
+// font, and the graphics modes, draw everything.
+class ScreenRasterizer {
+ public:
+  // Brings the frame to `snapshot`; the pixels that changed, or nothing.
+  std::optional<FrameRect> draw(const VideoSnapshot& snapshot, const Cp437Font& text_font,
+                                BlinkPhase phase, FrameTimers* timers = nullptr);
+  const Frame& frame() const { return frame_; }
+
+ private:
+  Frame frame_;
+  bool drawn_ = false;
+  const Cp437Font* font_ = nullptr;
+  VideoSnapshot last_;  // text modes: the cells and cursor drawn
+  BlinkPhase phase_;
+};
 
 // The scan lines of a 16-line text cell that a cursor shape covers, top to bottom inclusive,
 // as the VGA shows a shape given in the lines of the older adapters (8 a cell; 14 on the
