@@ -8,13 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "pc/ports.h"
+#include "pc/testing/thread_wake_ups.h"
 
 namespace pc::host {
 namespace {
@@ -60,16 +60,6 @@ std::set<pid_t> thread_ids() {
   return ids;
 }
 
-// How often a thread of this process has gone to sleep and been woken.
-long voluntary_switches(pid_t thread) {
-  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-  const std::string key = "voluntary_ctxt_switches:";
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
-  }
-  return -1;
-}
-
 std::uint64_t standard_ticks_due(Nanoseconds t) {
   PeriodicSchedule schedule;
   schedule.restart(0, kStandardTimerDivisor);
@@ -90,7 +80,7 @@ TEST(HostMachine, StandardTicksCostNoWakeUpAndAreCountedExactly) {
   }
   ASSERT_NE(timer_thread, 0);
   machine.sleep_until(machine.now() + milliseconds(20));
-  const long switches = voluntary_switches(timer_thread);
+  const long switches = thread_wake_ups(timer_thread);
   for (int i = 0; i < 4; ++i) {
     machine.sleep_until(machine.now() + milliseconds(70));
     const Nanoseconds earliest = machine.real_now();
@@ -103,7 +93,7 @@ TEST(HostMachine, StandardTicksCostNoWakeUpAndAreCountedExactly) {
     EXPECT_LE(ticks, mark.timer_interrupts);
     EXPECT_LE(mark.timer_interrupts, acknowledged);
   }
-  EXPECT_EQ(voluntary_switches(timer_thread), switches);
+  EXPECT_EQ(thread_wake_ups(timer_thread), switches);
 
   // The ticks before a handler comes on were the standard routine's.
   std::atomic<std::uint64_t> seen{0};

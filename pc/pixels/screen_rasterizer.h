@@ -7,6 +7,7 @@
 #include "pc/blink_phase.h"
 #include "pc/machine_time.h"
 #include "pc/pixels/cp437_font.h"
+#include "pc/pixels/frame_rect.h"
 #include "pc/video.h"
 
 namespace pc::pixels {
@@ -35,15 +36,6 @@ inline constexpr int kDisplayHeight = 400;
 // no cursor there. `text_font` is 8 x 16 (text_mode_font() on the PC).
 Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers = nullptr);
-
-// A rectangle of a frame's pixels.
-struct FrameRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const FrameRect&, const FrameRect&) = default;
-};
 
 // The same drawing kept from frame to frame: only the text cells whose look changed since the
 // last draw are drawn again (their character or attribute, a blink of theirs, the cursor coming

@@ -12,13 +12,13 @@
 #include <chrono>
 
 #include <csignal>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "pc/host/host_machine.h"
 #include "pc/testing/test_terminal.h"
+#include "pc/testing/thread_wake_ups.h"
 
 namespace pc::host {
 namespace {
@@ -258,16 +258,6 @@ TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
   EXPECT_FALSE(machine.paused());  // the session's pause ends with it
 }
 
-// How often a thread of this process has gone to sleep and been woken.
-long voluntary_switches(pid_t thread) {
-  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-  const std::string key = "voluntary_ctxt_switches:";
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(key)) return std::stol(line.substr(key.size()));
-  }
-  return -1;
-}
-
 // The frames as they come, with the drawing thread's wake-ups between the first and the last
 // counted.
 class FrameCounter : public FrameObserver {
@@ -280,8 +270,8 @@ class FrameCounter : public FrameObserver {
       first_shows_program_ = frame.snapshot.cell(0, 0).character == 'P';
       first_began_ = frame.began;
     }
-    if (n == 5) switches_ = voluntary_switches(self);
-    if (n == 5 + kCounted) switches_ = voluntary_switches(self) - switches_;
+    if (n == 5) switches_ = thread_wake_ups(self);
+    if (n == 5 + kCounted) switches_ = thread_wake_ups(self) - switches_;
   }
   int frames() const { return frames_.load(); }
   long switches() const { return switches_.load(); }
