@@ -340,9 +340,16 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanosecond
   awaiting_change_ = true;
   if (last_frame < 0) {
     // The first frame is the program's first screen, not the empty one before it, unless the
-    // program is slow to draw one.
-    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(kFirstFrameWait),
-                            something_to_do);
+    // program is slow to draw one; drawn in a burst, the screen is taken once the burst ends.
+    const auto latest = start_ + std::chrono::nanoseconds(kFirstFrameWait);
+    render_wake_.wait_until(lock, latest, something_to_do);
+    while (!stopping_ && video_changed_.exchange(false) &&
+           std::chrono::steady_clock::now() < latest) {
+      const auto quiet =
+          std::chrono::steady_clock::now() + std::chrono::nanoseconds(kFirstScreenQuiet);
+      render_wake_.wait_until(lock, std::min(quiet, latest),
+                              [&] { return stopping_ || video_changed_.load(); });
+    }
   } else if (next_blink != kForever) {
     render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
   } else {

@@ -54,6 +54,8 @@ class TerminalSession final : public FrontEnd {
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
   // The first frame waits this long at most for the program's first change of the screen.
   static constexpr Nanoseconds kFirstFrameWait = milliseconds(100);
+  // The program's first screen is complete once it has not changed for this long.
+  static constexpr Nanoseconds kFirstScreenQuiet = milliseconds(2);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
   ~TerminalSession() override;
