@@ -83,7 +83,7 @@ TEST(HostMachine, StandardTicksCostNoWakeUpAndAreCountedExactly) {
   const long switches = thread_wake_ups(timer_thread);
   for (int i = 0; i < 4; ++i) {
     machine.sleep_until(machine.now() + milliseconds(70));
-    const Nanoseconds earliest = machine.real_now();
+    const Nanoseconds earliest = machine.now();  // the flow's time: its deadline, woken late
     const std::uint64_t ticks = machine.clock_tick_count();
     const InterruptMark mark = machine.interrupt_mark();
     const std::uint64_t acknowledged = machine.end_of_interrupt_count();
@@ -97,7 +97,7 @@ TEST(HostMachine, StandardTicksCostNoWakeUpAndAreCountedExactly) {
 
   // The ticks before a handler comes on were the standard routine's.
   std::atomic<std::uint64_t> seen{0};
-  const Nanoseconds installing = machine.real_now();
+  const Nanoseconds installing = machine.now();
   InstalledHandler counting =
       machine.set_timer_handler([&] { seen.store(machine.clock_tick_count()); });
   const Nanoseconds installed = machine.real_now();
