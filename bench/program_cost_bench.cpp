@@ -167,6 +167,40 @@ void keyer_states(Table& table, const Audio& audio, double seconds) {
          measure(cw.pid(), seconds, audio.server));
 }
 
+// The states whose figures had goals, on the sink, beside the figures measured before the
+// idle tick was counted instead of run and the terminal drew at frame times only.
+void print_beside_before(Table& table) {
+  struct Before {
+    const char* state;
+    const char* before;
+    const char* goal;
+  };
+  const Before rows[] = {
+      {"copydrill answer wait", "0.80 %, 279 wake-ups/s", "<= 0.3 %, <= 130"},
+      {"copydrill at the speed prompt", "0.20 %, 58-60 wake-ups/s", "<= 0.1 %, <= 25"},
+      {"grouptrainer at the first prompt", "0.20 %, 58-60 wake-ups/s", "<= 0.1 %, <= 25"},
+      {"grouptrainer learn mode, no key", "0.20 %, 58-60 wake-ups/s", "<= 0.1 %, <= 25"},
+  };
+  std::printf("\n%-34s | %-22s | %-24s | %-16s\n", "state, on the sink (no device)", "now",
+              "before", "goal");
+  for (const Before& row : rows) {
+    const auto& by_audio = table[row.state];
+    const auto sink = by_audio.find("sink");
+    const auto silent = by_audio.find("no device");
+    char now[64] = "-";
+    if (sink != by_audio.end()) {
+      std::snprintf(now, sizeof now, "%.2f %%, %.0f/s", sink->second.cpu_percent,
+                    sink->second.wakeups);
+    }
+    char without[48] = "";
+    if (silent != by_audio.end()) {
+      std::snprintf(without, sizeof without, " (%.2f %%, %.0f/s)", silent->second.cpu_percent,
+                    silent->second.wakeups);
+    }
+    std::printf("%-34s | %-22s | %-24s | %-16s%s\n", row.state, now, row.before, row.goal, without);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,4 +265,5 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
+  print_beside_before(table);
 }

@@ -1,8 +1,10 @@
 // Terminal figures: bytes the renderer writes for a full-screen change and for a one-cell
 // change, the time to render a frame, what copydrill's whole title costs in bytes as braille and
-// as sixel, and the time from a key's bytes arriving on the terminal to the keystroke being in
-// the type-ahead buffer.
-//   terminal_bench [key presses]   (default 300)
+// as sixel, the time from a key's bytes arriving on the terminal to the keystroke being in
+// the type-ahead buffer, and both programs' time from start to first screen on a pseudo-terminal
+// with their peak memory, beside the figures before (with sound on a PulseAudio null sink of
+// its own where there is pulseaudio, else on SDL's dummy device).
+//   terminal_bench [key presses] [starts]   (defaults 300, 9)
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -13,11 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/pty_process.h"
 #include "copydrill/testing/title_model_check.h"
 #include "copydrill/testing/video_graphics.h"
 #include "copydrill/title/title_animation.h"
@@ -25,6 +29,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/terminal/screen_renderer.h"
 #include "pc/host/terminal/terminal_session.h"
+#include "pc/testing/pulse_null_sink.h"
 
 namespace {
 
@@ -216,10 +221,59 @@ void key_latency(int presses) {
   close(slave);
 }
 
+// Each program started `starts` times: the median and the range of its time to the first screen
+// (copydrill's first braille cell of the title, grouptrainer's title text), and the largest peak
+// memory, once the first screen is there.
+void first_screen_figures(int starts) {
+  pc::PulseNullSink sink;
+  bench::PtyProcess::Environment environment;
+  const char* audio = "SDL's dummy device";
+  if (sink.ok()) {
+    environment = sink.client_environment();
+    audio = "a PulseAudio null sink";
+  } else {
+    environment.emplace_back("SDL_AUDIODRIVER", "dummy");
+  }
+  const auto data_home =
+      std::filesystem::temp_directory_path() / ("terminal_bench_" + std::to_string(getpid()));
+  environment.emplace_back("XDG_DATA_HOME", data_home.string());
+  struct Program {
+    const char* name;
+    const char* binary;
+    const char* marker;
+  };
+  for (const Program& program : {Program{"copydrill", COPYDRILL_BINARY, "\xe2\xa0"},
+                                 Program{"grouptrainer", GROUPTRAINER_BINARY, "TAMBRIX"}}) {
+    std::vector<double> ms;
+    long peak_kb = 0;
+    for (int i = 0; i < starts; ++i) {
+      bench::PtyProcess run({program.binary}, environment);
+      const double first = run.seconds_until(program.marker);
+      if (first < 0) continue;
+      ms.push_back(first * 1e3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      peak_kb = std::max(peak_kb, bench::peak_resident_kb(run.pid()));
+    }
+    if (ms.empty()) {
+      std::printf("start %-12s no first screen\n", program.name);
+      continue;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "start %-12s first screen median %5.1f ms (%5.1f-%5.1f, %zu starts; before 39-41 ms, "
+        "goal <= 15); peak memory %5.1f MB (before 12.5-13.1, goal <= 8), sound on %s\n",
+        program.name, ms[ms.size() / 2], ms.front(), ms.back(), ms.size(),
+        static_cast<double>(peak_kb) / 1024.0, audio);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(data_home, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   render_figures({true, false}, "true colour");
   render_figures({false, false}, "16 colours");
   graphics_figures();
@@ -227,5 +281,6 @@ int main(int argc, char** argv) {
   key_latency(presses);
   std::printf("lone Esc waits for the %lld ms Alt-prefix timeout by design\n",
               static_cast<long long>(pc::host::KeyDecoder::kEscapeTimeout / 1'000'000));
+  first_screen_figures(starts);
   return 0;
 }

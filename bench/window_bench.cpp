@@ -159,11 +159,14 @@ int main(int argc, char** argv) {
       "key event to first tone sample (stamp), %d keys: min %.0f us, median %.0f us, "
       "p99 %.0f us, max %.0f us\n",
       presses, latency_us.front(), at(0.5), at(0.99), latency_us.back());
-  std::printf("frame time at scale %d (%dx%d), %llu frames: mean %.0f us, longest %.0f us\n", scale,
-              640 * scale, 400 * scale, static_cast<unsigned long long>(frames), mean_frame_us,
-              longest_frame_us);
-  std::printf("idle in the window for %d s: CPU %.2f %% of one core, %llu frames (%.1f a second)\n",
-              idle_seconds, 100.0 * idle_cpu / idle_seconds,
-              static_cast<unsigned long long>(idle_frames),
-              static_cast<double>(idle_frames) / idle_seconds);
+  // Before each frame drew only the cells that changed: 1253 us a frame, and 0.93-1.06 % idle.
+  std::printf(
+      "frame time at scale %d (%dx%d), %llu frames: mean %.0f us (before 1253), longest %.0f us\n",
+      scale, 640 * scale, 400 * scale, static_cast<unsigned long long>(frames), mean_frame_us,
+      longest_frame_us);
+  std::printf(
+      "idle in the window for %d s: CPU %.2f %% of one core (before 0.93-1.06, goal <= 0.3), "
+      "%llu frames (%.1f a second)\n",
+      idle_seconds, 100.0 * idle_cpu / idle_seconds, static_cast<unsigned long long>(idle_frames),
+      static_cast<double>(idle_frames) / idle_seconds);
 }

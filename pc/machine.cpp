@@ -53,7 +53,9 @@ void InstalledHandler::restore() {
 
 Machine::Machine(const MachineConfig& config)
     : video_(config.adapter, config.initial_video_mode), clock_at_start_(config.clock_at_start) {
-  timer_handler_ = std::make_shared<const InterruptHandler>([this] { standard_timer_routine(); });
+  standard_routine_ =
+      std::make_shared<const InterruptHandler>([this] { standard_timer_routine(); });
+  timer_handler_ = standard_routine_;
   timer_schedule_.restart(0, kStandardTimerDivisor);
 }
 
@@ -113,6 +115,8 @@ InstalledHandler Machine::set_break_handler(InterruptHandler handler) {
 std::shared_ptr<const InterruptHandler> Machine::exchange_handler(
     InstalledHandler::Vector vector, std::shared_ptr<const InterruptHandler> handler) {
   const bool ctrl_break = vector == InstalledHandler::Vector::ctrl_break;
+  // The ticks due before the change were the old handler's.
+  if (!ctrl_break) settle_timer_counts();
   bool deliver = false;
   std::shared_ptr<const InterruptHandler> previous;
   {
@@ -120,9 +124,11 @@ std::shared_ptr<const InterruptHandler> Machine::exchange_handler(
     auto& slot = ctrl_break ? break_handler_ : timer_handler_;
     deliver = ctrl_break && handler && *handler && std::exchange(break_unheard_, false);
     previous = std::exchange(slot, std::move(handler));
+    if (!ctrl_break) standard_only_.store(timer_handler_ == standard_routine_);
   }
   // A break pressed before any routine was there to hear it arrives now.
   if (deliver) press_ctrl_break();
+  if (!ctrl_break) on_timer_vector_changed();
   return previous;
 }
 
@@ -262,6 +268,7 @@ void Machine::remove_port_listener(PortListener* listener) {
 }
 
 std::uint64_t Machine::end_of_interrupt_count() const {
+  settle_timer_counts();
   std::lock_guard lock(io_mutex_);
   return end_of_interrupt_count_;
 }
@@ -285,11 +292,36 @@ void Machine::standard_timer_routine() {
 }
 
 std::uint64_t Machine::clock_tick_count() const {
+  settle_timer_counts();
   return clock_ticks_.load();
 }
 
 std::uint64_t Machine::timer_interrupt_count() const {
+  settle_timer_counts();
   return timer_interrupts_.load();
+}
+
+InterruptMark Machine::interrupt_mark() const {
+  settle_timer_counts();
+  return counted_interrupt_mark();
+}
+
+std::uint64_t Machine::count_standard_ticks_until(Nanoseconds t) const {
+  // The vector lock first, so that no handler comes on while the ticks are counted.
+  std::lock_guard vector(vector_mutex_);
+  if (timer_handler_ != standard_routine_) return 0;
+  std::lock_guard io(io_mutex_);
+  std::uint64_t ticks = 0;
+  while (timer_schedule_.next_tick() <= t) {
+    timer_schedule_.advance();
+    ++ticks;
+  }
+  if (ticks == 0) return 0;
+  // What the routine does for each: counts the tick, acknowledges it, and it was an interrupt.
+  clock_ticks_.fetch_add(ticks);
+  end_of_interrupt_count_ += ticks;
+  timer_interrupts_.fetch_add(ticks);
+  return ticks;
 }
 
 void Machine::run_timer_interrupt() {

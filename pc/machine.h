@@ -174,7 +174,7 @@ class Machine {
   // looked at what it waits for, it returns at once when either came since.
   void wait_for_timer_interrupt() { wait_for_timer_interrupt(interrupt_mark()); }
   void wait_for_timer_interrupt(InterruptMark since) { wait_for_interrupt_after(since); }
-  InterruptMark interrupt_mark() const { return {timer_interrupts_.load(), breaks_.load()}; }
+  InterruptMark interrupt_mark() const;
   TimeOfDay time_of_day() const;
 
   // Makes every current and later wait throw RunStopped(stop_requested).
@@ -199,6 +199,20 @@ class Machine {
  protected:
   // Called with no lock held after channel 0 got a new divisor.
   virtual void on_timer_reprogrammed() {}
+  // Called with no lock held after the timer vector got another handler.
+  virtual void on_timer_vector_changed() {}
+  // Brings the timer's counts up to date before they are read or the vector changes. The
+  // host's timer thread sleeps while the standard routine alone is on the vector and nobody
+  // waits for a tick: its ticks are counted here instead, exactly as if each had run.
+  virtual void settle_timer_counts() const {}
+  // Counts the ticks due by `t` as the standard routine would have run them, while it alone is
+  // on the vector; returns how many.
+  std::uint64_t count_standard_ticks_until(Nanoseconds t) const;
+  bool only_standard_timer_routine() const { return standard_only_.load(); }
+  // The mark as counted so far, without settling (for waits that hold their own lock).
+  InterruptMark counted_interrupt_mark() const {
+    return {timer_interrupts_.load(), breaks_.load()};
+  }
   // Called when the program found no key waiting (peek or poll).
   virtual void on_no_key_waiting() {}
   // Called with no lock held after a Ctrl-Break's handler ran and its waiters were woken.
@@ -256,6 +270,8 @@ class Machine {
 
   mutable std::mutex vector_mutex_;
   std::shared_ptr<const InterruptHandler> timer_handler_;
+  std::shared_ptr<const InterruptHandler> standard_routine_;
+  std::atomic<bool> standard_only_{true};  // timer_handler_ is standard_routine_
   std::shared_ptr<const InterruptHandler> break_handler_;
   bool break_unheard_ = false;  // a Ctrl-Break came while no handler was installed
 
@@ -263,11 +279,12 @@ class Machine {
   Pit pit_;
   std::uint8_t speaker_control_ = 0;
   std::vector<PortListener*> listeners_;
-  PeriodicSchedule timer_schedule_;
-  std::uint64_t end_of_interrupt_count_ = 0;
+  // Mutable: ticks counted when read move them on (settle_timer_counts).
+  mutable PeriodicSchedule timer_schedule_;
+  mutable std::uint64_t end_of_interrupt_count_ = 0;
 
-  std::atomic<std::uint64_t> clock_ticks_{0};
-  std::atomic<std::uint64_t> timer_interrupts_{0};
+  mutable std::atomic<std::uint64_t> clock_ticks_{0};
+  mutable std::atomic<std::uint64_t> timer_interrupts_{0};
   std::atomic<bool> stop_requested_{false};
 };
 

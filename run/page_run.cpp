@@ -66,9 +66,10 @@ int run_on_page(const std::string& name, const std::string& title, const RunOpti
     history.write_queued();
     if (running) sound.render_settled(running->earliest_next_stamp());
     // A silent speaker needs no samples on time: the program sleeps until its next deadline,
-    // a tick, a key or the screen's next blink.
+    // a tick its handler needs, a key, or the screen's next frame (a change not yet shown, a
+    // blink).
     if (!sound.idle()) return pc::page::PageMachine::kSoundingPause;
-    return shown ? shown->next_blink_after(running->now()) - running->now() : pc::kForever;
+    return shown ? shown->next_frame_after(running->now()) - running->now() : pc::kForever;
   });
   running = &machine;
   pc::page::PageSession session(machine, title);

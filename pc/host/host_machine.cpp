@@ -161,10 +161,16 @@ bool HostMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
 void HostMachine::wait_for_interrupt_after(InterruptMark since) {
   check_not_locked();
   throw_if_stop_requested();
+  // A waiter needs each tick as it comes: the timer thread runs them while there is one.
+  interrupt_waiters_.fetch_add(1);
+  wake_timer_thread();
+  settle_timer_counts();
   {
     std::unique_lock lock(interrupt_wait_mutex_);
-    interrupt_done_.wait(lock, [&] { return interrupt_mark() != since || stop_requested(); });
+    interrupt_done_.wait(lock,
+                         [&] { return counted_interrupt_mark() != since || stop_requested(); });
   }
+  interrupt_waiters_.fetch_sub(1);
   throw_if_stop_requested();
   // Woken by an interrupt, the flow goes on at the time it came.
   if (std::this_thread::get_id() == main_thread_) main_deadline_.store(kNoDeadline);
@@ -181,11 +187,25 @@ void HostMachine::request_stop() {
 }
 
 void HostMachine::on_timer_reprogrammed() {
+  wake_timer_thread();
+}
+
+void HostMachine::on_timer_vector_changed() {
+  wake_timer_thread();
+}
+
+void HostMachine::wake_timer_thread() {
   {
     std::lock_guard lock(timer_mutex_);
     ++timer_reprogrammings_;
   }
   timer_wake_.notify_all();
+}
+
+void HostMachine::settle_timer_counts() const {
+  if (count_standard_ticks_until(now()) == 0) return;
+  { std::lock_guard lock(interrupt_wait_mutex_); }
+  interrupt_done_.notify_all();
 }
 
 void HostMachine::timer_loop() {
@@ -194,6 +214,20 @@ void HostMachine::timer_loop() {
   while (!timer_stopping_) {
     const std::uint64_t programming = timer_reprogrammings_;
     const std::uint64_t changes = clock_changes_.load();
+    if (only_standard_timer_routine()) {
+      // Nothing but the counts sees the standard routine's ticks: counted up to now, and while
+      // nobody waits for one, counted when read (settle_timer_counts) rather than run here.
+      lock.unlock();
+      settle_timer_counts();
+      lock.lock();
+      if (interrupt_waiters_.load() == 0) {
+        timer_wake_.wait(lock, [&] {
+          return timer_stopping_ || timer_reprogrammings_ != programming ||
+                 interrupt_waiters_.load() > 0;
+        });
+        continue;
+      }
+    }
     const Nanoseconds due = next_timer_tick();
     const auto wake = to_steady(due);
     if (!wake || real_now() < due) {

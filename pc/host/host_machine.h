@@ -53,6 +53,8 @@ class HostMachine : public Machine {
 
  protected:
   void on_timer_reprogrammed() override;
+  void on_timer_vector_changed() override;
+  void settle_timer_counts() const override;
   void on_ctrl_break() override;
   void wait_for_interrupt_after(InterruptMark since) override;
   bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override;
@@ -67,6 +69,7 @@ class HostMachine : public Machine {
                                Nanoseconds deadline, Done done);
   // Wakes every wait so that it looks at the clock and the stop flag again.
   void wake_all_waits();
+  void wake_timer_thread();
   void timer_loop();
 
   const std::chrono::steady_clock::time_point start_;
@@ -88,8 +91,9 @@ class HostMachine : public Machine {
   bool timer_stopping_ = false;
   std::uint64_t timer_reprogrammings_ = 0;
 
-  std::mutex interrupt_wait_mutex_;
-  std::condition_variable interrupt_done_;
+  mutable std::mutex interrupt_wait_mutex_;
+  mutable std::condition_variable interrupt_done_;
+  std::atomic<int> interrupt_waiters_{0};  // flows in wait_for_interrupt_after
 
   std::atomic<std::thread::id> timer_thread_id_{};
   std::atomic<bool> in_handler_{false};

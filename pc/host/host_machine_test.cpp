@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "pc/ports.h"
+#include "pc/testing/thread_wake_ups.h"
 
 namespace pc::host {
 namespace {
@@ -44,6 +50,66 @@ TEST(HostMachine, TimerThreadAndMainFlowShareStateUnderTheInterruptLock) {
     const Nanoseconds gap = stamps[i] - stamps[i - 1];
     EXPECT_TRUE(gap == 1716421 || gap == 1716422) << gap;
   }
+}
+
+std::set<pid_t> thread_ids() {
+  std::set<pid_t> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+  }
+  return ids;
+}
+
+std::uint64_t standard_ticks_due(Nanoseconds t) {
+  PeriodicSchedule schedule;
+  schedule.restart(0, kStandardTimerDivisor);
+  std::uint64_t ticks = 0;
+  for (; schedule.next_tick() <= t; schedule.advance()) ++ticks;
+  return ticks;
+}
+
+// With only the standard routine on the vector and nobody waiting for a tick, the timer thread
+// sleeps through; every count read is still exactly the ticks due by then, a handler put on
+// comes after them, and a wait for the timer interrupt gets its tick.
+TEST(HostMachine, StandardTicksCostNoWakeUpAndAreCountedExactly) {
+  const std::set<pid_t> before = thread_ids();
+  HostMachine machine({});
+  pid_t timer_thread = 0;
+  for (const pid_t id : thread_ids()) {
+    if (!before.contains(id)) timer_thread = id;
+  }
+  ASSERT_NE(timer_thread, 0);
+  machine.sleep_until(machine.now() + milliseconds(20));
+  const long switches = thread_wake_ups(timer_thread);
+  for (int i = 0; i < 4; ++i) {
+    machine.sleep_until(machine.now() + milliseconds(70));
+    const Nanoseconds earliest = machine.now();  // the flow's time: its deadline, woken late
+    const std::uint64_t ticks = machine.clock_tick_count();
+    const InterruptMark mark = machine.interrupt_mark();
+    const std::uint64_t acknowledged = machine.end_of_interrupt_count();
+    const Nanoseconds latest = machine.real_now();
+    EXPECT_GE(ticks, standard_ticks_due(earliest));
+    EXPECT_LE(acknowledged, standard_ticks_due(latest));
+    EXPECT_LE(ticks, mark.timer_interrupts);
+    EXPECT_LE(mark.timer_interrupts, acknowledged);
+  }
+  EXPECT_EQ(thread_wake_ups(timer_thread), switches);
+
+  // The ticks before a handler comes on were the standard routine's.
+  std::atomic<std::uint64_t> seen{0};
+  const Nanoseconds installing = machine.now();
+  InstalledHandler counting =
+      machine.set_timer_handler([&] { seen.store(machine.clock_tick_count()); });
+  const Nanoseconds installed = machine.real_now();
+  machine.wait_for_timer_interrupt();
+  EXPECT_GE(seen.load(), standard_ticks_due(installing));
+  EXPECT_LE(seen.load(), standard_ticks_due(installed));
+
+  // Back to the standard routine alone: a wait for the interrupt still ends at a tick.
+  counting.restore();
+  const std::uint64_t interrupts = machine.timer_interrupt_count();
+  machine.wait_for_timer_interrupt();
+  EXPECT_GT(machine.timer_interrupt_count(), interrupts);
 }
 
 TEST(HostMachine, SleepsEndAtTheirDeadlinesAndKeepThemAsTheTimeOfWhatFollows) {

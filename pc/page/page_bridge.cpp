@@ -8,7 +8,7 @@ double web_local_time_ms();  // since local midnight
 double web_clock_now_ms();
 void web_pause(double milliseconds);
 int web_next_event(char* code, int capacity, int* fields);
-void web_show_frame(const std::uint8_t* rgba);
+void web_show_frame(const std::uint8_t* rgba, int first_row, int rows);
 void web_started();
 void web_samples(double first, const std::int16_t* samples, int count);
 void web_finished(int status, const char* screen_json);
@@ -58,8 +58,8 @@ void PageBridge::started() {
   web_started();
 }
 
-void PageBridge::show_frame(const std::uint8_t* rgba) {
-  web_show_frame(rgba);
+void PageBridge::show_frame(const std::uint8_t* rgba, int first_row, int rows) {
+  web_show_frame(rgba, first_row, rows);
 }
 
 void PageBridge::samples(std::int64_t first, std::span<const std::int16_t> samples) {

@@ -37,7 +37,8 @@ class PageBridge : public PageClock {
   void serve();
 
   static void started();
-  static void show_frame(const std::uint8_t* rgba);
+  // The 640 x 400 RGBA picture, of which `rows` from `first_row` changed.
+  static void show_frame(const std::uint8_t* rgba, int first_row, int rows);
   static void samples(std::int64_t first, std::span<const std::int16_t> samples);
   static void finished(int status, const std::string& screen_json);
   static void failed(const std::string& message);

@@ -15,10 +15,21 @@ Nanoseconds PageMachine::now() const {
 }
 
 Nanoseconds PageMachine::earliest_next_stamp() const {
-  return std::min(now(), next_timer_tick());
+  // The standard routine's ticks write to no port a listener hears.
+  return std::min(now(), next_tick_to_run());
+}
+
+void PageMachine::settle_timer_counts() const {
+  count_standard_ticks_until(now());
+}
+
+Nanoseconds PageMachine::next_tick_to_run() const {
+  return only_standard_timer_routine() ? kForever : next_timer_tick();
 }
 
 void PageMachine::run_due_ticks(Nanoseconds until) {
+  // The standard routine's ticks are counted, however long the page slept.
+  settle_timer_counts();
   const Nanoseconds limit = std::min(until, clock_.now());
   for (Nanoseconds due = next_timer_tick(); due <= limit; due = next_timer_tick()) {
     if (limit - due > kMaxTimerLag) {
@@ -56,7 +67,7 @@ void PageMachine::sleep_until(Nanoseconds deadline) {
   for (;;) {
     run_due_ticks(deadline);
     if (clock_.now() >= deadline) break;
-    pause_until(std::min(deadline, next_timer_tick()));
+    pause_until(std::min(deadline, next_tick_to_run()));
     throw_if_stop_requested();
   }
   woke_at(deadline);
@@ -86,7 +97,7 @@ bool PageMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
       if (breaks_locked() != breaks) return false;
     }
     if (clock_.now() >= deadline) break;
-    pause_until(std::min(deadline, next_timer_tick()));
+    pause_until(std::min(deadline, next_tick_to_run()));
     throw_if_stop_requested();
   }
   woke_at(deadline);

@@ -48,10 +48,14 @@ class PageMachine : public Machine {
  protected:
   void wait_for_interrupt_after(InterruptMark since) override;
   bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) override;
+  void settle_timer_counts() const override;
 
  private:
   // Runs the timer interrupts due by `until` (no later than the clock).
   void run_due_ticks(Nanoseconds until);
+  // The next tick a wait must wake for: none while the standard routine alone is on the vector
+  // (its ticks are counted when read), so that an idle page sleeps until its deadline.
+  Nanoseconds next_tick_to_run() const;
   void pause_until(Nanoseconds target);
   void woke_at(Nanoseconds deadline);
 

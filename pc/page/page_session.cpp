@@ -68,7 +68,10 @@ void PageSession::key_up(std::string_view code) {
   if (const ScanKey place = pixels::pc_scan_key(*key); place.code != 0) machine_.release_key(place);
 }
 
-Nanoseconds PageSession::next_blink_after(Nanoseconds time) const {
+Nanoseconds PageSession::next_frame_after(Nanoseconds time) const {
+  if (!drawn_once_ || machine_.video().generation() != drawn_generation_) {
+    return std::max(time, last_frame_ + BlinkPhase::kFrameInterval);
+  }
   return BlinkPhase::next_change(time, timers_);
 }
 
@@ -79,10 +82,15 @@ void PageSession::show_due_frame(Nanoseconds now) {
 
 void PageSession::show(Nanoseconds now, bool always) {
   last_frame_ = now;
-  if (draw() || always) PageBridge::show_frame(rgba_.data());
+  const std::optional<Rows> drawn = draw();
+  if (always) {
+    PageBridge::show_frame(rgba_.data(), 0, kHeight);
+  } else if (drawn) {
+    PageBridge::show_frame(rgba_.data(), drawn->first, drawn->count);
+  }
 }
 
-bool PageSession::draw() {
+std::optional<PageSession::Rows> PageSession::draw() {
   // The blink of machine time: in test mode that is virtual time, not the page's clock.
   const Nanoseconds now = machine_.now();
   const BlinkPhase phase = BlinkPhase::at(now);
@@ -91,29 +99,39 @@ bool PageSession::draw() {
       (timers_.cursor_shown && phase.cursor_visible != drawn_phase_.cursor_visible);
   // The generation first: most frames change nothing, and a snapshot copies the screen.
   if (drawn_once_ && machine_.video().generation() == drawn_generation_ && !blink_changed) {
-    return false;
+    return std::nullopt;
   }
   ShownFrame shown;
   shown.began = now;
   shown.snapshot = machine_.video().snapshot();
   shown.phase = phase;
-  const pixels::Frame frame =
-      pixels::rasterize(shown.snapshot, pixels::text_mode_font(), phase, &timers_);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);
-      std::uint8_t* out = &rgba_[static_cast<std::size_t>((y * kWidth + x) * 4)];
-      out[0] = static_cast<std::uint8_t>(rgb >> 16);
-      out[1] = static_cast<std::uint8_t>(rgb >> 8);
-      out[2] = static_cast<std::uint8_t>(rgb);
-      out[3] = 0xFF;
-    }
-  }
+  const std::optional<pixels::FrameRect> cells =
+      rasterizer_.draw(shown.snapshot, pixels::text_mode_font(), phase, &timers_);
   drawn_generation_ = shown.snapshot.generation;
   drawn_phase_ = phase;
   drawn_once_ = true;
+  std::optional<Rows> rows;
+  if (cells) {
+    // Only the display pixels of the cells that changed.
+    const pixels::Frame& frame = rasterizer_.frame();
+    const int x0 = cells->x * frame.scale_x;
+    const int x1 = std::min(kWidth, (cells->x + cells->width) * frame.scale_x);
+    const int y0 = cells->y * frame.scale_y;
+    const int y1 = std::min(kHeight, (cells->y + cells->height) * frame.scale_y);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t rgb = frame.at(x / frame.scale_x, y / frame.scale_y);
+        std::uint8_t* out = &rgba_[static_cast<std::size_t>((y * kWidth + x) * 4)];
+        out[0] = static_cast<std::uint8_t>(rgb >> 16);
+        out[1] = static_cast<std::uint8_t>(rgb >> 8);
+        out[2] = static_cast<std::uint8_t>(rgb);
+        out[3] = 0xFF;
+      }
+    }
+    rows = Rows{y0, y1 - y0};
+  }
   if (FrameObserver* const observer = observer_.load()) observer->frame_shown(shown);
-  return true;
+  return rows;
 }
 
 }  // namespace pc::page

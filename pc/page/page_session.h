@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,19 +52,25 @@ class PageSession final : public FrontEnd {
   // Shows a frame on the canvas when one is due at `now` (the page's clock) and the screen looks
   // different from the last one shown (a change, or a blink at machine time).
   void show_due_frame(Nanoseconds now);
-  // When what was shown at `time` next changes by itself (a blink), or kForever.
-  Nanoseconds next_blink_after(Nanoseconds time) const;
+  // When the next frame is due after `time`: the frame's slot when the screen changed since
+  // the last one shown, else the next blink, or kForever.
+  Nanoseconds next_frame_after(Nanoseconds time) const;
 
  private:
+  struct Rows {
+    int first = 0;
+    int count = 0;
+  };
   bool deliver(const pixels::KeyAction& action);
-  // Draws the screen as 640 x 400 RGBA pixels when it looks different from the last drawing;
-  // true when it drew.
-  bool draw();
+  // Draws the screen as 640 x 400 RGBA pixels when it looks different from the last drawing:
+  // only the cells that changed; the band of display rows it drew, or none.
+  std::optional<Rows> draw();
   void show(Nanoseconds now, bool always);
 
   Machine& machine_;
   std::string title_;
   pixels::PhysicalKeyMapper mapper_;
+  pixels::ScreenRasterizer rasterizer_;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t drawn_generation_ = 0;
   bool drawn_once_ = false;

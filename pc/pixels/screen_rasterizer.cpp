@@ -40,45 +40,52 @@ void fill_rows(Frame& frame, int x0, int y_first, int y_last, std::uint32_t rgb)
   }
 }
 
-void draw_text(const VideoSnapshot& snap, const Cp437Font& font, BlinkPhase phase, Frame& frame,
-               FrameTimers& timers) {
-  const bool monochrome = snap.mode == 7;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < snap.columns; ++column) {
-      const Cell& cell = snap.cell(row, column);
-      const TextColours colours = text_colours(cell.attribute, monochrome);
-      const bool blinking = (cell.attribute & 0x80) != 0;
-      if (blinking && (!blank_character(cell.character) || colours.underline)) {
-        timers.characters_blink = true;
-      }
-      const bool foreground_shown = !blinking || phase.characters_visible;
-      const std::uint32_t fg = cga_rgb(colours.foreground);
-      const std::uint32_t bg = cga_rgb(colours.background);
-      const int x0 = column * kCellWidth;
-      const int y0 = row * kTextCellHeight;
-      for (int y = 0; y < kTextCellHeight; ++y) {
-        const bool underline = colours.underline && y == kUnderlineLine;
-        auto* out = &frame.pixels[static_cast<std::size_t>((y0 + y) * frame.width + x0)];
-        for (int x = 0; x < kCellWidth; ++x) {
-          const bool lit = foreground_shown && (underline || font.pixel(cell.character, x, y));
-          out[x] = lit ? fg : bg;
-        }
-      }
+void draw_cell(const VideoSnapshot& snap, const Cp437Font& font, BlinkPhase phase, Frame& frame,
+               int row, int column) {
+  const Cell& cell = snap.cell(row, column);
+  const TextColours colours = text_colours(cell.attribute, snap.mode == 7);
+  const bool foreground_shown = (cell.attribute & 0x80) == 0 || phase.characters_visible;
+  const std::uint32_t fg = cga_rgb(colours.foreground);
+  const std::uint32_t bg = cga_rgb(colours.background);
+  const int x0 = column * kCellWidth;
+  const int y0 = row * kTextCellHeight;
+  for (int y = 0; y < kTextCellHeight; ++y) {
+    const bool underline = colours.underline && y == kUnderlineLine;
+    auto* out = &frame.pixels[static_cast<std::size_t>((y0 + y) * frame.width + x0)];
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool lit = foreground_shown && (underline || font.pixel(cell.character, x, y));
+      out[x] = lit ? fg : bg;
     }
   }
-  const CursorState& cursor = snap.cursor;
-  if (!cursor.visible) return;
-  timers.cursor_shown = true;
-  if (!phase.cursor_visible) return;
-  const int row = std::clamp(cursor.row, 0, kTextRows - 1);
-  const int column = std::clamp(cursor.column, 0, snap.columns - 1);
-  const Cell& under = snap.cell(row, column);
+}
+
+bool blinks_visibly(const VideoSnapshot& snap, const Cell& cell) {
+  return (cell.attribute & 0x80) != 0 && (!blank_character(cell.character) ||
+                                          text_colours(cell.attribute, snap.mode == 7).underline);
+}
+
+// The cell the cursor is drawn in, and whether it shows at `phase`.
+struct CursorCell {
+  int row = 0;
+  int column = 0;
+  bool shown = false;
+};
+
+CursorCell cursor_cell(const VideoSnapshot& snap, BlinkPhase phase) {
+  return {std::clamp(snap.cursor.row, 0, kTextRows - 1),
+          std::clamp(snap.cursor.column, 0, snap.columns - 1),
+          snap.cursor.visible && phase.cursor_visible};
+}
+
+void draw_cursor(const VideoSnapshot& snap, const CursorCell& at, Frame& frame) {
+  const bool monochrome = snap.mode == 7;
+  const Cell& under = snap.cell(at.row, at.column);
   const std::uint8_t colour = text_colours(under.attribute, monochrome).foreground;
   // A cursor over an invisible monochrome cell still shows, as on the adapter.
   const std::uint32_t rgb = cga_rgb(monochrome && colour == 0 ? 7 : colour);
-  for (const CursorLines& lines : cursor_lines(cursor, monochrome)) {
-    fill_rows(frame, column * kCellWidth, row * kTextCellHeight + lines.first,
-              row * kTextCellHeight + lines.last, rgb);
+  for (const CursorLines& lines : cursor_lines(snap.cursor, monochrome)) {
+    fill_rows(frame, at.column * kCellWidth, at.row * kTextCellHeight + lines.first,
+              at.row * kTextCellHeight + lines.last, rgb);
   }
 }
 
@@ -111,25 +118,79 @@ std::vector<CursorLines> cursor_lines(const CursorState& cursor, bool monochrome
   return {{0, std::max(0, map(end + 1) - 1)}, {map(start), kTextCellHeight - 1}};
 }
 
+std::optional<FrameRect> ScreenRasterizer::draw(const VideoSnapshot& snapshot,
+                                                const Cp437Font& text_font, BlinkPhase phase,
+                                                FrameTimers* timers) {
+  FrameTimers local;
+  const bool graphics = snapshot.graphics();
+  const int width = graphics ? snapshot.pixel_width : snapshot.columns * kCellWidth;
+  const int height = graphics ? snapshot.pixel_height : kTextRows * kTextCellHeight;
+  const bool everything = !drawn_ || graphics || last_.graphics() || snapshot.mode != last_.mode ||
+                          width != frame_.width || height != frame_.height || &text_font != font_;
+  if (everything) {
+    frame_.width = width;
+    frame_.height = height;
+    frame_.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    frame_.scale_x = kDisplayWidth / width;
+    frame_.scale_y = kDisplayHeight / height;
+  }
+  std::optional<FrameRect> changed;
+  if (graphics) {
+    draw_graphics(snapshot, frame_);
+    changed = FrameRect{0, 0, width, height};
+  } else {
+    local.cursor_shown = snapshot.cursor.visible;
+    const CursorCell cursor = cursor_cell(snapshot, phase);
+    const CursorCell before = drawn_ ? cursor_cell(last_, phase_) : CursorCell{};
+    const bool cursor_moved =
+        !drawn_ || snapshot.cursor != last_.cursor || cursor.shown != before.shown;
+    const bool blink_turned = phase.characters_visible != phase_.characters_visible;
+    int row0 = kTextRows, column0 = snapshot.columns, row1 = -1, column1 = -1;
+    bool cursor_cell_drawn = false;
+    for (int row = 0; row < kTextRows; ++row) {
+      for (int column = 0; column < snapshot.columns; ++column) {
+        const Cell& cell = snapshot.cell(row, column);
+        const bool blinks = blinks_visibly(snapshot, cell);
+        local.characters_blink = local.characters_blink || blinks;
+        const bool under_cursor = (row == cursor.row && column == cursor.column) ||
+                                  (row == before.row && column == before.column);
+        if (!everything && cell == last_.cell(row, column) && !(blinks && blink_turned) &&
+            !(under_cursor && cursor_moved)) {
+          continue;
+        }
+        draw_cell(snapshot, text_font, phase, frame_, row, column);
+        if (row == cursor.row && column == cursor.column) cursor_cell_drawn = true;
+        row0 = std::min(row0, row);
+        row1 = std::max(row1, row);
+        column0 = std::min(column0, column);
+        column1 = std::max(column1, column);
+      }
+    }
+    if (cursor.shown && cursor_cell_drawn) draw_cursor(snapshot, cursor, frame_);
+    if (row1 >= 0) {
+      changed =
+          FrameRect{column0 * kCellWidth, row0 * kTextCellHeight,
+                    (column1 - column0 + 1) * kCellWidth, (row1 - row0 + 1) * kTextCellHeight};
+    }
+    last_.cells = snapshot.cells;
+    last_.cursor = snapshot.cursor;
+  }
+  last_.mode = snapshot.mode;
+  last_.columns = snapshot.columns;
+  last_.pixel_width = snapshot.pixel_width;  // only whether it was a graphics mode
+  drawn_ = true;
+  font_ = &text_font;
+  phase_ = phase;
+  if (timers != nullptr) *timers = local;
+  if (everything) return FrameRect{0, 0, width, height};
+  return changed;
+}
+
 Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers) {
-  Frame frame;
-  FrameTimers local;
-  if (snapshot.graphics()) {
-    frame.width = snapshot.pixel_width;
-    frame.height = snapshot.pixel_height;
-    frame.pixels.assign(static_cast<std::size_t>(frame.width * frame.height), 0);
-    draw_graphics(snapshot, frame);
-  } else {
-    frame.width = snapshot.columns * kCellWidth;
-    frame.height = kTextRows * kTextCellHeight;
-    frame.pixels.assign(static_cast<std::size_t>(frame.width * frame.height), 0);
-    draw_text(snapshot, text_font, phase, frame, local);
-  }
-  frame.scale_x = kDisplayWidth / frame.width;
-  frame.scale_y = kDisplayHeight / frame.height;
-  if (timers != nullptr) *timers = local;
-  return frame;
+  ScreenRasterizer rasterizer;
+  rasterizer.draw(snapshot, text_font, phase, timers);
+  return rasterizer.frame();
 }
 
 }  // namespace pc::pixels

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/blink_phase.h"
 #include "pc/machine_time.h"
 #include "pc/pixels/cp437_font.h"
+#include "pc/pixels/frame_rect.h"
 #include "pc/video.h"
 
 namespace pc::pixels {
@@ -34,6 +36,25 @@ inline constexpr int kDisplayHeight = 400;
 // no cursor there. `text_font` is 8 x 16 (text_mode_font() on the PC).
 Frame rasterize(const VideoSnapshot& snapshot, const Cp437Font& text_font, BlinkPhase phase,
                 FrameTimers* timers = nullptr);
+
+// The same drawing kept from frame to frame: only the text cells whose look changed since the
+// last draw are drawn again (their character or attribute, a blink of theirs, the cursor coming
+// or going on them), so that a blinking cursor costs one cell a blink. A new mode, width or
+// font, and the graphics modes, draw everything.
+class ScreenRasterizer {
+ public:
+  // Brings the frame to `snapshot`; the pixels that changed, or nothing.
+  std::optional<FrameRect> draw(const VideoSnapshot& snapshot, const Cp437Font& text_font,
+                                BlinkPhase phase, FrameTimers* timers = nullptr);
+  const Frame& frame() const { return frame_; }
+
+ private:
+  Frame frame_;
+  bool drawn_ = false;
+  const Cp437Font* font_ = nullptr;
+  VideoSnapshot last_;  // text modes: the cells and cursor drawn
+  BlinkPhase phase_;
+};
 
 // The scan lines of a 16-line text cell that a cursor shape covers, top to bottom inclusive,
 // as the VGA shows a shape given in the lines of the older adapters (8 a cell; 14 on the

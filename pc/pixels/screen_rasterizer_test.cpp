@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "pc/pixels/pc_palette.h"
 
 namespace pc::pixels {
@@ -88,6 +91,56 @@ TEST_F(RasterizerTest, CursorShapeColourAndBlink) {
   for (int y = 0; y < 16; ++y) EXPECT_EQ(column_at(off, y), kBlue) << y;
   video.set_cursor_visible(false);
   EXPECT_EQ(column_at(draw(video, {true, true}), 13), kBlue);
+}
+
+// A rasteriser kept from frame to frame draws again only the cells whose look changed, and its
+// frame is always the one drawn afresh.
+TEST_F(RasterizerTest, AKeptRasterizerDrawsOnlyTheCellsThatChanged) {
+  Video video;
+  video.write_cell(0, 0, 'A', 0x1E);
+  video.write_cell(24, 79, 'A', 0xCF);  // blinking
+  video.set_cursor_position(5, 10);
+  const auto cell = [](int row, int column, int rows = 1, int columns = 1) {
+    return FrameRect{column * 8, row * 16, columns * 8, rows * 16};
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    BlinkPhase phase;
+    std::optional<FrameRect> drawn;
+  } steps[] = {
+      {"the first frame", [] {}, {true, true}, FrameRect{0, 0, 640, 400}},
+      {"nothing new", [] {}, {true, true}, std::nullopt},
+      {"the cursor's blink", [] {}, {true, false}, cell(5, 10)},
+      {"the characters' blink", [] {}, {false, false}, cell(24, 79)},
+      {"a cell written", [&] { video.write_cell(2, 3, 'A', 0x07); }, {false, false}, cell(2, 3)},
+      {"a cell written under the hidden cursor",
+       [&] { video.write_cell(5, 10, 'A', 0x07); },
+       {false, false},
+       cell(5, 10)},
+      {"the cursor moved, shown",
+       [&] { video.set_cursor_position(6, 0); },
+       {false, true},
+       cell(5, 0, 2, 11)},
+      {"the cursor's shape", [&] { video.set_cursor_shape(0, 7); }, {false, true}, cell(6, 0)},
+      {"the cursor hidden", [&] { video.set_cursor_visible(false); }, {false, true}, cell(6, 0)},
+      {"another mode", [&] { video.set_mode(1); }, {false, true}, FrameRect{0, 0, 320, 400}},
+      {"a graphics mode", [&] { video.set_mode(4); }, {false, true}, FrameRect{0, 0, 320, 200}},
+      {"text again", [&] { video.set_mode(3); }, {false, true}, FrameRect{0, 0, 640, 400}},
+  };
+  ScreenRasterizer kept;
+  for (const auto& step : steps) {
+    step.change();
+    FrameTimers timers, fresh_timers;
+    const std::optional<FrameRect> drawn =
+        kept.draw(video.snapshot(), text_font_, step.phase, &timers);
+    EXPECT_EQ(drawn, step.drawn) << step.what;
+    const Frame fresh = draw(video, step.phase, &fresh_timers);
+    EXPECT_EQ(kept.frame().pixels, fresh.pixels) << step.what;
+    EXPECT_EQ(kept.frame().width, fresh.width) << step.what;
+    EXPECT_EQ(timers.characters_blink, fresh_timers.characters_blink) << step.what;
+    EXPECT_EQ(timers.cursor_shown, fresh_timers.cursor_shown) << step.what;
+  }
 }
 
 TEST(CursorLines, VgaShapesOfTheOlderAdaptersLines) {

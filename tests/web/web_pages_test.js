@@ -185,6 +185,9 @@ test('grouptrainer on real time takes typed keys', { timeout: CASE_TIMEOUT_MS },
   try {
     await page.click('#overlay');
     await page.waitForFunction(() => window.pcPage.test.started());
+    // The first screen comes on the canvas by itself, before any key (an idle program sleeps
+    // until its next frame is due, not for ever).
+    await page.waitForFunction(() => window.pcPage.test.firstFrameAt > 0, { timeout: 20000 });
     const before = await page.evaluate(() => window.pcPage.test.screen());
     assert.ok(!before.text.some((row) => row.includes('17')), 'the first screen shows no 17');
     for (const key of ['1', '7']) {

@@ -73,9 +73,11 @@ void TerminalSession::start() {
     show_title_locked();
   }
   machine_.video().set_change_observer([this] {
+    // Only a renderer waiting for a change is woken: one waiting for its frame's slot looks
+    // at the flag when the slot comes.
     if (!video_changed_.exchange(true)) {
       std::lock_guard lock(render_mutex_);
-      render_wake_.notify_one();
+      if (awaiting_change_) render_wake_.notify_one();
     }
   });
   machine_.set_title_observer([this] {
@@ -389,6 +391,13 @@ void TerminalSession::draw_frame() {
 }
 
 bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanoseconds last_frame) {
+  // At most 60 frames a second: after a frame the renderer sleeps to the next slot, woken by
+  // no change meanwhile, so a screen that changes all the time costs one wake-up a frame.
+  const Nanoseconds slot = last_frame + BlinkPhase::kFrameInterval;
+  if (elapsed() < slot) {
+    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
+                            [&] { return stopping_; });
+  }
   // While blinking cells are shown, the next blink time is a reason to draw too.
   const FrameTimers timers{renderer_.showing_blink() && renderer_.fits(), false};
   const Nanoseconds next_blink = BlinkPhase::next_change(elapsed(), timers);
@@ -396,18 +405,25 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanosecond
     return stopping_ || video_changed_.load() || title_changed_.load() || resize_pending_ ||
            sixel_reported_;
   };
-  if (next_blink != kForever) {
+  awaiting_change_ = true;
+  if (last_frame < 0) {
+    // The first frame is the program's first screen, not the empty one before it, unless the
+    // program is slow to draw one; drawn in a burst, the screen is taken once the burst ends.
+    const auto latest = start_ + std::chrono::nanoseconds(kFirstFrameWait);
+    render_wake_.wait_until(lock, latest, something_to_do);
+    while (!stopping_ && video_changed_.exchange(false) &&
+           std::chrono::steady_clock::now() < latest) {
+      const auto quiet =
+          std::chrono::steady_clock::now() + std::chrono::nanoseconds(kFirstScreenQuiet);
+      render_wake_.wait_until(lock, std::min(quiet, latest),
+                              [&] { return stopping_ || video_changed_.load(); });
+    }
+  } else if (next_blink != kForever) {
     render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
   } else {
     render_wake_.wait(lock, something_to_do);
   }
-  if (stopping_) return false;
-  // At most 60 frames a second: a change right after a frame waits for the next slot.
-  const Nanoseconds slot = last_frame + BlinkPhase::kFrameInterval;
-  if (elapsed() < slot) {
-    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
-                            [&] { return stopping_; });
-  }
+  awaiting_change_ = false;
   return !stopping_;
 }
 

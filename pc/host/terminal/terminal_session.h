@@ -57,6 +57,10 @@ class TerminalSession final : public FrontEnd {
   // within milliseconds, so only an end this soon after the start waits at all. The start waits
   // as long at most, for the program to know whether key releases come.
   static constexpr Nanoseconds kAnswerGrace = milliseconds(300);
+  // The first frame waits this long at most for the program's first change of the screen.
+  static constexpr Nanoseconds kFirstFrameWait = milliseconds(100);
+  // The program's first screen is complete once it has not changed for this long.
+  static constexpr Nanoseconds kFirstScreenQuiet = milliseconds(2);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
   ~TerminalSession() override;
@@ -123,8 +127,9 @@ class TerminalSession final : public FrontEnd {
   ScreenRenderer renderer_;
   std::mutex render_mutex_;
   std::condition_variable render_wake_;
-  std::atomic<bool> video_changed_{true};
+  std::atomic<bool> video_changed_{false};
   std::atomic<bool> title_changed_{false};  // the program's title, to be shown
+  bool awaiting_change_ = false;  // the renderer waits for a change (not for its frame's slot)
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;

@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+
 #include <csignal>
 #include <mutex>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "pc/host/host_machine.h"
 #include "pc/testing/test_terminal.h"
+#include "pc/testing/thread_wake_ups.h"
 
 namespace pc::host {
 namespace {
@@ -255,6 +258,55 @@ TEST(TerminalSession, TooSmallPausesTheMachineAndDropsTheKeysTypedMeanwhile) {
     EXPECT_EQ(session.stop_cause(), TerminalSession::StopCause::emergency_exit);
   }
   EXPECT_FALSE(machine.paused());  // the session's pause ends with it
+}
+
+// The frames as they come, with the drawing thread's wake-ups between the first and the last
+// counted.
+class FrameCounter : public FrameObserver {
+ public:
+  static constexpr int kCounted = 40;
+  void frame_shown(const ShownFrame& frame) override {
+    const int n = frames_.fetch_add(1);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    if (n == 0) {
+      first_shows_program_ = frame.snapshot.cell(0, 0).character == 'P';
+      first_began_ = frame.began;
+    }
+    if (n == 5) switches_ = thread_wake_ups(self);
+    if (n == 5 + kCounted) switches_ = thread_wake_ups(self) - switches_;
+  }
+  int frames() const { return frames_.load(); }
+  long switches() const { return switches_.load(); }
+  bool first_shows_program() const { return first_shows_program_.load(); }
+  Nanoseconds first_began() const { return first_began_.load(); }
+
+ private:
+  std::atomic<int> frames_{0};
+  std::atomic<long> switches_{0};
+  std::atomic<bool> first_shows_program_{false};
+  std::atomic<Nanoseconds> first_began_{0};
+};
+
+// The first frame is the program's first screen, not the empty one before it (unless the
+// program took longer than the first frame waits); a screen that changes all the time is drawn
+// at the frame rate with one wake-up of the renderer a frame, not one for each change too.
+TEST(TerminalSession, FramesComeAtFrameTimesOnly) {
+  Pty pty;
+  HostMachine machine({});
+  FrameCounter counter;
+  TerminalSession session(machine, options_for(pty));
+  session.observe_frames(&counter);
+  session.start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; counter.frames() <= 5 + FrameCounter::kCounted; ++i) {
+    machine.video().write_cell(0, 0, 'P', static_cast<std::uint8_t>(1 + i % 15));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  session.stop();
+  EXPECT_TRUE(counter.first_shows_program() ||
+              counter.first_began() >= TerminalSession::kFirstFrameWait);
+  // A frame's own wait for its slot, and a little room for a lock found taken.
+  EXPECT_LE(counter.switches(), FrameCounter::kCounted * 5 / 4);
 }
 
 TEST(TerminalSession, EmergencyExitStopsTheRun) {

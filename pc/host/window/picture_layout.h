@@ -1,15 +1,10 @@
 #pragma once
 
+#include "pc/pixels/frame_rect.h"
+
 namespace pc::host {
 
-struct PictureRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  friend bool operator==(const PictureRect&, const PictureRect&) = default;
-};
+using PictureRect = pixels::FrameRect;
 
 enum class PictureAspect {
   square_pixels,  // the 640 x 400 display in whole multiples

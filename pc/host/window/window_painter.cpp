@@ -16,16 +16,9 @@ int first_showing(int i, int size, int units) {
 }  // namespace
 
 std::optional<PictureRect> WindowPainter::paint(const pixels::Frame& frame, int width, int height,
-                                                PictureAspect aspect) {
+                                                PictureAspect aspect,
+                                                const pixels::FrameRect& changed) {
   if (width <= 0 || height <= 0) return std::nullopt;
-  next_.resize(static_cast<std::size_t>(pixels::kDisplayWidth * pixels::kDisplayHeight));
-  for (int y = 0; y < pixels::kDisplayHeight; ++y) {
-    const int source_y = y / frame.scale_y;
-    std::uint32_t* row = &next_[static_cast<std::size_t>(y * pixels::kDisplayWidth)];
-    for (int x = 0; x < pixels::kDisplayWidth; ++x)
-      row[x] = kOpaque | frame.at(x / frame.scale_x, source_y);
-  }
-
   const bool full = !valid_ || width != width_ || height != height_ || aspect != aspect_;
   if (full) {
     valid_ = true;
@@ -34,6 +27,7 @@ std::optional<PictureRect> WindowPainter::paint(const pixels::Frame& frame, int 
     aspect_ = aspect;
     picture_ = picture_layout(width, height, aspect);
     window_.assign(static_cast<std::size_t>(width * height), kOpaque);
+    display_.assign(static_cast<std::size_t>(pixels::kDisplayWidth * pixels::kDisplayHeight), 0);
     display_column_.resize(static_cast<std::size_t>(picture_.width));
     for (int x = 0; x < picture_.width; ++x) {
       display_column_[static_cast<std::size_t>(x)] = x * pixels::kDisplayWidth / picture_.width;
@@ -44,29 +38,38 @@ std::optional<PictureRect> WindowPainter::paint(const pixels::Frame& frame, int 
     }
   }
 
-  // The display pixels that changed, as one bounding box.
-  int x0 = 0, y0 = 0, x1 = pixels::kDisplayWidth - 1, y1 = pixels::kDisplayHeight - 1;
-  if (!full) {
-    x0 = pixels::kDisplayWidth;
-    y0 = pixels::kDisplayHeight;
-    x1 = -1;
-    y1 = -1;
-    for (int y = 0; y < pixels::kDisplayHeight; ++y) {
-      const std::uint32_t* a = &next_[static_cast<std::size_t>(y * pixels::kDisplayWidth)];
-      const std::uint32_t* b = &display_[static_cast<std::size_t>(y * pixels::kDisplayWidth)];
-      if (std::equal(a, a + pixels::kDisplayWidth, b)) continue;
+  // The display pixels that changed, as one bounding box, looked for where the frame may have
+  // changed only (everywhere after a full repaint).
+  const pixels::FrameRect look =
+      full ? pixels::FrameRect{0, 0, pixels::kDisplayWidth, pixels::kDisplayHeight}
+           : pixels::FrameRect{changed.x * frame.scale_x, changed.y * frame.scale_y,
+                               changed.width * frame.scale_x, changed.height * frame.scale_y};
+  const int look_x0 = std::clamp(look.x, 0, pixels::kDisplayWidth);
+  const int look_x1 = std::clamp(look.x + look.width, 0, pixels::kDisplayWidth);
+  const int look_y0 = std::clamp(look.y, 0, pixels::kDisplayHeight);
+  const int look_y1 = std::clamp(look.y + look.height, 0, pixels::kDisplayHeight);
+  int x0 = pixels::kDisplayWidth, y0 = pixels::kDisplayHeight, x1 = -1, y1 = -1;
+  for (int y = look_y0; y < look_y1; ++y) {
+    const int source_y = y / frame.scale_y;
+    std::uint32_t* row = &display_[static_cast<std::size_t>(y * pixels::kDisplayWidth)];
+    for (int x = look_x0; x < look_x1; ++x) {
+      const std::uint32_t pixel = kOpaque | frame.at(x / frame.scale_x, source_y);
+      if (row[x] == pixel) continue;
+      row[x] = pixel;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
       y0 = std::min(y0, y);
       y1 = y;
-      for (int x = 0; x < pixels::kDisplayWidth; ++x) {
-        if (a[x] != b[x]) {
-          x0 = std::min(x0, x);
-          x1 = std::max(x1, x);
-        }
-      }
     }
-    if (y1 < 0) return std::nullopt;
   }
-  std::swap(display_, next_);
+  if (full) {
+    x0 = 0;
+    y0 = 0;
+    x1 = pixels::kDisplayWidth - 1;
+    y1 = pixels::kDisplayHeight - 1;
+  } else if (y1 < 0) {
+    return std::nullopt;
+  }
   if (picture_.width <= 0 || picture_.height <= 0) return PictureRect{0, 0, width, height};
 
   const int wx0 = first_showing(x0, picture_.width, pixels::kDisplayWidth);

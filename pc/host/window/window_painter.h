@@ -14,10 +14,15 @@ namespace pc::host {
 // A pure object: the window copies the rectangle it returns to the screen.
 class WindowPainter {
  public:
-  // Paints `frame` into a window of the given size; the window rectangle that changed, or
+  // Where a frame may differ from the one before: anywhere.
+  static constexpr pixels::FrameRect kAnywhere{0, 0, 1 << 16, 1 << 16};
+
+  // Paints `frame` into a window of the given size, looking for changes only in `changed` (of
+  // the frame's pixels; the rasteriser knows it); the window rectangle that changed, or
   // nothing when the window already shows it. A new size or aspect repaints everything.
   std::optional<PictureRect> paint(const pixels::Frame& frame, int width, int height,
-                                   PictureAspect aspect);
+                                   PictureAspect aspect,
+                                   const pixels::FrameRect& changed = kAnywhere);
   // The next paint repaints everything (the window lost what it showed).
   void invalidate() { valid_ = false; }
 
@@ -28,7 +33,6 @@ class WindowPainter {
 
  private:
   std::vector<std::uint32_t> display_;  // the 640 x 400 display last painted
-  std::vector<std::uint32_t> next_;
   std::vector<std::uint32_t> window_;
   std::vector<int> display_column_;  // of each window column of the picture
   std::vector<int> display_row_;

@@ -41,6 +41,15 @@ TEST(WindowPainter, RepaintsOnlyWhatChanged) {
   EXPECT_EQ(at(painter, 91, 437), 0xFFFF55u);
   EXPECT_EQ(at(painter, 92, 436), 0x0000AAu);
   EXPECT_EQ(at(painter, 105, 437), 0xFFFF55u);
+  // Told where the frame changed (a cell), it looks there only.
+  frame.pixels[static_cast<std::size_t>(100 * 640 + 600)] = 0xFF5555;
+  frame.pixels[static_cast<std::size_t>(213 * 640 + 41)] = 0xFFFF55;
+  EXPECT_EQ(painter.paint(frame, 1300, 820, PictureAspect::square_pixels,
+                          pixels::FrameRect{40, 208, 8, 16}),
+            (PictureRect{10 + 82, 10 + 426, 2, 2}));
+  EXPECT_EQ(at(painter, 10 + 1200, 10 + 200), 0x0000AAu);
+  EXPECT_EQ(painter.paint(frame, 1300, 820, PictureAspect::square_pixels, pixels::FrameRect{}),
+            std::nullopt);
   // A new size, aspect or an invalidation paints everything again.
   EXPECT_EQ(painter.paint(frame, 640, 480, PictureAspect::four_by_three),
             (PictureRect{0, 0, 640, 480}));

@@ -71,6 +71,7 @@ class WindowSession::Loop {
   bool video_started_ = false;
   SdlKeyInput keys_;
   std::vector<pixels::KeyAction> actions_;
+  pixels::ScreenRasterizer rasterizer_;
   WindowPainter painter_;
   Nanoseconds last_frame_ = -BlinkPhase::kFrameInterval;
   bool dirty_ = true;
@@ -209,15 +210,17 @@ void WindowSession::Loop::draw() {
   frame.began = session_.elapsed();
   frame.snapshot = session_.machine_.video().snapshot();
   frame.phase = BlinkPhase::at(session_.elapsed());
-  const pixels::Frame picture =
-      pixels::rasterize(frame.snapshot, pixels::text_mode_font(), frame.phase, &timers_);
+  // Only the cells that changed are drawn again, and only their pixels looked at.
+  const std::optional<pixels::FrameRect> cells =
+      rasterizer_.draw(frame.snapshot, pixels::text_mode_font(), frame.phase, &timers_);
+  const pixels::Frame& picture = rasterizer_.frame();
   shown_phase_ = frame.phase;
   // The window's surface is in the window system's pixel format; the painter's pixels are
   // copied into it, the changed rectangle only.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (const auto changed =
-          painter_.paint(picture, surface->w, surface->h, session_.options_.aspect)) {
+  if (const auto changed = painter_.paint(picture, surface->w, surface->h, session_.options_.aspect,
+                                          cells.value_or(pixels::FrameRect{}))) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(painter_.pixels().data()), painter_.width(), painter_.height(),
         32, painter_.width() * 4, SDL_PIXELFORMAT_ARGB8888);

@@ -22,8 +22,10 @@ mergeInto(LibraryManager.library, {
     HEAP32[(fields >> 2) + 2] = e.character;
     return 1;
   },
-  web_show_frame: function (rgba) {
-    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
+  web_show_frame: function (rgba, firstRow, rows) {
+    const row = 640 * 4;
+    Module.page.showFrame(
+        HEAPU8.subarray(rgba + firstRow * row, rgba + (firstRow + rows) * row), firstRow, rows);
   },
   web_started: function () {
     Module.page.started();

@@ -83,9 +83,10 @@
       this.lastMs = Math.max(this.lastMs, ms);
       return this.lastMs;
     },
+    // For ever (beyond what a timer can hold): until an event wakes the program.
     pause(ms, wakeUp) {
       this.wake = wakeUp;
-      this.timer = setTimeout(() => this.wakeNow(), ms);
+      if (ms < 0x7fffffff) this.timer = setTimeout(() => this.wakeNow(), ms);
     },
     wakeNow() {
       const wake = this.wake;
@@ -108,9 +109,10 @@
       const samples = new Int16Array(view);
       this.node.port.postMessage({ type: 'samples', first, samples }, [samples.buffer]);
     },
-    showFrame(rgba) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+    // The rows of the picture that changed, from `firstRow` on.
+    showFrame(rgba, firstRow, rows) {
+      image.data.set(rgba, firstRow * WIDTH * 4);
+      context.putImageData(image, 0, 0, 0, firstRow, WIDTH, rows);
       if (this.test) this.test.frameShown();
     },
     finished(code, json) {
