@@ -307,7 +307,12 @@ InterruptMark Machine::interrupt_mark() const {
 }
 
 std::uint64_t Machine::count_standard_ticks_until(Nanoseconds t) const {
-  // The vector lock first, so that no handler comes on while the ticks are counted.
+  // Ticks counted are interrupts run: none while a handler runs, which would let a flow waiting
+  // for one go on before the handler is done (a Ctrl-Break's routine half through, say). Those
+  // due meanwhile are counted by the next look after it.
+  if (interrupt_lock_.held_by_this_thread()) return 0;
+  std::lock_guard interrupt(interrupt_lock_);
+  // The vector lock next, so that no handler comes on while the ticks are counted.
   std::lock_guard vector(vector_mutex_);
   if (timer_handler_ != standard_routine_) return 0;
   std::lock_guard io(io_mutex_);

@@ -254,7 +254,7 @@ class Machine {
 
   Video video_;
   const TimeOfDay clock_at_start_;
-  InterruptLock interrupt_lock_;
+  mutable InterruptLock interrupt_lock_;  // mutable: counting ticks when read takes it
 
   mutable std::mutex key_mutex_;
   mutable std::condition_variable key_signal_;
