@@ -151,6 +151,11 @@ void HistoryWriter::apply(const TrainerCharacter& event) {
                                 std::string_view(&event.character, 1));
 }
 
+// Sending rounds are not kept yet.
+void HistoryWriter::apply(const SendRoundStarted&) {}
+void HistoryWriter::apply(const CharacterSent&) {}
+void HistoryWriter::apply(const SendRoundEnded&) {}
+
 void HistoryWriter::apply(const SessionEnded& event) {
   end_setting(event.at_ns);
 }

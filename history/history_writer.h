@@ -29,6 +29,9 @@ class HistoryWriter {
   void apply(const RoundEnded& event);
   void apply(const SettingChanged& event);
   void apply(const TrainerCharacter& event);
+  void apply(const SendRoundStarted& event);
+  void apply(const CharacterSent& event);
+  void apply(const SendRoundEnded& event);
   void apply(const SessionEnded& event);
   void end_setting(std::int64_t at_ns);
 
