@@ -60,6 +60,30 @@ nlohmann::json json_number(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+// A report of characters and days: each entry `json_of` its figures with its character or day,
+// and what `more` adds to a character's.
+template <typename Report, typename JsonOf, typename More>
+void write_characters_json(std::ostream& out, const char* program, const Report& report,
+                           JsonOf json_of, More more) {
+  nlohmann::json characters = nlohmann::json::array();
+  for (const auto& c : report.characters) {
+    nlohmann::json entry = json_of(c.figures);
+    entry["character"] = std::string(1, c.character);
+    more(entry, c);
+    characters.push_back(entry);
+  }
+  nlohmann::json days = nlohmann::json::array();
+  for (const auto& d : report.days) {
+    nlohmann::json entry = json_of(d.figures);
+    entry["day"] = d.day;
+    days.push_back(entry);
+  }
+  const nlohmann::json document = {{"program", program},       {"sessions", report.sessions},
+                                   {"rounds", report.rounds},  {"total", json_of(report.total)},
+                                   {"characters", characters}, {"days", days}};
+  out << document.dump(2) << "\n";
+}
+
 // --- copydrill ---
 
 std::string figures_row(const std::string& label, const AnswerFigures& f) {
@@ -139,23 +163,8 @@ nlohmann::json json_figures(const AnswerFigures& f) {
 }
 
 void write_json(std::ostream& out, const CopydrillReport& report) {
-  nlohmann::json characters = nlohmann::json::array();
-  for (const CharacterFigures& c : report.characters) {
-    nlohmann::json entry = json_figures(c.figures);
-    entry["character"] = std::string(1, c.character);
-    characters.push_back(entry);
-  }
-  nlohmann::json days = nlohmann::json::array();
-  for (const DayFigures& d : report.days) {
-    nlohmann::json entry = json_figures(d.figures);
-    entry["day"] = d.day;
-    days.push_back(entry);
-  }
-  const nlohmann::json document = {
-      {"program", "copydrill"},   {"sessions", report.sessions},
-      {"rounds", report.rounds},  {"total", json_figures(report.total)},
-      {"characters", characters}, {"days", days}};
-  out << document.dump(2) << "\n";
+  write_characters_json(out, "copydrill", report, json_figures,
+                        [](nlohmann::json&, const CharacterFigures&) {});
 }
 
 // --- grouptrainer ---
@@ -413,25 +422,11 @@ nlohmann::json json_send_figures(const SendFigures& f) {
 }
 
 void write_json(std::ostream& out, const SendReport& report) {
-  nlohmann::json characters = nlohmann::json::array();
-  for (const SentCharacterFigures& c : report.characters) {
-    nlohmann::json entry = json_send_figures(c.figures);
-    entry["character"] = std::string(1, c.character);
-    entry["read_as"] = c.read_as;
-    entry["reason"] = c.reason();
-    characters.push_back(entry);
-  }
-  nlohmann::json days = nlohmann::json::array();
-  for (const SendDayFigures& d : report.days) {
-    nlohmann::json entry = json_send_figures(d.figures);
-    entry["day"] = d.day;
-    days.push_back(entry);
-  }
-  const nlohmann::json document = {
-      {"program", "senddrill"},   {"sessions", report.sessions},
-      {"rounds", report.rounds},  {"total", json_send_figures(report.total)},
-      {"characters", characters}, {"days", days}};
-  out << document.dump(2) << "\n";
+  write_characters_json(out, "senddrill", report, json_send_figures,
+                        [](nlohmann::json& entry, const SentCharacterFigures& c) {
+                          entry["read_as"] = c.read_as;
+                          entry["reason"] = c.reason();
+                        });
 }
 
 }  // namespace

@@ -200,16 +200,10 @@ bool worse_sent(const SentCharacterFigures& a, const SentCharacterFigures& b) {
 
 SendReport load_send_report(sql::Connection& connection, const ReportOptions& options) {
   SendReport report;
-  {
-    auto counts =
-        chosen_sessions_query(connection, "senddrill", options,
-                              "SELECT (SELECT count(*) FROM chosen),"
-                              " (SELECT count(*) FROM send_rounds WHERE session_id IN chosen)");
-    if (counts.step()) {
-      report.sessions = static_cast<int>(counts.integer(0));
-      report.rounds = static_cast<int>(counts.integer(1));
-    }
-  }
+  const SessionCounts counts =
+      count_chosen_sessions(connection, "senddrill", options, "send_rounds");
+  report.sessions = counts.sessions;
+  report.rounds = counts.rounds;
 
   std::map<unsigned char, CharacterTally> by_character;
   std::map<std::string, Tally> by_day;
