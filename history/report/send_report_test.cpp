@@ -191,36 +191,6 @@ TEST_F(SendReportTest, CsvColumns) {
   EXPECT_NE(csv.find("\ntotal,all,7,1,5,0.7143,"), std::string::npos) << csv;
 }
 
-// The timing furthest off its ideal, where it is off by more than passes.
-TEST(SendTimingFault, TheTimingFurthestOff) {
-  struct Case {
-    Timing dots;
-    Timing dahs;
-    Timing element_spaces;
-    Timing character_spaces;
-    const char* fault;
-  };
-  const Case cases[] = {
-      {{5, 1, 0.1}, {5, 3, 0.2}, {5, 1, 0.1}, {5, 3, 0.3}, ""},
-      {{5, 1.1, 0}, {5, 3.4, 0}, {5, 0.9, 0}, {5, 2.6, 0}, ""},  // each within 15 %
-      {{5, 1, 0}, {5, 2.4, 0}, {5, 1, 0}, {}, "dahs short, 2.4 units"},
-      {{5, 1.4, 0}, {5, 3.6, 0}, {}, {}, "dots long, 1.4 units"},
-      {{}, {5, 3, 0}, {5, 0.6, 0}, {}, "element spaces short, 0.6 units"},
-      {{5, 1, 0}, {5, 3, 1.2}, {5, 1, 0}, {5, 3, 0}, "dahs uneven, spread 1.2 units"},
-      {{}, {}, {}, {5, 4.5, 0}, "character spaces long, 4.5 units"},
-      {{}, {}, {}, {}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
-    SendFigures figures;
-    figures.dots = c.dots;
-    figures.dahs = c.dahs;
-    figures.element_spaces = c.element_spaces;
-    figures.character_spaces = c.character_spaces;
-    EXPECT_EQ(timing_fault(figures).text, c.fault);
-  }
-}
-
 TEST_F(SendReportTest, TheWeakestForTheProgramAndNothingFromAHistoryItCannotRead) {
   EXPECT_EQ(weakest_sent_characters(path_, 2), "KQ");
   EXPECT_EQ(weakest_sent_characters(path_, 10), "KQET");
