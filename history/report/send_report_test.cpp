@@ -173,6 +173,24 @@ TEST_F(SendReportTest, WorstFirstWithTheReasonAndTheTrendByDay) {
   EXPECT_EQ(json(last)["total"]["sent"], 3);
 }
 
+TEST_F(SendReportTest, OnATerminalTheWorstInColourAndTheTrendAsAChart) {
+  ReportOptions options;
+  options.terminal = true;
+  const std::string text = print(options);
+  // K (50 %) and Q (67 %) red, E (all right, its spacing off) yellow, T plain.
+  EXPECT_NE(text.find("\x1b[31mK "), std::string::npos) << text;
+  EXPECT_NE(text.find("\x1b[31mQ "), std::string::npos) << text;
+  EXPECT_NE(text.find("\x1b[33mE "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nT "), std::string::npos) << text;
+  // 3 of 4 right on the first day: 30 of 40 cells.
+  std::string three_quarters;
+  for (int i = 0; i < 30; ++i) three_quarters += "\u2588";
+  EXPECT_NE(
+      text.find("\n2026-12-20  " + three_quarters + std::string(10, ' ') + "  75.0%  22.0 wpm\n"),
+      std::string::npos)
+      << text;
+}
+
 TEST_F(SendReportTest, CsvColumns) {
   ReportOptions options;
   options.format = ReportFormat::csv;
