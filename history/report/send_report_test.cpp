@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "history/history_writer.h"
@@ -207,6 +208,18 @@ TEST_F(SendReportTest, CsvColumns) {
       << csv;
   EXPECT_NE(csv.find("\nday,2026-12-20,4,0,3,0.7500,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\ntotal,all,7,1,5,0.7143,"), std::string::npos) << csv;
+
+  // JSON has the same fields, a character's under "character" for the kind and the label.
+  std::set<std::string> columns;
+  std::istringstream header(csv.substr(0, csv.find('\n')));
+  for (std::string column; std::getline(header, column, ',');) columns.insert(column);
+  columns.erase("kind");
+  columns.erase("label");
+  columns.insert("character");
+  std::set<std::string> fields;
+  const auto report = json();
+  for (const auto& [field, value] : report["characters"][0].items()) fields.insert(field);
+  EXPECT_EQ(fields, columns);
 }
 
 TEST_F(SendReportTest, TheWeakestForTheProgramAndNothingFromAHistoryItCannotRead) {
