@@ -12,6 +12,7 @@ namespace {
 constexpr int kChartCells = 40;
 constexpr double kWeakAccuracy = 0.75;
 constexpr double kFairAccuracy = 0.9;
+constexpr int kWorstTold = 10;
 
 constexpr const char* kBold = "\x1b[1m";
 constexpr const char* kRed = "\x1b[31m";
@@ -326,15 +327,16 @@ void write_text(std::ostream& out, const SendReport& report, const ReportOptions
     }
   }
 
+  // The few to work on; CSV and JSON give every character's reason.
   heading(out, options, "Worst sent, and why");
-  bool any = false;
+  int told = 0;
   for (const SentCharacterFigures& c : report.characters) {
     const std::string reason = c.reason();
-    if (reason.empty()) continue;
+    if (reason.empty() || told == kWorstTold) continue;
     out << c.character << ": " << reason << "\n";
-    any = true;
+    ++told;
   }
-  if (!any) out << "Every character sent right and well timed.\n";
+  if (told == 0) out << "Every character sent right and well timed.\n";
 
   heading(out, options, "Timing of every character, in units of the speed chosen");
   out << format("%-16s  %5s  %5s  %6s  %6s", "timing", "ideal", "mean", "spread", "count") << "\n";

@@ -192,6 +192,41 @@ TEST_F(SendReportTest, OnATerminalTheWorstInColourAndTheTrendAsAChart) {
       << text;
 }
 
+// The text tells the ten worst why, or that there is nothing to tell.
+TEST_F(SendReportTest, TheReasonsOfTheTenWorstAtMost) {
+  struct Case {
+    const char* rows;
+    const char* first;
+    long lines;
+  };
+  const Case cases[] = {
+      {"DELETE FROM sent_marks WHERE character_id IN (SELECT id FROM sent_characters"
+       " WHERE target IS NOT 'K' OR decoded != 'K');"
+       "DELETE FROM sent_characters WHERE target IS NOT 'K' OR decoded != 'K'",
+       "Every character sent right and well timed.\n", 1},
+      // A to L asked for and read as E: fifteen to tell.
+      {"WITH RECURSIVE n (value) AS (SELECT 65 UNION ALL SELECT value + 1 FROM n WHERE value < 76)"
+       " INSERT INTO sent_characters (round_id, number, at_ms, target, decoded, pattern,"
+       " word_before) SELECT 1, value, 0, char(value), 'E', '.', 0 FROM n",
+       "A: 0 of 1 right, read as E once\n", 10},
+  };
+  const auto changed = scratch_ / "changed.sqlite3";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::filesystem::copy_file(path_, changed, std::filesystem::copy_options::overwrite_existing);
+    sql::Connection(changed.string(), SQLITE_OPEN_READWRITE).execute(c.rows);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(print_report("senddrill", changed, {}, out, err), 0) << err.str();
+    const std::string text = out.str();
+    const std::string heading = "Worst sent, and why\n";
+    const auto start = text.find(heading) + heading.size();
+    const std::string told = text.substr(start, text.find("\n\n", start) + 1 - start);
+    EXPECT_EQ(told.substr(0, std::string(c.first).size()), c.first) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.lines) << told;
+  }
+}
+
 TEST_F(SendReportTest, CsvColumns) {
   ReportOptions options;
   options.format = ReportFormat::csv;
