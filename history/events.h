@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace history {
 
@@ -83,13 +84,45 @@ struct TrainerCharacter {
   char character = 0;
 };
 
+// senddrill.
+enum class SendKey { straight, iambic_a, iambic_b };
+
+struct SendRoundStarted {
+  std::int64_t at_ns = 0;
+  double wpm = 0;  // the speed chosen, the sidetone's and the keyer's
+  std::int16_t frequency = 0;
+  SendKey key = SendKey::straight;
+  std::string material;  // what was to be sent: "group 3", "weakest", "free"
+};
+
+// One character as the learner sent it: what was asked (0 in free sending), what the decoder read
+// ("" for a pattern it does not know), and the key's marks and spaces in milliseconds.
+struct CharacterSent {
+  std::int64_t at_ns = 0;  // its first mark began
+  char target = 0;
+  std::string decoded;
+  std::string pattern;            // '.' and '-', as read
+  std::vector<double> marks_ms;   // each mark's length
+  std::vector<double> spaces_ms;  // the spaces between its marks, one fewer than the marks
+  double space_before_ms = 0;     // from the character before; 0 for the first of a line
+  bool word_before = false;       // that space was read as a word space
+};
+
+struct SendRoundEnded {
+  std::int64_t at_ns = 0;
+  int sent = 0;   // characters asked for
+  int right = 0;  // decoded as asked
+  std::string rating;
+};
+
 // The program is ending: the last stretch of time ends here.
 struct SessionEnded {
   std::int64_t at_ns = 0;
 };
 
 using Event = std::variant<RoundStarted, CharacterStarted, KeyJudged, RoundEnded, CourseStarted,
-                           CharacterIntroduced, SettingChanged, TrainerCharacter, SessionEnded>;
+                           CharacterIntroduced, SettingChanged, TrainerCharacter, SendRoundStarted,
+                           CharacterSent, SendRoundEnded, SessionEnded>;
 
 // An event with the wall clock when it happened: machine time stands still while the program is
 // paused (suspended, or its terminal too small), the day does not.

@@ -31,6 +31,9 @@ class HistoryWriter {
   void apply(const CharacterIntroduced& event);
   void apply(const SettingChanged& event);
   void apply(const TrainerCharacter& event);
+  void apply(const SendRoundStarted& event);
+  void apply(const CharacterSent& event);
+  void apply(const SendRoundEnded& event);
   void apply(const SessionEnded& event);
   void end_setting(std::int64_t at_ns);
 
@@ -42,6 +45,9 @@ class HistoryWriter {
   std::optional<std::int64_t> character_id_;
   int key_seq_ = 0;
   std::optional<std::int64_t> setting_id_;
+  int send_round_number_ = 0;
+  std::optional<std::int64_t> send_round_id_;
+  int sent_number_ = 0;
   sql::Statement insert_round_;
   sql::Statement insert_character_;
   sql::Statement insert_key_;
@@ -53,6 +59,10 @@ class HistoryWriter {
   sql::Statement end_setting_;
   sql::Statement insert_trainer_character_;
   sql::Statement count_events_;
+  sql::Statement insert_send_round_;
+  sql::Statement insert_sent_character_;
+  sql::Statement insert_sent_mark_;
+  sql::Statement end_send_round_;
   SessionStarted session_;
 };
 

@@ -61,9 +61,25 @@ void record_both(const std::filesystem::path& path, std::int64_t start_ms, char 
     drill_round(log, 9000, character);
     recorder.finish();
   }
-  FileRecorder recorder(settings_for(path, "grouptrainer", start_ms + 60'000));
-  TrainerLog log(recorder);
-  trainer_stretch(log);
+  {
+    FileRecorder recorder(settings_for(path, "grouptrainer", start_ms + 60'000));
+    TrainerLog log(recorder);
+    trainer_stretch(log);
+    recorder.finish();
+  }
+  // A sending round: its characters and their marks follow their session through two tables.
+  FileRecorder recorder(settings_for(path, "senddrill", start_ms + 120'000));
+  recorder.record(SendRoundStarted{1'000'000'000, 20, 700, SendKey::straight, "group 1"});
+  recorder.record(CharacterSent{2'000'000'000,
+                                character,
+                                std::string(1, character),
+                                "-.-",
+                                {180, 60, 180},
+                                {60, 60},
+                                0,
+                                false});
+  recorder.record(SendRoundEnded{3'000'000'000, 1, 1, "GOOD"});
+  recorder.record(SessionEnded{4'000'000'000});
   recorder.finish();
 }
 
@@ -132,13 +148,13 @@ TEST(MergeHistory, IntoAnEmptyHistoryEveryTableComesWhole) {
     }
   }
   const MergeCounts counts = merge(target, source);
-  EXPECT_EQ(counts.added, 2);
+  EXPECT_EQ(counts.added, 3);
   EXPECT_EQ(counts.updated + counts.kept, 0);
   sql::Connection connection = open_for_reading(source);
   for (const std::string& table : table_names(connection)) {
     EXPECT_EQ(count(target, table), count(source, table)) << table;
   }
-  for (const char* program : {"copydrill", "grouptrainer"}) {
+  for (const char* program : {"copydrill", "grouptrainer", "senddrill"}) {
     EXPECT_EQ(report(program, target), report(program, source)) << program;
     EXPECT_EQ(report(program, target, ReportFormat::json),
               report(program, source, ReportFormat::json));
@@ -154,25 +170,26 @@ TEST(MergeHistory, KeepsBothHistoriesAndTwiceIsOnce) {
   const std::string their_bytes = file_bytes(theirs);
 
   const MergeCounts first = merge(ours, theirs);
-  EXPECT_EQ(first.added, 2);
-  EXPECT_EQ(count(ours, "sessions"), 4);
+  EXPECT_EQ(first.added, 3);
+  EXPECT_EQ(count(ours, "sessions"), 6);
   EXPECT_EQ(count(ours, "rounds"), 4);
   EXPECT_EQ(count(ours, "trainer_characters"), 4);
+  EXPECT_EQ(count(ours, "sent_marks"), 6);
   const std::string once = dump(ours);
   EXPECT_NE(report("copydrill", ours).find("Q"), std::string::npos);
 
   const MergeCounts second = merge(ours, theirs);
   EXPECT_EQ(second.added + second.updated, 0);
-  EXPECT_EQ(second.kept, 2);
+  EXPECT_EQ(second.kept, 3);
   EXPECT_EQ(dump(ours), once);
-  EXPECT_EQ(merge_counts_text(second), "0 sessions added, 0 brought up to date, 2 already there");
+  EXPECT_EQ(merge_counts_text(second), "0 sessions added, 0 brought up to date, 3 already there");
   // The file merged was only read.
   EXPECT_EQ(file_bytes(theirs), their_bytes);
 
   // And the other way round: the same sessions, each once.
   merge(theirs, ours);
-  EXPECT_EQ(count(theirs, "sessions"), 4);
-  for (const char* program : {"copydrill", "grouptrainer"}) {
+  EXPECT_EQ(count(theirs, "sessions"), 6);
+  for (const char* program : {"copydrill", "grouptrainer", "senddrill"}) {
     EXPECT_EQ(report(program, theirs, ReportFormat::json),
               report(program, ours, ReportFormat::json));
   }
