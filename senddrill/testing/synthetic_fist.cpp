@@ -49,21 +49,45 @@ std::vector<Mark> key_line(const Fist& fist, const std::string& line, Nanosecond
   return marks;
 }
 
-std::string key_script_of(const std::vector<Mark>& marks, Nanoseconds from,
-                          const std::string& key) {
+std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks) {
+  std::vector<pc::KeyChange> changes;
+  for (const Mark& m : marks) {
+    changes.push_back({pc::place::kSpace, true, m.start});
+    changes.push_back({pc::place::kSpace, false, m.end});
+  }
+  return changes;
+}
+
+std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm) {
+  const auto unit = static_cast<Nanoseconds>(std::llround(1.2e9 / wpm));
+  std::vector<pc::KeyChange> changes;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const bool dash = marks[i].length() > 2 * unit;
+    const bool follows = i > 0 && marks[i].start - marks[i - 1].end < 2 * unit;
+    const Nanoseconds at = follows ? marks[i].start - unit / 2 : marks[i].start;
+    const pc::ScanKey paddle = dash ? pc::place::kRightCtrl : pc::place::kLeftCtrl;
+    changes.push_back({paddle, true, at});
+    changes.push_back({paddle, false, at + unit / 4});
+  }
+  return changes;
+}
+
+std::string key_script_of(const std::vector<pc::KeyChange>& changes, Nanoseconds from) {
   auto wait = [](Nanoseconds length) {
     const Nanoseconds us = std::max<Nanoseconds>(length / 1000, 0);
     return us == 0 ? std::string()
                    : "{wait " + std::to_string(us / 1000) + "." +
                          std::to_string(1000 + us % 1000).substr(1) + "ms}";
   };
+  auto name = [](const pc::ScanKey& key) {
+    return key == pc::place::kSpace ? "Space" : key == pc::place::kLeftCtrl ? "LCtrl" : "RCtrl";
+  };
   std::string script;
-  Nanoseconds at = from;
-  for (const Mark& m : marks) {
-    const Nanoseconds down = m.start / 1000 * 1000;
-    const Nanoseconds up = m.end / 1000 * 1000;
-    script += wait(down - at) + "{down " + key + "}" + wait(up - down) + "{up " + key + "}";
-    at = up;
+  Nanoseconds at = from / 1000 * 1000;
+  for (const pc::KeyChange& c : changes) {
+    const Nanoseconds t = c.time / 1000 * 1000;
+    script += wait(t - at) + (c.pressed ? "{down " : "{up ") + name(c.key) + "}";
+    at = t;
   }
   return script;
 }

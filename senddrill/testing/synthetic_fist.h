@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/keyboard.h"
 #include "senddrill/keying/fist_decoder.h"
 
 namespace senddrill {
@@ -26,10 +27,16 @@ struct Fist {
 std::vector<Mark> key_line(const Fist& fist, const std::string& line, Nanoseconds start,
                            std::uint32_t line_number);
 
-// A key script that holds `key` down for every mark ({down Space}{wait 60ms}{up Space}...),
-// from the instant the script has come to; the waits are whole microseconds.
-std::string key_script_of(const std::vector<Mark>& marks, Nanoseconds from,
-                          const std::string& key = "Space");
+// The key changes that key `marks`: the straight key (the space bar) down for each; or the
+// paddles (left Ctrl dot, right Ctrl dash) tapped for each element of marks on the grid of an
+// iambic keyer at `wpm`, a character's first at its own time, the others a half unit before
+// theirs (the keyer's memory keeps them).
+std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks);
+std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm);
+
+// A key script of `changes` ({down Space}{wait 60ms}{up Space}...) from the instant the script
+// has come to, `from`; the waits are whole microseconds.
+std::string key_script_of(const std::vector<pc::KeyChange>& changes, Nanoseconds from);
 
 // Lines of random groups of five from `characters`, `groups` a line.
 std::vector<std::string> random_lines(const std::string& characters, int lines, int groups,

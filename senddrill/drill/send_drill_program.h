@@ -1,0 +1,50 @@
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/recorder.h"
+#include "pc/machine_fwd.h"
+#include "senddrill/console/console.h"
+#include "senddrill/drill/key_input.h"
+#include "senddrill/drill/material.h"
+#include "senddrill/drill/send_record.h"
+#include "senddrill/drill/send_settings.h"
+#include "senddrill/keying/fist_decoder.h"
+#include "senddrill/keying/timing_analysis.h"
+
+namespace senddrill {
+
+// The line said, and the program's failure, where the front end cannot report key releases.
+inline constexpr const char* kNoReleasesText =
+    "this terminal does not report key releases, which sending needs: run senddrill --window, "
+    "or open senddrill.html in a browser";
+
+// The sending drill: start-up, then rounds of lines to send, each line read as it is keyed
+// and timed after it, each round summed up, until the learner wants no more.
+class SendDrillProgram {
+ public:
+  SendDrillProgram(pc::Machine& machine, history::Recorder& recorder);
+  int run();
+
+ private:
+  void run_round(const SendSettings& settings);
+  // Keys one line until it ends (all its characters read, or the key up for long enough) or
+  // Escape: what was read, timed against `target`.
+  std::vector<CharacterTiming> send_line(KeyInput& input, FistDecoder& decoder,
+                                         const std::string& target);
+  void draw_header(const SendSettings& settings, const RoundMaterial& material);
+  void draw_read(const LineReading& reading, const std::string& target);
+  bool another_round();
+  // The characters sent worst this session, worst first.
+  std::string weakest() const;
+
+  Console console_;
+  SendRecord record_;
+  std::mt19937 random_;
+  std::vector<CharacterTiming> session_;
+  bool free_sending_ = false;
+};
+
+}  // namespace senddrill

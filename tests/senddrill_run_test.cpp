@@ -1,0 +1,96 @@
+// Runs the real senddrill binary headless: a PARIS keyed on the straight key and on the
+// paddles is sounded at its keys' own times, read, and timed on the screen it leaves.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/testing/tone_analysis.h"
+#include "senddrill/testing/synthetic_fist.h"
+#include "tests/support/process.h"
+#include "tests/support/wav_reader.h"
+
+namespace {
+
+using senddrill::Mark;
+using senddrill::Nanoseconds;
+
+struct Keying {
+  const char* name;
+  const char* key_answer;  // 1 straight, 2 paddles mode A, 3 mode B
+  bool paddles;
+};
+
+class SendDrillRun : public testing::TestWithParam<Keying> {
+ protected:
+  test_support::ScratchDirectory dir_{"senddrill_run"};
+};
+
+// The speaker's marks as the port writes give them: from each write that sets both of port
+// 61h's speaker bits to the next that clears them.
+std::vector<Mark> sounded(const std::string& events) {
+  std::vector<Mark> marks;
+  std::istringstream lines(events);
+  std::string line;
+  bool on = false;
+  while (std::getline(lines, line)) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    if (event["port"].get<int>() != 0x61) continue;
+    const bool sounding = (event["value"].get<int>() & 3) == 3;
+    const auto t = event["t_ns"].get<Nanoseconds>();
+    if (sounding && !on) marks.push_back({t, t});
+    if (!sounding && on) marks.back().end = t;
+    on = sounding;
+  }
+  return marks;
+}
+
+TEST_P(SendDrillRun, APARISSentIsSoundedAtItsKeysTimesAndRead) {
+  const Keying k = GetParam();
+  // Free sending at 20 wpm, 700 Hz; the word keyed from 2 s in, then time for it to be read.
+  const std::string answers = std::string("20{Enter}700{Enter}") + k.key_answer + "{Enter}3{Enter}";
+  const std::vector<Mark> marks =
+      senddrill::key_line({20, 3, 0, 1, 3, 7, 0, 1}, "PARIS", pc::seconds(2), 0);
+  const std::vector<pc::KeyChange> changes =
+      k.paddles ? senddrill::paddle_changes(marks, 20) : senddrill::straight_key_changes(marks);
+  const std::string keys = answers + senddrill::key_script_of(changes, 0) + "{wait 5s}";
+  const auto screen = dir_ / "screen.json";
+  const auto events = dir_ / "events.jsonl";
+  const auto wav = dir_ / "sound.wav";
+  ASSERT_EQ(
+      test_support::run_command(std::string(SENDDRILL_BINARY) + " --clock 10:00:00.00 --keys " +
+                                test_support::shell_quoted(keys) + " --screen " + screen.string() +
+                                " --events " + events.string() + " --wav " + wav.string())
+          .exit_code,
+      0);
+  const nlohmann::json shown = nlohmann::json::parse(test_support::read_file(screen));
+  const std::vector<std::string> text = shown["text"];
+  EXPECT_EQ(text[4].substr(0, 11), "READ  PARIS");
+  EXPECT_EQ(text[7].substr(0, 6), "P .--.");
+  EXPECT_EQ(text[15].substr(0, 5), "S ...");
+
+  // Every mark sounded from its key's own instant to the next (the keyer's at their grid).
+  EXPECT_EQ(sounded(test_support::read_file(events)), marks);
+  // And so in the sound: each tone crosses half its level within a sample of its stamps.
+  const auto sound = proof::read_wav(wav.string());
+  ASSERT_TRUE(sound);
+  const std::vector<pc::audio::ToneSpan> tones = pc::audio::find_tones(
+      sound->samples, pc::audio::peak(sound->samples, 0, sound->samples.size()) / 2.0, 240);
+  ASSERT_EQ(tones.size(), marks.size());
+  const double per_ns = sound->sample_rate / 1e9;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_NEAR(tones[i].on, static_cast<double>(marks[i].start) * per_ns, 1.0) << i;
+    EXPECT_NEAR(tones[i].off, static_cast<double>(marks[i].end) * per_ns, 1.0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StraightAndPaddles, SendDrillRun,
+                         testing::Values(Keying{"straight", "1", false},
+                                         Keying{"mode_a", "2", true}, Keying{"mode_b", "3", true}),
+                         [](const testing::TestParamInfo<Keying>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+}  // namespace
