@@ -16,10 +16,10 @@
 
 namespace senddrill {
 
-// The line said, and the program's failure, where the front end cannot report key releases.
+// The program's failure where the front end cannot report key releases: one line that fits
+// 80 columns with the program's name before it, naming the window and the page.
 inline constexpr const char* kNoReleasesText =
-    "this terminal does not report key releases, which sending needs: run senddrill --window, "
-    "or open senddrill.html in a browser";
+    "the terminal reports no key releases: use --window or senddrill.html";
 
 // The sending drill: start-up, then rounds of lines to send, each line read as it is keyed
 // and timed after it, each round summed up, until the learner wants no more.
