@@ -134,6 +134,56 @@ TEST(FileRecorder, GrouptrainerStretchesOfTimeAndCharacters) {
             "3|9800|sent|R\n");
 }
 
+// Every field of a sending round: a character right at the start of a line, one read wrong
+// after a word space, one the decoder did not know, and one of free sending.
+TEST(FileRecorder, ASendingRoundWithEveryMarkAndSpace) {
+  ScratchDirectory scratch("history_recorder");
+  const auto path = scratch / "h.sqlite3";
+  FileRecorder recorder(settings_for(path, "senddrill"));
+  wall_clock_ms = kWallClockMs + 2000;
+  recorder.record(SendRoundStarted{2000 * kMs, 18.5, 650, SendKey::iambic_b, "group 2"});
+  recorder.record(CharacterSent{
+      2500 * kMs, 'Q', "Q", "--.-", {190, 185.5, 61, 200}, {66, 70, 64.25}, 0, false});
+  recorder.record(
+      CharacterSent{3400 * kMs, 'K', "Y", "-.--", {180, 60, 190, 195}, {70, 65, 66}, 455.5, true});
+  recorder.record(CharacterSent{4200 * kMs,
+                                'E',
+                                "",
+                                "......-",
+                                {60, 60, 60, 60, 60, 60, 180},
+                                {60, 60, 60, 60, 60, 60},
+                                200,
+                                false});
+  recorder.record(SendRoundEnded{5000 * kMs, 3, 1, "KEEP PRACTICING!"});
+  recorder.record(SendRoundStarted{6000 * kMs, 20, 700, SendKey::straight, "free"});
+  recorder.record(CharacterSent{6100 * kMs, 0, "T", "-", {185}, {}, 0, false});
+  recorder.record(SessionEnded{7000 * kMs});
+  EXPECT_NO_THROW(recorder.finish());
+
+  EXPECT_EQ(rows(path, "SELECT program FROM sessions"), "senddrill\n");
+  EXPECT_EQ(rows(path,
+                 "SELECT number, started_at, started_ms, wpm, frequency, key, material, ended_ms, "
+                 "sent_count, right_count, rating FROM send_rounds ORDER BY id"),
+            "1|2026-12-20 09:00:02.000|2000|18.5|650|iambic_b|group 2|5000|3|1|KEEP PRACTICING!\n"
+            "2|2026-12-20 09:00:02.000|6000|20.0|700|straight|free|NULL|NULL|NULL|NULL\n");
+  EXPECT_EQ(rows(path,
+                 "SELECT round_id, number, at_ms, target, decoded, pattern, space_before_ms, "
+                 "word_before FROM sent_characters ORDER BY id"),
+            "1|1|2500|Q|Q|--.-|NULL|0\n"
+            "1|2|3400|K|Y|-.--|455.5|1\n"
+            "1|3|4200|E||......-|200.0|0\n"
+            "2|1|6100|NULL|T|-|NULL|0\n");
+  EXPECT_EQ(
+      rows(path,
+           "SELECT character_id, group_concat(mark_ms || '/' || coalesce(space_after_ms, '-'),"
+           " ' ') FROM (SELECT * FROM sent_marks ORDER BY character_id, seq) "
+           "GROUP BY character_id"),
+      "1|190.0/66.0 185.5/70.0 61.0/64.25 200.0/-\n"
+      "2|180.0/70.0 60.0/65.0 190.0/66.0 195.0/-\n"
+      "3|60.0/60.0 60.0/60.0 60.0/60.0 60.0/60.0 60.0/60.0 60.0/60.0 180.0/-\n"
+      "4|185.0/-\n");
+}
+
 TEST(FileRecorder, EachAnswerIsCommittedWhileTheSessionRuns) {
   ScratchDirectory scratch("history_recorder");
   const auto path = scratch / "h.sqlite3";

@@ -26,6 +26,18 @@ const char* mode_name(TrainerMode mode) {
   return mode == TrainerMode::practice ? "practice" : "learn";
 }
 
+const char* key_name(SendKey key) {
+  switch (key) {
+    case SendKey::iambic_a:
+      return "iambic_a";
+    case SendKey::iambic_b:
+      return "iambic_b";
+    case SendKey::straight:
+      break;
+  }
+  return "straight";
+}
+
 std::int64_t milliseconds_of(std::int64_t ns) {
   return ns / 1'000'000;
 }
@@ -72,6 +84,17 @@ HistoryWriter::HistoryWriter(sql::Connection& connection, const SessionStarted& 
       insert_trainer_character_(
           connection.prepare("INSERT INTO trainer_characters (setting_id, at_ms, kind, character) "
                              "VALUES (?, ?, ?, ?)")),
+      insert_send_round_(connection.prepare(
+          "INSERT INTO send_rounds (session_id, number, started_at, started_ms, wpm, frequency, "
+          "key, material) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+      insert_sent_character_(connection.prepare(
+          "INSERT INTO sent_characters (round_id, number, at_ms, target, decoded, pattern, "
+          "space_before_ms, word_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+      insert_sent_mark_(connection.prepare("INSERT INTO sent_marks (character_id, seq, mark_ms, "
+                                           "space_after_ms) VALUES (?, ?, ?, ?)")),
+      end_send_round_(connection.prepare(
+          "UPDATE send_rounds SET ended_ms = ?, sent_count = ?, right_count = ?, rating = ? "
+          "WHERE id = ?")),
       session_(session) {}
 
 void HistoryWriter::write(std::span<const StampedEvent> events) {
@@ -151,10 +174,36 @@ void HistoryWriter::apply(const TrainerCharacter& event) {
                                 std::string_view(&event.character, 1));
 }
 
-// Sending rounds are not kept yet.
-void HistoryWriter::apply(const SendRoundStarted&) {}
-void HistoryWriter::apply(const CharacterSent&) {}
-void HistoryWriter::apply(const SendRoundEnded&) {}
+void HistoryWriter::apply(const SendRoundStarted& event) {
+  insert_send_round_.run(session_id_, ++send_round_number_, utc_text(wall_clock_ms_),
+                         milliseconds_of(event.at_ns), event.wpm, int{event.frequency},
+                         key_name(event.key), event.material);
+  send_round_id_ = connection_.last_insert_id();
+  sent_number_ = 0;
+}
+
+void HistoryWriter::apply(const CharacterSent& event) {
+  if (!send_round_id_) return;
+  std::optional<std::string_view> target;
+  if (event.target != 0) target = std::string_view(&event.target, 1);
+  std::optional<double> space_before;
+  if (event.space_before_ms > 0) space_before = event.space_before_ms;
+  insert_sent_character_.run(*send_round_id_, ++sent_number_, milliseconds_of(event.at_ns), target,
+                             event.decoded, event.pattern, space_before, event.word_before ? 1 : 0);
+  const std::int64_t character_id = connection_.last_insert_id();
+  for (std::size_t i = 0; i < event.marks_ms.size(); ++i) {
+    std::optional<double> space_after;
+    if (i < event.spaces_ms.size()) space_after = event.spaces_ms[i];
+    insert_sent_mark_.run(character_id, static_cast<int>(i) + 1, event.marks_ms[i], space_after);
+  }
+}
+
+void HistoryWriter::apply(const SendRoundEnded& event) {
+  if (!send_round_id_) return;
+  end_send_round_.run(milliseconds_of(event.at_ns), event.sent, event.right, event.rating,
+                      *send_round_id_);
+  send_round_id_.reset();
+}
 
 void HistoryWriter::apply(const SessionEnded& event) {
   end_setting(event.at_ns);

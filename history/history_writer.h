@@ -43,6 +43,9 @@ class HistoryWriter {
   std::optional<std::int64_t> character_id_;
   int key_seq_ = 0;
   std::optional<std::int64_t> setting_id_;
+  int send_round_number_ = 0;
+  std::optional<std::int64_t> send_round_id_;
+  int sent_number_ = 0;
   sql::Statement insert_round_;
   sql::Statement insert_character_;
   sql::Statement insert_key_;
@@ -51,6 +54,10 @@ class HistoryWriter {
   sql::Statement insert_setting_;
   sql::Statement end_setting_;
   sql::Statement insert_trainer_character_;
+  sql::Statement insert_send_round_;
+  sql::Statement insert_sent_character_;
+  sql::Statement insert_sent_mark_;
+  sql::Statement end_send_round_;
   SessionStarted session_;
 };
 

@@ -1,4 +1,4 @@
--- The learner's history, shared by copydrill and grouptrainer.
+-- The learner's history, shared by copydrill, grouptrainer and senddrill.
 --
 -- Each "-- version N" section upgrades a database at version N - 1 to version N; the program
 -- runs every section above the file's PRAGMA user_version, each in the same transaction as the
@@ -88,3 +88,46 @@ CREATE TABLE trainer_characters (
   character TEXT NOT NULL
 );
 CREATE INDEX trainer_characters_by_setting ON trainer_characters (setting_id);
+
+-- version 3
+-- A senddrill round: the speed, tone and key it was sent with, and what was to be sent. The
+-- results are NULL until the round ends.
+CREATE TABLE send_rounds (
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER NOT NULL REFERENCES sessions (id),
+  number INTEGER NOT NULL,         -- in the session, from 1
+  started_at TEXT NOT NULL,
+  started_ms INTEGER NOT NULL,
+  wpm REAL NOT NULL,               -- the speed chosen, the sidetone's and the keyer's
+  frequency INTEGER NOT NULL,      -- Hz
+  key TEXT NOT NULL,               -- 'straight', 'iambic_a' or 'iambic_b'
+  material TEXT NOT NULL,          -- what was to be sent: 'group 3', 'weakest', 'free'
+  ended_ms INTEGER,
+  sent_count INTEGER,              -- characters asked for
+  right_count INTEGER,             -- of them, decoded as asked
+  rating TEXT
+);
+CREATE INDEX send_rounds_by_session ON send_rounds (session_id);
+
+-- Every character the learner sent, as the decoder read it.
+CREATE TABLE sent_characters (
+  id INTEGER PRIMARY KEY,
+  round_id INTEGER NOT NULL REFERENCES send_rounds (id),
+  number INTEGER NOT NULL,         -- in the round, from 1
+  at_ms INTEGER NOT NULL,          -- its first mark began
+  target TEXT,                     -- what was asked; NULL in free sending
+  decoded TEXT NOT NULL,           -- what was read; '' for a pattern the decoder does not know
+  pattern TEXT NOT NULL,           -- '.' and '-', as read
+  space_before_ms REAL,            -- from the character before; NULL for the first of a line
+  word_before INTEGER NOT NULL     -- 1: that space was read as a word space
+);
+CREATE INDEX sent_characters_by_round ON sent_characters (round_id);
+
+-- Every mark of a character sent, in order, with the space after it inside the character.
+CREATE TABLE sent_marks (
+  character_id INTEGER NOT NULL REFERENCES sent_characters (id),
+  seq INTEGER NOT NULL,            -- from 1
+  mark_ms REAL NOT NULL,
+  space_after_ms REAL,             -- to the next mark; NULL after the last
+  PRIMARY KEY (character_id, seq)
+) WITHOUT ROWID;

@@ -44,10 +44,10 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
   test_support::ScratchDirectory scratch("history_schema");
   auto connection = database_at_version(scratch / "h.sqlite3", latest_schema_version());
   EXPECT_EQ(schema_version(connection), latest_schema_version());
-  EXPECT_GE(latest_schema_version(), 2);
+  EXPECT_GE(latest_schema_version(), 3);
   EXPECT_EQ(connection.text_of("PRAGMA integrity_check"), "ok");
-  for (const char* table :
-       {"sessions", "rounds", "characters", "keys", "trainer_settings", "trainer_characters"}) {
+  for (const char* table : {"sessions", "rounds", "characters", "keys", "trainer_settings",
+                            "trainer_characters", "send_rounds", "sent_characters", "sent_marks"}) {
     std::string heading = "table ";
     heading += table;
     heading += ":";
@@ -57,7 +57,9 @@ TEST(Schema, TheEmbeddedFileBuildsAValidDatabase) {
 
 // The rows a history of each earlier version holds; empty where the version has no file.
 std::string rows_of_version(int version) {
-  return version == 1 ? testdata("schema_v1_rows.sql") : std::string();
+  if (version == 1) return testdata("schema_v1_rows.sql");
+  if (version == 2) return testdata("schema_v1_rows.sql") + testdata("schema_v2_rows.sql");
+  return {};
 }
 
 TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
@@ -84,6 +86,23 @@ TEST(Schema, UpgradesInPlaceFromEveryEarlierVersionKeepingItsRows) {
       EXPECT_EQ(connection.integer_of("SELECT count(*) FROM keys"), keys_before);
       EXPECT_EQ(connection.text_of("SELECT rating FROM rounds WHERE id = 1"), "VERY GOOD!");
     }
+    if (version >= 2) {
+      EXPECT_EQ(connection.text_of("SELECT group_concat(character, '') FROM trainer_characters"),
+                "EJI");
+      EXPECT_EQ(connection.integer_of("SELECT ended_ms FROM trainer_settings WHERE id = 2"), 90000);
+    }
+    // What came later is there, empty, and takes rows.
+    EXPECT_EQ(connection.integer_of("SELECT count(*) FROM send_rounds"), 0);
+    connection.execute(
+        "INSERT INTO sessions (id, program, version, started_at) VALUES"
+        " (9, 'senddrill', '0.1.0', '2026-12-03 10:00:00.000');"
+        "INSERT INTO send_rounds (id, session_id, number, started_at, started_ms, wpm, frequency,"
+        " key, material) VALUES (1, 9, 1, '2026-12-03 10:00:01.000', 1000, 20, 700, 'straight',"
+        " 'free');"
+        "INSERT INTO sent_characters (id, round_id, number, at_ms, decoded, pattern, word_before)"
+        " VALUES (1, 1, 1, 1500, 'T', '-', 0);"
+        "INSERT INTO sent_marks (character_id, seq, mark_ms) VALUES (1, 1, 180)");
+    EXPECT_EQ(connection.text_of("PRAGMA foreign_key_check"), "");
     // A second upgrade has nothing left to do.
     upgrade_schema(connection);
     EXPECT_EQ(schema_of(connection), latest);

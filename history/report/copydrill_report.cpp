@@ -60,16 +60,9 @@ bool weaker(const CharacterFigures& a, const CharacterFigures& b) {
 
 CopydrillReport load_copydrill_report(sql::Connection& connection, const ReportOptions& options) {
   CopydrillReport report;
-  {
-    auto counts =
-        chosen_sessions_query(connection, "copydrill", options,
-                              "SELECT (SELECT count(*) FROM chosen),"
-                              " (SELECT count(*) FROM rounds WHERE session_id IN chosen)");
-    if (counts.step()) {
-      report.sessions = static_cast<int>(counts.integer(0));
-      report.rounds = static_cast<int>(counts.integer(1));
-    }
-  }
+  const SessionCounts counts = count_chosen_sessions(connection, "copydrill", options, "rounds");
+  report.sessions = counts.sessions;
+  report.rounds = counts.rounds;
 
   std::vector<std::string> day_names;
   std::unordered_map<std::int64_t, RoundFacts> rounds;

@@ -6,6 +6,7 @@
 #include "history/history_file.h"
 #include "history/report/copydrill_report.h"
 #include "history/report/report_output.h"
+#include "history/report/send_report.h"
 #include "history/report/trainer_report.h"
 #include "history/schema.h"
 #include "history/sqlite.h"
@@ -19,7 +20,7 @@ std::string nothing_line(const std::string& program, const std::filesystem::path
     return "No " + program + " practice recorded in " + path.string() + " for the sessions chosen.";
   }
   return "No " + program + " practice recorded yet in " + path.string() + ": " +
-         (program == "copydrill" ? "your rounds" : "your sessions") +
+         (program == "grouptrainer" ? "your sessions" : "your rounds") +
          " will be kept there from the next one on.";
 }
 
@@ -35,6 +36,7 @@ int print_report(const std::string& program, const std::filesystem::path& path,
                  const ReportOptions& options, std::ostream& out, std::ostream& err) {
   const bool text = options.format == ReportFormat::text;
   const bool copydrill = program == "copydrill";
+  const bool senddrill = program == "senddrill";
   std::error_code missing;
   std::optional<sql::Connection> connection;
   if (std::filesystem::exists(path, missing)) {
@@ -47,7 +49,9 @@ int print_report(const std::string& program, const std::filesystem::path& path,
         return 1;
       }
       // An older file has no tables for what came later: nothing of that is recorded in it.
-      if (!table_exists(*connection, copydrill ? "rounds" : "trainer_settings")) {
+      if (!table_exists(*connection, copydrill   ? "rounds"
+                                     : senddrill ? "send_rounds"
+                                                 : "trainer_settings")) {
         if (connection->integer_of("SELECT count(*) FROM sqlite_schema") != 0 && version == 0) {
           err << program << ": " << path.string() << " is not a history database\n";
           return 1;
@@ -66,6 +70,14 @@ int print_report(const std::string& program, const std::filesystem::path& path,
       CopydrillReport report;
       if (connection) report = load_copydrill_report(*connection, options);
       if (text && report.total.answered == 0) {
+        out << nothing_line(program, path, options) << "\n";
+      } else {
+        write_report(out, report, options);
+      }
+    } else if (senddrill) {
+      SendReport report;
+      if (connection) report = load_send_report(*connection, options);
+      if (text && report.total.sent + report.total.free == 0) {
         out << nothing_line(program, path, options) << "\n";
       } else {
         write_report(out, report, options);

@@ -8,9 +8,9 @@
 
 namespace history {
 
-// The report of `program` ("copydrill" or "grouptrainer") from the history at `path`, read
-// without writing anything. A learner with nothing recorded gets one friendly line. Returns the
-// exit status: 0, or 1 (after one line on `err`) for a file that cannot be read.
+// The report of `program` ("copydrill", "grouptrainer" or "senddrill") from the history at `path`,
+// read without writing anything. A learner with nothing recorded gets one friendly line. Returns
+// the exit status: 0, or 1 (after one line on `err`) for a file that cannot be read.
 int print_report(const std::string& program, const std::filesystem::path& path,
                  const ReportOptions& options, std::ostream& out, std::ostream& err);
 

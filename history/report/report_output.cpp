@@ -12,6 +12,7 @@ namespace {
 constexpr int kChartCells = 40;
 constexpr double kWeakAccuracy = 0.75;
 constexpr double kFairAccuracy = 0.9;
+constexpr int kWorstTold = 10;
 
 constexpr const char* kBold = "\x1b[1m";
 constexpr const char* kRed = "\x1b[31m";
@@ -58,6 +59,30 @@ std::string csv_number(const std::optional<double>& value, const char* pattern) 
 
 nlohmann::json json_number(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+// A report of characters and days: each entry `json_of` its figures with its character or day,
+// and what `more` adds to a character's.
+template <typename Report, typename JsonOf, typename More>
+void write_characters_json(std::ostream& out, const char* program, const Report& report,
+                           JsonOf json_of, More more) {
+  nlohmann::json characters = nlohmann::json::array();
+  for (const auto& c : report.characters) {
+    nlohmann::json entry = json_of(c.figures);
+    entry["character"] = std::string(1, c.character);
+    more(entry, c);
+    characters.push_back(entry);
+  }
+  nlohmann::json days = nlohmann::json::array();
+  for (const auto& d : report.days) {
+    nlohmann::json entry = json_of(d.figures);
+    entry["day"] = d.day;
+    days.push_back(entry);
+  }
+  const nlohmann::json document = {{"program", program},       {"sessions", report.sessions},
+                                   {"rounds", report.rounds},  {"total", json_of(report.total)},
+                                   {"characters", characters}, {"days", days}};
+  out << document.dump(2) << "\n";
 }
 
 // --- copydrill ---
@@ -139,23 +164,8 @@ nlohmann::json json_figures(const AnswerFigures& f) {
 }
 
 void write_json(std::ostream& out, const CopydrillReport& report) {
-  nlohmann::json characters = nlohmann::json::array();
-  for (const CharacterFigures& c : report.characters) {
-    nlohmann::json entry = json_figures(c.figures);
-    entry["character"] = std::string(1, c.character);
-    characters.push_back(entry);
-  }
-  nlohmann::json days = nlohmann::json::array();
-  for (const DayFigures& d : report.days) {
-    nlohmann::json entry = json_figures(d.figures);
-    entry["day"] = d.day;
-    days.push_back(entry);
-  }
-  const nlohmann::json document = {
-      {"program", "copydrill"},   {"sessions", report.sessions},
-      {"rounds", report.rounds},  {"total", json_figures(report.total)},
-      {"characters", characters}, {"days", days}};
-  out << document.dump(2) << "\n";
+  write_characters_json(out, "copydrill", report, json_figures,
+                        [](nlohmann::json&, const CharacterFigures&) {});
 }
 
 // --- grouptrainer ---
@@ -257,6 +267,170 @@ void write_json(std::ostream& out, const TrainerReport& report) {
   out << document.dump(2) << "\n";
 }
 
+// --- senddrill ---
+
+std::string optional_text(const std::optional<double>& value, const char* pattern) {
+  return value ? format(pattern, *value) : std::string("-");
+}
+
+std::string mean_text(const Timing& timing) {
+  return timing.count > 0 ? format("%.2f", timing.mean) : std::string("-");
+}
+
+std::string characters_sent_text(int count) {
+  return std::to_string(count) + (count == 1 ? " character sent" : " characters sent");
+}
+
+std::string send_row(const std::string& label, const SendFigures& f) {
+  const auto accuracy = f.accuracy();
+  return format("%-10s  %4d  %4d  %6s  %7s  %4s  %4s  %7s  %7s  %5s", label.c_str(), f.sent, f.free,
+                accuracy ? percent_text(*accuracy).c_str() : "-",
+                optional_text(f.dah_dot_ratio(), "%.2f").c_str(), mean_text(f.dots).c_str(),
+                mean_text(f.dahs).c_str(), mean_text(f.element_spaces).c_str(),
+                mean_text(f.character_spaces).c_str(), optional_text(f.wpm, "%.1f").c_str());
+}
+
+std::string send_header(const char* label) {
+  return format("%-10s  %4s  %4s  %6s  %7s  %4s  %4s  %7s  %7s  %5s", label, "sent", "free",
+                "right", "dah/dot", "dot", "dah", "elem sp", "char sp", "wpm");
+}
+
+void write_text(std::ostream& out, const SendReport& report, const ReportOptions& options) {
+  const SendFigures& t = report.total;
+  out << "senddrill: " << report.sessions << (report.sessions == 1 ? " session, " : " sessions, ")
+      << report.rounds << (report.rounds == 1 ? " round, " : " rounds, ")
+      << characters_sent_text(t.sent + t.free);
+  if (const auto accuracy = t.accuracy()) {
+    out << ", " << t.right << " of " << t.sent << " asked right (" << percent_text(*accuracy)
+        << ")";
+  }
+  if (t.wpm) out << format(", %.1f wpm", *t.wpm);
+  if (!report.days.empty()) {
+    out << ", " << report.days.front().day;
+    if (report.days.back().day != report.days.front().day) out << " to " << report.days.back().day;
+  }
+  out << "\n";
+
+  // Timings in units of the speed chosen; the spaces between a character's elements and before it.
+  heading(out, options, "Characters, worst first (timings in units of the speed chosen)");
+  out << send_header("character") << "\n";
+  for (const SentCharacterFigures& c : report.characters) {
+    const std::string row = send_row(std::string(1, c.character), c.figures);
+    const double accuracy = c.figures.accuracy().value_or(1);
+    const char* colour = accuracy < kWeakAccuracy                            ? kRed
+                         : accuracy < kFairAccuracy || !c.fault.text.empty() ? kYellow
+                                                                             : "";
+    if (options.terminal && colour[0] != '\0') {
+      out << colour << row << kReset << "\n";
+    } else {
+      out << row << "\n";
+    }
+  }
+
+  // The few to work on; CSV and JSON give every character's reason.
+  heading(out, options, "Worst sent, and why");
+  int told = 0;
+  for (const SentCharacterFigures& c : report.characters) {
+    const std::string reason = c.reason();
+    if (reason.empty() || told == kWorstTold) continue;
+    out << c.character << ": " << reason << "\n";
+    ++told;
+  }
+  if (told == 0) out << "Every character sent right and well timed.\n";
+
+  heading(out, options, "Timing of every character, in units of the speed chosen");
+  out << format("%-16s  %5s  %5s  %6s  %6s", "timing", "ideal", "mean", "spread", "count") << "\n";
+  const std::pair<const char*, const Timing*> timings[] = {{"dot", &t.dots},
+                                                           {"dah", &t.dahs},
+                                                           {"element space", &t.element_spaces},
+                                                           {"character space", &t.character_spaces},
+                                                           {"word space", &t.word_spaces}};
+  const int ideals[] = {1, 3, 1, 3, 7};
+  for (std::size_t i = 0; i < std::size(timings); ++i) {
+    const Timing& timing = *timings[i].second;
+    out << format("%-16s  %5d  %5s  %6s  %6d", timings[i].first, ideals[i],
+                  mean_text(timing).c_str(),
+                  timing.count > 0 ? format("%.2f", timing.spread).c_str() : "-", timing.count)
+        << "\n";
+  }
+  out << "dah/dot ratio: " << optional_text(t.dah_dot_ratio(), "%.2f") << " (ideal 3)\n";
+
+  heading(out, options, "Trend by day");
+  out << send_header("day") << "\n";
+  for (const SendDayFigures& d : report.days) out << send_row(d.day, d.figures) << "\n";
+
+  if (options.terminal) {
+    heading(out, options, "Characters sent right by day");
+    for (const SendDayFigures& d : report.days) {
+      const auto accuracy = d.figures.accuracy();
+      out << d.day << "  " << bar(accuracy.value_or(0), kChartCells) << "  "
+          << (accuracy ? percent_text(*accuracy) : std::string("-")) << "  "
+          << optional_text(d.figures.wpm, "%.1f") << " wpm\n";
+    }
+  }
+}
+
+std::string csv_timing(const Timing& timing) {
+  if (timing.count == 0) return ",";
+  return format("%.2f,%.2f", timing.mean, timing.spread);
+}
+
+std::string csv_send_row(const std::string& kind, const std::string& label, const SendFigures& f,
+                         const std::string& read_as, const std::string& reason) {
+  return kind + "," + csv_field(label) + "," + std::to_string(f.sent) + "," +
+         std::to_string(f.free) + "," + std::to_string(f.right) + "," +
+         csv_number(f.accuracy(), "%.4f") + "," + csv_number(f.dah_dot_ratio(), "%.2f") + "," +
+         csv_timing(f.dots) + "," + csv_timing(f.dahs) + "," + csv_timing(f.element_spaces) + "," +
+         csv_timing(f.character_spaces) + "," + csv_timing(f.word_spaces) + "," +
+         csv_number(f.wpm, "%.2f") + "," + csv_field(read_as) + "," + csv_field(reason);
+}
+
+void write_csv(std::ostream& out, const SendReport& report) {
+  out << "kind,label,sent,free,right,accuracy,dah_dot_ratio,dot_units,dot_spread,dah_units,"
+         "dah_spread,element_space_units,element_space_spread,character_space_units,"
+         "character_space_spread,word_space_units,word_space_spread,wpm,read_as,reason\n";
+  for (const SentCharacterFigures& c : report.characters) {
+    std::string read_as;
+    for (const auto& [as, count] : c.read_as) {
+      read_as += (read_as.empty() ? "" : " ") + as + ":" + std::to_string(count);
+    }
+    out << csv_send_row("character", std::string(1, c.character), c.figures, read_as, c.reason())
+        << "\n";
+  }
+  for (const SendDayFigures& d : report.days) {
+    out << csv_send_row("day", d.day, d.figures, "", "") << "\n";
+  }
+  out << csv_send_row("total", "all", report.total, "", "") << "\n";
+}
+
+nlohmann::json json_send_figures(const SendFigures& f) {
+  nlohmann::json entry = {{"sent", f.sent},
+                          {"free", f.free},
+                          {"right", f.right},
+                          {"accuracy", json_number(f.accuracy())},
+                          {"dah_dot_ratio", json_number(f.dah_dot_ratio())},
+                          {"wpm", json_number(f.wpm)}};
+  const std::pair<const char*, const Timing*> timings[] = {{"dot", &f.dots},
+                                                           {"dah", &f.dahs},
+                                                           {"element_space", &f.element_spaces},
+                                                           {"character_space", &f.character_spaces},
+                                                           {"word_space", &f.word_spaces}};
+  for (const auto& [name, timing] : timings) {
+    const bool some = timing->count > 0;
+    entry[std::string(name) + "_units"] = some ? nlohmann::json(timing->mean) : nullptr;
+    entry[std::string(name) + "_spread"] = some ? nlohmann::json(timing->spread) : nullptr;
+  }
+  return entry;
+}
+
+void write_json(std::ostream& out, const SendReport& report) {
+  write_characters_json(out, "senddrill", report, json_send_figures,
+                        [](nlohmann::json& entry, const SentCharacterFigures& c) {
+                          entry["read_as"] = c.read_as;
+                          entry["reason"] = c.reason();
+                        });
+}
+
 }  // namespace
 
 std::string bar(double fraction, int cells) {
@@ -295,6 +469,10 @@ void write_report(std::ostream& out, const CopydrillReport& report, const Report
 }
 
 void write_report(std::ostream& out, const TrainerReport& report, const ReportOptions& options) {
+  write_in_format(out, report, options);
+}
+
+void write_report(std::ostream& out, const SendReport& report, const ReportOptions& options) {
   write_in_format(out, report, options);
 }
 

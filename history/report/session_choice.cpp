@@ -15,4 +15,14 @@ sql::Statement chosen_sessions_query(sql::Connection& connection, const std::str
   return statement;
 }
 
+SessionCounts count_chosen_sessions(sql::Connection& connection, const std::string& program,
+                                    const ReportOptions& options, const std::string& rounds_table) {
+  auto counts =
+      chosen_sessions_query(connection, program, options,
+                            "SELECT (SELECT count(*) FROM chosen), (SELECT count(*) FROM " +
+                                rounds_table + " WHERE session_id IN chosen)");
+  if (!counts.step()) return {};
+  return {static_cast<int>(counts.integer(0)), static_cast<int>(counts.integer(1))};
+}
+
 }  // namespace history

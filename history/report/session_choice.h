@@ -12,4 +12,13 @@ namespace history {
 sql::Statement chosen_sessions_query(sql::Connection& connection, const std::string& program,
                                      const ReportOptions& options, const std::string& body);
 
+struct SessionCounts {
+  int sessions = 0;
+  int rounds = 0;
+};
+
+// The sessions a report covers and their rounds, kept in `rounds_table`.
+SessionCounts count_chosen_sessions(sql::Connection& connection, const std::string& program,
+                                    const ReportOptions& options, const std::string& rounds_table);
+
 }  // namespace history
