@@ -7,13 +7,20 @@
 
 #if defined(__EMSCRIPTEN__)
 #include "pc/page/page_bridge.h"
+#else
+#include "run/run_history.h"
 #endif
 
 namespace run {
 
-int launch(const std::string& program_name, [[maybe_unused]] const std::string& what, int argc,
-           char** argv, const ProgramEntry& program,
-           const std::vector<ProgramOption>& program_options) {
+namespace {
+
+// The program of a run, once its options are known.
+using ProgramFor = std::function<ProgramEntry(const RunOptions&)>;
+
+int launch_with(const std::string& program_name, [[maybe_unused]] const std::string& what, int argc,
+                char** argv, const ProgramFor& program_for,
+                const std::vector<ProgramOption>& program_options) {
   RunOptions options;
   try {
     options = parse_run_options(std::vector<std::string>(argv + 1, argv + argc), program_options);
@@ -25,6 +32,7 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
     return refuse_command_line(program_name, refused.what());
 #endif
   }
+  const ProgramEntry program = program_for(options);
   // The runs this build has: a browser page's, or those of this computer.
 #if defined(__EMSCRIPTEN__)
   if (options.keys) return run_page_test(program_name, options, program);
@@ -41,6 +49,32 @@ int launch(const std::string& program_name, [[maybe_unused]] const std::string& 
   if (options.window) return run_in_window(program_name, title, options, program);
   return run_on_terminal(program_name, title, options, program);
 #endif
+}
+
+}  // namespace
+
+int launch(const std::string& program_name, const std::string& what, int argc, char** argv,
+           const ProgramEntry& program, const std::vector<ProgramOption>& program_options) {
+  return launch_with(
+      program_name, what, argc, argv, [&program](const RunOptions&) { return program; },
+      program_options);
+}
+
+int launch(const std::string& program_name, const std::string& what, int argc, char** argv,
+           const SendingProgramEntry& program, const std::vector<ProgramOption>& program_options) {
+  return launch_with(
+      program_name, what, argc, argv,
+      [&program](const RunOptions& options) -> ProgramEntry {
+#if defined(__EMSCRIPTEN__)
+        const WeakestSent weakest = [](int) { return std::string(); };
+#else
+        const WeakestSent weakest = weakest_sent_in(history_path(options, is_on_host(options)));
+#endif
+        return [&program, weakest](pc::Machine& machine, history::Recorder& recorder) {
+          return program(machine, recorder, weakest);
+        };
+      },
+      program_options);
 }
 
 }  // namespace run

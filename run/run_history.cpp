@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "history/history_file.h"
+#include "history/report/weakest_sent.h"
 
 namespace run {
 
@@ -11,6 +12,14 @@ std::filesystem::path history_path(const RunOptions& options, bool real_machine)
   if (options.history_file) return *options.history_file;
   if (!real_machine) return {};
   return history::default_history_path(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+bool is_on_host(const RunOptions& options) {
+  return !options.keys && !options.keys_file;
+}
+
+std::function<std::string(int count)> weakest_sent_in(const std::filesystem::path& path) {
+  return [path](int count) { return history::weakest_sent_characters(path, count); };
 }
 
 RunHistory::RunHistory(const std::string& program, const RunOptions& options, bool real_machine,

@@ -2,6 +2,7 @@
 // paddles is sounded at its keys' own times, read, and timed on the screen it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -92,5 +93,56 @@ INSTANTIATE_TEST_SUITE_P(StraightAndPaddles, SendDrillRun,
                          [](const testing::TestParamInfo<Keying>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// What was sent goes into the history the run keeps (a real SQLite file), where the report
+// finds it and the weakest characters to send come from: after a PARIS sent freely, those five;
+// with no history, group 1 until some show.
+TEST(SendDrillHistory, TheWeakestCharactersComeFromTheHistoryKept) {
+  test_support::ScratchDirectory dir("senddrill_history");
+  const auto history = dir / "history.sqlite3";
+  const std::vector<Mark> marks =
+      senddrill::key_line({20, 2.5, 0, 1, 3, 7, 0, 1}, "PARIS", pc::seconds(2), 0);
+  const std::string sent = "20{Enter}700{Enter}1{Enter}3{Enter}" +
+                           senddrill::key_script_of(senddrill::straight_key_changes(marks), 0) +
+                           "{wait 5s}";
+  ASSERT_EQ(
+      test_support::run_command(std::string(SENDDRILL_BINARY) + " --history " + history.string() +
+                                " --keys " + test_support::shell_quoted(sent))
+          .exit_code,
+      0);
+  // The report of it, as the history's report of sending gives it.
+  const test_support::CommandResult report = test_support::run_command(
+      std::string(SENDDRILL_BINARY) + " --report --history " + history.string());
+  EXPECT_EQ(report.exit_code, 0);
+  EXPECT_TRUE(report.output.starts_with("senddrill: 1 session, 1 round, 5 characters sent"))
+      << report.output;
+  const std::string weakest = "20{Enter}700{Enter}1{Enter}2{Enter}{wait 1s}";
+  struct Case {
+    bool with_history;
+    std::string note;
+  };
+  const Case cases[] = {
+      {true, "Your weakest characters, from your history: "},
+      {false, "Nothing sent yet: group 1 until your weakest show."},
+  };
+  for (const Case& c : cases) {
+    const auto screen = dir / "screen.json";
+    ASSERT_EQ(test_support::run_command(
+                  std::string(SENDDRILL_BINARY) +
+                  (c.with_history ? " --history " + history.string() : std::string()) + " --keys " +
+                  test_support::shell_quoted(weakest) + " --screen " + screen.string())
+                  .exit_code,
+              0);
+    const nlohmann::json shown = nlohmann::json::parse(test_support::read_file(screen));
+    std::string note = shown["text"][1];
+    note.erase(note.find_last_not_of(' ') + 1);
+    ASSERT_TRUE(note.starts_with(c.note)) << note;
+    if (c.with_history) {
+      std::string characters = note.substr(c.note.size());
+      std::sort(characters.begin(), characters.end());
+      EXPECT_EQ(characters, "AIPRS") << note;
+    }
+  }
+}
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace senddrill {
 
-RoundMaterial draw_round(const SendSettings& settings, const std::string& weakest,
+RoundMaterial draw_round(const SendSettings& settings, const std::string& weakest, WeakestFrom from,
                          std::mt19937& random) {
   RoundMaterial round;
   switch (settings.material) {
@@ -16,10 +16,12 @@ RoundMaterial draw_round(const SendSettings& settings, const std::string& weakes
       round.name = "weakest";
       if (weakest.empty()) {
         round.characters = std::string(characters_up_to_group(1));
-        round.note = "Nothing sent yet this session: group 1 until your weakest show.";
+        round.note = "Nothing sent yet: group 1 until your weakest show.";
       } else {
         round.characters = weakest;
-        round.note = "Your weakest characters, from your sending this session.";
+        round.note = from == WeakestFrom::history
+                         ? "Your weakest characters, from your history: " + weakest
+                         : "Your weakest characters, from your sending this session: " + weakest;
       }
       break;
     case Material::groups: {

@@ -20,9 +20,12 @@ struct RoundMaterial {
   std::string note;  // a line to tell the learner about where the characters came from
 };
 
-// The weakest characters are the session's own when the history gives none: `weakest` is what
-// is known of them, worst first (empty: none yet).
-RoundMaterial draw_round(const SendSettings& settings, const std::string& weakest,
+// Where the weakest characters come from.
+enum class WeakestFrom { history, session };
+
+// The round's lines; for the weakest characters, `weakest` is what is known of them, worst first
+// (empty: none yet).
+RoundMaterial draw_round(const SendSettings& settings, const std::string& weakest, WeakestFrom from,
                          std::mt19937& random);
 
 }  // namespace senddrill

@@ -18,6 +18,8 @@ constexpr int kTextColumn = 6;
 constexpr int kHelpRow = 24;
 // A line not finished ends when the key has been up this long (or a word space, if longer).
 constexpr pc::Nanoseconds kLineEndPause = pc::seconds(3);
+// How many of the weakest characters a round draws from.
+constexpr std::size_t kWeakestCount = 5;
 
 std::size_t characters_in(const std::string& target) {
   std::size_t n = 0;
@@ -27,8 +29,9 @@ std::size_t characters_in(const std::string& target) {
 
 }  // namespace
 
-SendDrillProgram::SendDrillProgram(pc::Machine& machine, history::Recorder& recorder)
-    : console_(machine), record_(recorder) {}
+SendDrillProgram::SendDrillProgram(pc::Machine& machine, history::Recorder& recorder,
+                                   WeakestSent weakest_sent)
+    : console_(machine), record_(recorder), weakest_sent_(std::move(weakest_sent)) {}
 
 int SendDrillProgram::run() {
   if (!console_.reports_releases()) throw std::runtime_error(kNoReleasesText);
@@ -50,10 +53,16 @@ int SendDrillProgram::run() {
   return 0;
 }
 
-std::string SendDrillProgram::weakest() const {
+std::pair<std::string, WeakestFrom> SendDrillProgram::weakest() const {
+  if (weakest_sent_) {
+    std::string characters = weakest_sent_(kWeakestCount);
+    if (!characters.empty()) return {std::move(characters), WeakestFrom::history};
+  }
   std::string characters;
-  for (const Weakness& w : figure_round(session_, false).worst) characters += w.character;
-  return characters;
+  for (const history::SentCharacterFigures& c : session_.worst_first()) {
+    if (characters.size() < kWeakestCount && !c.reason().empty()) characters += c.character;
+  }
+  return {characters, WeakestFrom::session};
 }
 
 void SendDrillProgram::draw_header(const SendSettings& settings, const RoundMaterial& material) {
@@ -117,13 +126,14 @@ std::vector<CharacterTiming> SendDrillProgram::send_line(KeyInput& input, FistDe
 
 void SendDrillProgram::run_round(const SendSettings& settings) {
   free_sending_ = settings.material == Material::free;
-  const RoundMaterial material = draw_round(settings, weakest(), random_);
+  const auto [weakest_characters, from] = weakest();
+  const RoundMaterial material = draw_round(settings, weakest_characters, from, random_);
   record_.round_started(console_.now(), settings, material.name);
   draw_header(settings, material);
   KeyInput input(console_, settings);
   input.reset();
   FistDecoder decoder(FistTiming::standard(settings.wpm));
-  std::vector<CharacterTiming> round;
+  history::SendRanking round;
   const std::size_t lines = free_sending_ ? kLinesPerRound : material.lines.size();
   for (std::size_t l = 0; l < lines && !input.escaped(); ++l) {
     const std::string target = free_sending_ ? std::string() : material.lines[l];
@@ -134,18 +144,20 @@ void SendDrillProgram::run_round(const SendSettings& settings) {
     console_.write(kTargetRow, 66, "line " + std::to_string(l + 1) + " of " + std::to_string(lines),
                    colour::kText);
     const std::vector<CharacterTiming> line = send_line(input, decoder, target);
-    if (line.empty() || (free_sending_ && line.front().read == 0)) continue;
     bool sent = false;
     for (const CharacterTiming& c : line) sent = sent || !c.marks.empty();
     if (!sent) continue;  // Escape before any keying: nothing of this line counts
     draw_timing_strip(console_, line, settings.wpm);
-    record_.line_sent(console_.now(), line);
-    round.insert(round.end(), line.begin(), line.end());
+    const std::vector<history::CharacterSent> events = sent_characters(console_.now(), line);
+    record_.line_sent(events);
+    for (const history::CharacterSent& c : events) {
+      round.add(c, settings.wpm);
+      if (!free_sending_) session_.add(c, settings.wpm);
+    }
   }
-  const RoundFigures figures = figure_round(round, free_sending_);
-  record_.round_ended(console_.now(), figures);
-  if (!free_sending_) session_.insert(session_.end(), round.begin(), round.end());
-  show_round_summary(console_, figures, free_sending_, settings.wpm);
+  const RoundResult result = sum_up(round, free_sending_);
+  record_.round_ended(console_.now(), result.total.sent, result.total.right, result.rating);
+  show_round_summary(console_, result, free_sending_, settings.wpm);
 }
 
 bool SendDrillProgram::another_round() {

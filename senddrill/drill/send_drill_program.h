@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "history/recorder.h"
+#include "history/send_figures.h"
 #include "pc/machine_fwd.h"
 #include "senddrill/console/console.h"
 #include "senddrill/drill/key_input.h"
@@ -25,7 +27,11 @@ inline constexpr const char* kNoReleasesText =
 // and timed after it, each round summed up, until the learner wants no more.
 class SendDrillProgram {
  public:
-  SendDrillProgram(pc::Machine& machine, history::Recorder& recorder);
+  // The characters the learner has sent worst, at most `count`, from the history (empty: none).
+  using WeakestSent = std::function<std::string(int count)>;
+
+  SendDrillProgram(pc::Machine& machine, history::Recorder& recorder,
+                   WeakestSent weakest_sent = {});
   int run();
 
  private:
@@ -37,13 +43,15 @@ class SendDrillProgram {
   void draw_header(const SendSettings& settings, const RoundMaterial& material);
   void draw_read(const LineReading& reading, const std::string& target);
   bool another_round();
-  // The characters sent worst this session, worst first.
-  std::string weakest() const;
+  // The characters sent worst, worst first: from the history where it has them, else from this
+  // session's sending; and where they came from.
+  std::pair<std::string, WeakestFrom> weakest() const;
 
   Console console_;
   SendRecord record_;
   std::mt19937 random_;
-  std::vector<CharacterTiming> session_;
+  WeakestSent weakest_sent_;
+  history::SendRanking session_;
   bool free_sending_ = false;
 };
 

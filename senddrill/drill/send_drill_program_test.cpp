@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/sim/testing/test_machine.h"
+#include "senddrill/drill/round_summary.h"
 #include "senddrill/testing/synthetic_fist.h"
 
 namespace senddrill {
@@ -102,13 +103,14 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
        "Characters right: 25 of 25 (100 %)",
        "EXCELLENT!",
        ""},
+      // Read right from the first line, but timed against the speed chosen: too slow.
       {"a learner slower than chosen, groups 1-4 with jitter",
        "25{Enter}600{Enter}1{Enter}1{Enter}4{Enter}Y",
        {12, 3, 0.05, 1, 3.5, 8, 0.1, 2},
        KeyKind::straight,
        "Characters right: 25 of 25 (100 %)",
-       "EXCELLENT!",
-       ""},
+       "VERY GOOD!",
+       " long, "},
       {"short dahs",
        "20{Enter}{Enter}1{Enter}1{Enter}1{Enter}N",
        {20, 2.3, 0, 1, 3, 7, 0, 3},
@@ -136,7 +138,7 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
        KeyKind::straight,
        "Characters right: 20 of 25 (80 %)",
        "VERY GOOD!",
-       ": read as ",
+       " right, read as ",
        true},
   };
   for (const Session& s : sessions) {
@@ -159,12 +161,13 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
       EXPECT_EQ(learner.read_colours()[l], s.mistaken ? colour::kWrong : colour::kRight);
     }
     EXPECT_EQ(machine.row_text(3), s.right);
-    EXPECT_EQ(machine.row_text(19).find(s.rating) != std::string::npos, true)
-        << machine.row_text(19);
+    EXPECT_EQ(machine.row_text(kRatingRow).find(s.rating) != std::string::npos, true)
+        << machine.row_text(kRatingRow);
     if (*s.worst == 0) {
-      EXPECT_EQ(machine.row_text(13), "None: every character well sent.");
+      EXPECT_EQ(machine.row_text(kWorstFirstRow), "None: every character well sent.");
     } else {
-      EXPECT_NE(machine.row_text(13).find(s.worst), std::string::npos) << machine.row_text(13);
+      EXPECT_NE(machine.row_text(kWorstFirstRow).find(s.worst), std::string::npos)
+          << machine.row_text(kWorstFirstRow);
     }
   }
 }

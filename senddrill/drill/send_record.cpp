@@ -30,7 +30,9 @@ void SendRecord::round_started(pc::Nanoseconds at, const SendSettings& settings,
                                              send_key(settings.key), material});
 }
 
-void SendRecord::line_sent(pc::Nanoseconds at, const std::vector<CharacterTiming>& line) {
+std::vector<history::CharacterSent> sent_characters(pc::Nanoseconds at,
+                                                    const std::vector<CharacterTiming>& line) {
+  std::vector<history::CharacterSent> events;
   const CharacterTiming* before = nullptr;
   for (const CharacterTiming& c : line) {
     history::CharacterSent sent;
@@ -47,13 +49,17 @@ void SendRecord::line_sent(pc::Nanoseconds at, const std::vector<CharacterTiming
       sent.word_before = before->word_after;
     }
     if (!c.marks.empty()) before = &c;
-    recorder_.record(std::move(sent));
+    events.push_back(std::move(sent));
   }
+  return events;
 }
 
-void SendRecord::round_ended(pc::Nanoseconds at, const RoundFigures& figures) {
-  recorder_.record(history::SendRoundEnded{at, static_cast<int>(figures.asked),
-                                           static_cast<int>(figures.right), figures.rating});
+void SendRecord::line_sent(const std::vector<history::CharacterSent>& line) {
+  for (const history::CharacterSent& sent : line) recorder_.record(sent);
+}
+
+void SendRecord::round_ended(pc::Nanoseconds at, int asked, int right, const std::string& rating) {
+  recorder_.record(history::SendRoundEnded{at, asked, right, rating});
 }
 
 void SendRecord::ended(pc::Nanoseconds at) {

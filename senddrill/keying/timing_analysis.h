@@ -29,30 +29,4 @@ struct CharacterTiming {
 // but not read at all is kept with `read` 0 and no marks.
 std::vector<CharacterTiming> time_line(const LineReading& reading, const std::string& target);
 
-// The mean and the spread (standard deviation) of a figure over a round.
-struct Spread {
-  double mean = 0;
-  double deviation = 0;
-  std::size_t count = 0;
-};
-
-// A character the learner sent worst, and why ("dahs short, 2.4 units").
-struct Weakness {
-  char character = 0;
-  std::string why;
-};
-
-struct RoundFigures {
-  std::size_t asked = 0;  // characters to send (all read, in free sending)
-  std::size_t right = 0;
-  std::size_t wrong = 0;  // read as another, not read, or read with none asked
-  Spread ratio, element_space, character_space, word_space, wpm;
-  std::vector<Weakness> worst;  // the worst first, at most three
-  std::string rating;           // EXCELLENT!, VERY GOOD! or KEEP PRACTICING!
-};
-
-// The round's figures over every character timed. With `free_sending` nothing was asked: every
-// character read counts, as right.
-RoundFigures figure_round(const std::vector<CharacterTiming>& characters, bool free_sending);
-
 }  // namespace senddrill

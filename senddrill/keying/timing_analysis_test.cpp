@@ -39,7 +39,7 @@ LineReading keyed(const std::string& text, char odd = 0, double odd_ratio = 3) {
   return decoder.finish_line();
 }
 
-TEST(TimingAnalysis, AWellSentLineHasTheStandardFiguresAndRatesExcellent) {
+TEST(TimingAnalysis, AWellSentLineHasTheStandardFigures) {
   const LineReading reading = keyed("PARIS PARIS");
   ASSERT_EQ(reading.text(), "PARIS PARIS");
   const std::vector<CharacterTiming> line = time_line(reading, "PARIS PARIS");
@@ -55,40 +55,19 @@ TEST(TimingAnalysis, AWellSentLineHasTheStandardFiguresAndRatesExcellent) {
   EXPECT_FALSE(line[9].space_after);
   EXPECT_FALSE(line[3].ratio);  // I: no dash
   EXPECT_NEAR(line[0].wpm, 20, 1e-6);
-  const RoundFigures figures = figure_round(line, false);
-  EXPECT_EQ(figures.asked, 10u);
-  EXPECT_EQ(figures.right, 10u);
-  EXPECT_EQ(figures.wrong, 0u);
-  EXPECT_NEAR(figures.ratio.mean, 3, 1e-6);
-  EXPECT_NEAR(figures.ratio.deviation, 0, 1e-6);
-  EXPECT_NEAR(figures.character_space.mean, 3, 1e-6);
-  EXPECT_NEAR(figures.word_space.mean, 7, 1e-6);
-  EXPECT_NEAR(figures.wpm.mean, 20, 1e-6);
-  EXPECT_TRUE(figures.worst.empty());
-  EXPECT_EQ(figures.rating, "EXCELLENT!");
 }
 
-TEST(TimingAnalysis, TheWorstCharactersComeFirstWithWhy) {
-  const LineReading reading = keyed("QEQJQ", 'Q', 2.4);
-  const RoundFigures figures = figure_round(time_line(reading, "QEQJQ"), false);
-  ASSERT_FALSE(figures.worst.empty());
-  EXPECT_EQ(figures.worst[0].character, 'Q');
-  EXPECT_EQ(figures.worst[0].why, "dahs short, 2.4 units");
-  EXPECT_EQ(figures.rating, "VERY GOOD!");  // all read right, but the dashes short on the whole
-
-  // A character read as another is the worst there is, and the round is rated by what was read.
-  const RoundFigures wrong = figure_round(time_line(keyed("IAIQE", 'Q', 2.4), "EAIQE"), false);
-  EXPECT_EQ(wrong.right, 4u);
-  EXPECT_EQ(wrong.wrong, 1u);
-  ASSERT_GE(wrong.worst.size(), 2u);
-  EXPECT_EQ(wrong.worst[0].character, 'E');
-  EXPECT_EQ(wrong.worst[0].why, "read as I");
-  EXPECT_EQ(wrong.worst[1].character, 'Q');
-  EXPECT_EQ(wrong.rating, "VERY GOOD!");
+// A character's own figures show its faults: Q's dashes at 2.4 dots.
+TEST(TimingAnalysis, ACharactersFiguresShowItsDashes) {
+  const std::vector<CharacterTiming> line = time_line(keyed("QEQJQ", 'Q', 2.4), "QEQJQ");
+  ASSERT_EQ(line.size(), 5u);
+  EXPECT_NEAR(*line[0].ratio, 2.4, 0.05);
+  EXPECT_NEAR(*line[3].ratio, 3, 0.05);
+  for (const CharacterTiming& c : line) EXPECT_TRUE(c.right());
 }
 
 // Read against its target by the alignment with the fewest changes: one left out is missing,
-// one too many has no target; more wrong than right keeps practising.
+// one too many has no target, one read as another is wrong.
 TEST(TimingAnalysis, ALineIsAlignedWithItsTarget) {
   std::vector<CharacterTiming> line = time_line(keyed("PARS"), "PARIS");
   ASSERT_EQ(line.size(), 5u);
@@ -100,11 +79,16 @@ TEST(TimingAnalysis, ALineIsAlignedWithItsTarget) {
   ASSERT_EQ(line.size(), 6u);
   EXPECT_EQ(std::count_if(line.begin(), line.end(), [](const auto& c) { return c.target == 0; }),
             1);
-  EXPECT_EQ(figure_round(time_line(keyed("TTT"), "EEE"), false).rating, "KEEP PRACTICING!");
-  // Free sending: whatever was read counts.
-  const RoundFigures free = figure_round(time_line(keyed("TTT"), ""), true);
-  EXPECT_EQ(free.asked, 3u);
-  EXPECT_EQ(free.right, 3u);
+  line = time_line(keyed("IAIQE"), "EAIQE");
+  ASSERT_EQ(line.size(), 5u);
+  EXPECT_EQ(line[0].target, 'E');
+  EXPECT_EQ(line[0].read, 'I');
+  EXPECT_FALSE(line[0].right());
+  // Free sending: nothing asked, every character read stands alone.
+  line = time_line(keyed("TTT"), "");
+  ASSERT_EQ(line.size(), 3u);
+  EXPECT_EQ(line[0].target, 0);
+  EXPECT_EQ(line[0].read, 'T');
 }
 
 }  // namespace
