@@ -10,6 +10,7 @@
 
 #include "pc/testing/tone_analysis.h"
 #include "senddrill/testing/synthetic_fist.h"
+#include "tests/support/independent_decoder.h"
 #include "tests/support/process.h"
 #include "tests/support/wav_reader.h"
 
@@ -93,6 +94,34 @@ INSTANTIATE_TEST_SUITE_P(StraightAndPaddles, SendDrillRun,
                          [](const testing::TestParamInfo<Keying>& param_info) {
                            return std::string(param_info.param.name);
                          });
+
+// Cross-checked by an ear that knows nothing of this code: the learner's keying as the drill
+// sounds it, a word keyed with a little jitter at 15 to 30 wpm, is heard by multimon-ng as the
+// drill read it.
+TEST(SendDrillSound, AnIndependentDecoderHearsWhatTheDrillRead) {
+  if (!proof::independent_decoder_available()) GTEST_SKIP() << "multimon-ng or sox is missing";
+  test_support::ScratchDirectory dir("senddrill_heard");
+  const std::string word = "QUICKBROWN";
+  for (const int wpm : {15, 20, 25, 30}) {
+    const std::vector<Mark> marks = senddrill::key_line(
+        {static_cast<double>(wpm), 3, 0.05, 1, 3, 7, 0, static_cast<std::uint32_t>(wpm)}, word,
+        pc::seconds(2), 0);
+    const std::string keys = std::to_string(wpm) + "{Enter}700{Enter}1{Enter}3{Enter}" +
+                             senddrill::key_script_of(senddrill::straight_key_changes(marks), 0) +
+                             "{wait 5s}";
+    const auto screen = dir / "screen.json";
+    const auto wav = dir / "sound.wav";
+    ASSERT_EQ(test_support::run_command(std::string(SENDDRILL_BINARY) + " --keys " +
+                                        test_support::shell_quoted(keys) + " --screen " +
+                                        screen.string() + " --wav " + wav.string())
+                  .exit_code,
+              0);
+    const nlohmann::json shown = nlohmann::json::parse(test_support::read_file(screen));
+    EXPECT_EQ(shown["text"][4].get<std::string>().substr(0, 6 + word.size()), "READ  " + word)
+        << wpm << " wpm";
+    EXPECT_EQ(proof::decode_independently(wav.string(), 1200 / wpm), word) << wpm << " wpm";
+  }
+}
 
 // What was sent goes into the history the run keeps (a real SQLite file), where the report
 // finds it and the weakest characters to send come from: after a PARIS sent freely, those five;
