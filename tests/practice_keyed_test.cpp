@@ -5,37 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "senddrill/keying/fist_decoder.h"
+#include "senddrill/testing/speaker_marks.h"
 #include "tests/support/process.h"
 
 namespace {
 
 using senddrill::Mark;
 using senddrill::Nanoseconds;
-
-// The speaker on and off as the port writes give it: a mark from each write that sets both of
-// port 61h's speaker bits to the next that clears them.
-std::vector<Mark> marks_of(const std::string& events) {
-  std::vector<Mark> marks;
-  std::istringstream lines(events);
-  std::string line;
-  bool on = false;
-  while (std::getline(lines, line)) {
-    const nlohmann::json event = nlohmann::json::parse(line);
-    if (event["port"].get<int>() != 0x61) continue;
-    const bool sounding = (event["value"].get<int>() & 3) == 3;
-    const auto t = event["t_ns"].get<Nanoseconds>();
-    if (sounding && !on) marks.push_back({t, t});
-    if (!sounding && on) marks.back().end = t;
-    on = sounding;
-  }
-  if (on) marks.pop_back();
-  return marks;
-}
 
 struct Practice {
   int wpm;
@@ -65,7 +45,7 @@ TEST_P(PracticeKeyed, EveryCharacterAndGroupTheTrainerSentIsRead) {
   while (!sent.empty() && sent.back() == ' ') sent.pop_back();
 
   senddrill::FistDecoder decoder(senddrill::FistTiming::standard(p.char_rate));
-  const std::vector<Mark> marks = marks_of(test_support::read_file(events));
+  const std::vector<Mark> marks = senddrill::speaker_marks(test_support::read_file(events));
   ASSERT_GT(marks.size(), 20u);
   for (const Mark& m : marks) decoder.add(m);
   std::string read = decoder.finish_line().text();

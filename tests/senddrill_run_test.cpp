@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/testing/tone_analysis.h"
+#include "senddrill/testing/speaker_marks.h"
 #include "senddrill/testing/synthetic_fist.h"
 #include "tests/support/independent_decoder.h"
 #include "tests/support/process.h"
@@ -29,25 +29,6 @@ class SendDrillRun : public testing::TestWithParam<Keying> {
  protected:
   test_support::ScratchDirectory dir_{"senddrill_run"};
 };
-
-// The speaker's marks as the port writes give them: from each write that sets both of port
-// 61h's speaker bits to the next that clears them.
-std::vector<Mark> sounded(const std::string& events) {
-  std::vector<Mark> marks;
-  std::istringstream lines(events);
-  std::string line;
-  bool on = false;
-  while (std::getline(lines, line)) {
-    const nlohmann::json event = nlohmann::json::parse(line);
-    if (event["port"].get<int>() != 0x61) continue;
-    const bool sounding = (event["value"].get<int>() & 3) == 3;
-    const auto t = event["t_ns"].get<Nanoseconds>();
-    if (sounding && !on) marks.push_back({t, t});
-    if (!sounding && on) marks.back().end = t;
-    on = sounding;
-  }
-  return marks;
-}
 
 TEST_P(SendDrillRun, APARISSentIsSoundedAtItsKeysTimesAndRead) {
   const Keying k = GetParam();
@@ -74,7 +55,7 @@ TEST_P(SendDrillRun, APARISSentIsSoundedAtItsKeysTimesAndRead) {
   EXPECT_EQ(text[15].substr(0, 5), "S ...");
 
   // Every mark sounded from its key's own instant to the next (the keyer's at their grid).
-  EXPECT_EQ(sounded(test_support::read_file(events)), marks);
+  EXPECT_EQ(senddrill::speaker_marks(test_support::read_file(events)), marks);
   // And so in the sound: each tone crosses half its level within a sample of its stamps.
   const auto sound = proof::read_wav(wav.string());
   ASSERT_TRUE(sound);
