@@ -64,7 +64,7 @@ int launch(const std::string& program_name, const std::string& what, int argc, c
            const SendingProgramEntry& program, const std::vector<ProgramOption>& program_options) {
   return launch_with(
       program_name, what, argc, argv,
-      [&program](const RunOptions& options) -> ProgramEntry {
+      [&program]([[maybe_unused]] const RunOptions& options) -> ProgramEntry {
 #if defined(__EMSCRIPTEN__)
         const WeakestSent weakest = [](int) { return std::string(); };
 #else
