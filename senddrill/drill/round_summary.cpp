@@ -55,7 +55,9 @@ void show_round_summary(Console& console, const RoundResult& result, bool free_s
   console.hide_cursor();
   console.write(1, 32, "* END OF ROUND *", colour::kHeading);
   char line[96];
-  if (free_sending) {
+  if (t.sent == 0 && t.free == 0) {
+    std::snprintf(line, sizeof line, "Nothing sent this round.");
+  } else if (free_sending) {
     std::snprintf(line, sizeof line, "Characters read: %d", t.free);
   } else {
     std::snprintf(line, sizeof line, "Characters right: %d of %d (%.0f %%)", t.right, t.sent,

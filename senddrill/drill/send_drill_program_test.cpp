@@ -172,5 +172,30 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
   }
 }
 
+// The ways out: Escape at the start, Escape before a line is keyed (the round ends with nothing
+// sent), Ctrl-Break while a line waits, N after a round; each ends the program with status 0.
+TEST(SendDrillProgram, EveryWayOutEndsThePrograms) {
+  struct Case {
+    const char* script;
+    int row;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"20{Enter}{Esc}", 5, "Words per minute (5-40) [20] - 20"},
+      {"20{Enter}{Enter}1{Enter}1{Enter}1{Enter}N{wait 2s}{Esc}{wait 1s}N", 3,
+       "Nothing sent this round."},
+      {"20{Enter}{Enter}1{Enter}3{Enter}{wait 2s}{Ctrl-Break}", 3, "SEND  (free sending)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    pc::sim::TestMachine machine;
+    history::NullRecorder recorder;
+    machine.type(c.script);
+    SendDrillProgram program(machine, recorder);
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_TRUE(machine.row_text(c.row).starts_with(c.shown)) << machine.row_text(c.row);
+  }
+}
+
 }  // namespace
 }  // namespace senddrill
