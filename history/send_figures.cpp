@@ -7,8 +7,7 @@
 namespace history {
 namespace {
 
-// A timing passes within 15 % of its ideal on the mean, and with a spread under a quarter of it.
-constexpr double kMeanTolerance = 0.15;
+// A mean spread by more than a quarter of its ideal is uneven.
 constexpr double kSpreadTolerance = 0.25;
 
 std::string times(int count) {
@@ -40,29 +39,38 @@ std::optional<double> SendFigures::dah_dot_ratio() const {
 }
 
 TimingFault timing_fault(const SendFigures& figures) {
+  // What passes, in the learner's own dots: dahs 2.6 to 3.6 of them, dots 0.75 to 1.3 of the
+  // line's, spaces inside 0.6 to 1.5, and two at least between characters (a longer space is
+  // spacing out, not a fault). Word spaces are the spacing of words, not of the character after.
   struct Check {
     const char* name;
     const Timing& timing;
     double ideal;
+    double low;
+    double high;  // 0: none
   };
-  // Word spaces are the learner's spacing of words, not of the character after them.
-  const Check checks[] = {{"dahs", figures.dahs, 3},
-                          {"dots", figures.dots, 1},
-                          {"element spaces", figures.element_spaces, 1},
-                          {"character spaces", figures.character_spaces, 3}};
+  const Check checks[] = {{"dahs", figures.dahs, 3, 2.6, 3.6},
+                          {"dots", figures.dots, 1, 0.75, 1.3},
+                          {"element spaces", figures.element_spaces, 1, 0.6, 1.5},
+                          {"character spaces", figures.character_spaces, 3, 2, 0}};
   TimingFault worst;
   for (const Check& check : checks) {
-    if (check.timing.count == 0) continue;
-    const double off = std::abs(check.timing.mean / check.ideal - 1) / kMeanTolerance;
-    const double uneven = check.timing.spread / check.ideal / kSpreadTolerance;
+    const Timing& t = check.timing;
+    if (t.count == 0 || t.mean <= 0) continue;
+    // How far off, as a factor, against how far it may be: 1 at the edge.
+    double off = 0;
+    if (t.mean < check.ideal) {
+      off = std::log(check.ideal / t.mean) / std::log(check.ideal / check.low);
+    } else if (check.high > 0) {
+      off = std::log(t.mean / check.ideal) / std::log(check.high / check.ideal);
+    }
+    const double uneven = t.spread / check.ideal / kSpreadTolerance;
     if (off > worst.score && off >= uneven) {
-      worst = {std::string(check.name) +
-                   (check.timing.mean < check.ideal ? " short, " : " long, ") +
-                   units_text(check.timing.mean),
+      worst = {std::string(check.name) + (t.mean < check.ideal ? " short, " : " long, ") +
+                   units_text(t.mean),
                off};
     } else if (uneven > worst.score) {
-      worst = {std::string(check.name) + " uneven, spread " + units_text(check.timing.spread),
-               uneven};
+      worst = {std::string(check.name) + " uneven, spread " + units_text(t.spread), uneven};
     }
   }
   if (worst.score <= 1) worst.text.clear();
@@ -76,8 +84,9 @@ std::string SentCharacterFigures::reason() const {
     std::vector<std::pair<std::string, int>> readings(read_as.begin(), read_as.end());
     std::stable_sort(readings.begin(), readings.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-      text += (i == 0 ? ", read as " : ", ") + readings[i].first + " " + times(readings[i].second);
+    for (const auto& [as, count] : readings) {
+      text += ", ";
+      text += (as.empty() ? "not read " : "read as " + as + " ") + times(count);
     }
   }
   if (!fault.text.empty()) text += (text.empty() ? "" : "; ") + fault.text;
@@ -104,15 +113,15 @@ Timing SendTally::Sum::timing() const {
   return {count_, mean, std::sqrt(std::max(0.0, squares_ / count_ - mean * mean))};
 }
 
-void SendTally::add(const CharacterSent& sent, double wpm) {
+void SendTally::add(const CharacterSent& sent, double dot_ms) {
   if (sent.target != 0) {
     ++counts_.sent;
     if (read_right(sent)) ++counts_.right;
   } else {
     ++counts_.free;
   }
-  if (wpm <= 0) return;
-  const double unit_ms = 1200.0 / wpm;
+  if (dot_ms <= 0) return;
+  const double unit_ms = dot_ms;
   const std::size_t marks = sent.marks_ms.size();
   // Its own speed counts only where every mark is a dot or a dah and every space is there.
   bool whole = marks > 0 && marks == sent.pattern.size() && sent.spaces_ms.size() + 1 >= marks;
@@ -157,8 +166,8 @@ SendFigures SendTally::figures() const {
   return result;
 }
 
-void SendRanking::add(const CharacterSent& sent, double wpm) {
-  total_.add(sent, wpm);
+void SendRanking::add(const CharacterSent& sent, double dot_ms) {
+  total_.add(sent, dot_ms);
   unsigned char character = 0;
   if (sent.target != 0) {
     character = static_cast<unsigned char>(sent.target);
@@ -168,7 +177,7 @@ void SendRanking::add(const CharacterSent& sent, double wpm) {
     return;
   }
   Entry& entry = characters_[character];
-  entry.tally.add(sent, wpm);
+  entry.tally.add(sent, dot_ms);
   if (sent.target != 0 && !read_right(sent)) {
     ++entry.read_as[sent.decoded.empty() ? sent.pattern : sent.decoded];
   }
@@ -184,6 +193,27 @@ std::vector<SentCharacterFigures> SendRanking::worst_first() const {
   }
   std::sort(result.begin(), result.end(), worse_sent);
   return result;
+}
+
+double own_dot_ms(const std::vector<CharacterSent>& line, double otherwise) {
+  double dots = 0;
+  int dot_count = 0;
+  double dahs = 0;
+  int dah_count = 0;
+  for (const CharacterSent& sent : line) {
+    for (std::size_t i = 0; i < sent.marks_ms.size() && i < sent.pattern.size(); ++i) {
+      if (sent.pattern[i] == '.') {
+        dots += sent.marks_ms[i];
+        ++dot_count;
+      } else if (sent.pattern[i] == '-') {
+        dahs += sent.marks_ms[i];
+        ++dah_count;
+      }
+    }
+  }
+  if (dot_count > 0) return dots / dot_count;
+  if (dah_count > 0) return dahs / dah_count / 3;
+  return otherwise;
 }
 
 }  // namespace history

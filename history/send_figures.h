@@ -12,8 +12,8 @@
 
 namespace history {
 
-// The mean and spread (standard deviation) of one timing, in units of the speed chosen (a dot
-// at W words per minute is 1200 / W ms).
+// The mean and spread (standard deviation) of one timing, in units of the learner's own dot on
+// the line it was sent in: their rhythm, whatever their speed.
 struct Timing {
   int count = 0;
   double mean = 0;
@@ -24,7 +24,7 @@ struct Timing {
 struct SendFigures {
   int sent = 0;   // with a character asked for
   int right = 0;  // of them, read as asked
-  int free = 0;   // in free sending (nothing asked)
+  int free = 0;   // with nothing asked (free sending, or one too many)
   Timing dots;
   Timing dahs;
   Timing element_spaces;      // between the marks of a character
@@ -48,8 +48,8 @@ TimingFault timing_fault(const SendFigures& figures);
 struct SentCharacterFigures {
   char character = 0;
   SendFigures figures;
-  // What it was read as when it was asked for and read wrong: the character read, or the
-  // pattern sent when it was no character; and how often.
+  // What it was read as when it was asked for and read wrong: the character read, the pattern
+  // sent when it was no character, or "" when nothing was read; and how often.
   std::map<std::string, int> read_as;
   TimingFault fault;
   // "1 of 3 right, read as Y twice; dahs short, 2.4 units": empty when sent right and well timed.
@@ -60,10 +60,11 @@ struct SentCharacterFigures {
 // character.
 bool worse_sent(const SentCharacterFigures& a, const SentCharacterFigures& b);
 
-// The figures of characters sent, summed as they come; `wpm` is the speed chosen for each.
+// The figures of characters sent, summed as they come, each with the learner's dot on its line
+// (the decoder's, or own_dot_ms()'s).
 class SendTally {
  public:
-  void add(const CharacterSent& sent, double wpm);
+  void add(const CharacterSent& sent, double dot_ms);
   SendFigures figures() const;
 
  private:
@@ -92,7 +93,7 @@ class SendTally {
 // of them.
 class SendRanking {
  public:
-  void add(const CharacterSent& sent, double wpm);
+  void add(const CharacterSent& sent, double dot_ms);
   std::vector<SentCharacterFigures> worst_first() const;
   SendFigures total() const { return total_.figures(); }
 
@@ -104,5 +105,9 @@ class SendRanking {
   std::map<unsigned char, Entry> characters_;
   SendTally total_;
 };
+
+// The learner's dot on a line, from its marks as read: their dots' mean, else a third of their
+// dahs'; `otherwise` for a line with neither.
+double own_dot_ms(const std::vector<CharacterSent>& line, double otherwise);
 
 }  // namespace history

@@ -16,12 +16,14 @@ TEST(SendTimingFault, TheTimingFurthestOff) {
   };
   const Case cases[] = {
       {{5, 1, 0.1}, {5, 3, 0.2}, {5, 1, 0.1}, {5, 3, 0.3}, ""},
-      {{5, 1.1, 0}, {5, 3.4, 0}, {5, 0.9, 0}, {5, 2.6, 0}, ""},  // each within 15 %
+      {{5, 1.2, 0}, {5, 3.5, 0}, {5, 0.7, 0}, {5, 2.1, 0}, ""},  // each within its bounds
       {{5, 1, 0}, {5, 2.4, 0}, {5, 1, 0}, {}, "dahs short, 2.4 units"},
+      {{5, 1, 0}, {5, 3.7, 0}, {5, 1, 0}, {}, "dahs long, 3.7 units"},
       {{5, 1.4, 0}, {5, 3.6, 0}, {}, {}, "dots long, 1.4 units"},
-      {{}, {5, 3, 0}, {5, 0.6, 0}, {}, "element spaces short, 0.6 units"},
+      {{}, {5, 3, 0}, {5, 0.5, 0}, {}, "element spaces short, 0.5 units"},
       {{5, 1, 0}, {5, 3, 1.2}, {5, 1, 0}, {5, 3, 0}, "dahs uneven, spread 1.2 units"},
-      {{}, {}, {}, {5, 4.5, 0}, "character spaces long, 4.5 units"},
+      {{}, {}, {}, {5, 1.5, 0}, "character spaces short, 1.5 units"},
+      {{}, {}, {}, {5, 4.5, 0}, ""},  // spacing out is no fault
       {{}, {}, {}, {}, ""},
   };
   for (const Case& c : cases) {
@@ -35,14 +37,15 @@ TEST(SendTimingFault, TheTimingFurthestOff) {
   }
 }
 
-// A round as senddrill sums it up at its end, from its events: by character, worst first.
+// A round summed up from its characters as they were sent: by character, worst first.
 TEST(SendRanking, ARoundSummedUpAsItIsSent) {
-  constexpr double kWpm = 20;  // a unit is 60 ms
+  constexpr double kDotMs = 60;  // the learner's, as the decoder read it
   SendRanking round;
-  round.add({0, 'A', "A", ".-", {60, 180}, {60}, 0, false}, kWpm);
-  round.add({0, 'N', "A", ".-", {66, 150}, {54}, 180, false}, kWpm);
-  round.add({0, 'A', "A", ".-", {60, 180}, {60}, 420, true}, kWpm);
-  round.add({0, 0, "", "......", {60, 60, 60, 60, 60, 60}, {60, 60, 60, 60, 60}, 180, false}, kWpm);
+  round.add({0, 'A', "A", ".-", {60, 180}, {60}, 0, false}, kDotMs);
+  round.add({0, 'N', "A", ".-", {66, 150}, {54}, 180, false}, kDotMs);
+  round.add({0, 'A', "A", ".-", {60, 180}, {60}, 420, true}, kDotMs);
+  round.add({0, 0, "", "......", {60, 60, 60, 60, 60, 60}, {60, 60, 60, 60, 60}, 180, false},
+            kDotMs);
   const auto characters = round.worst_first();
   ASSERT_EQ(characters.size(), 2u);
   EXPECT_EQ(characters[0].character, 'N');

@@ -311,8 +311,8 @@ void write_text(std::ostream& out, const SendReport& report, const ReportOptions
   }
   out << "\n";
 
-  // Timings in units of the speed chosen; the spaces between a character's elements and before it.
-  heading(out, options, "Characters, worst first (timings in units of the speed chosen)");
+  // The spaces are those between a character's elements and before it.
+  heading(out, options, "Characters, worst first (timings in units of the learner's own dot)");
   out << send_header("character") << "\n";
   for (const SentCharacterFigures& c : report.characters) {
     const std::string row = send_row(std::string(1, c.character), c.figures);
@@ -338,7 +338,7 @@ void write_text(std::ostream& out, const SendReport& report, const ReportOptions
   }
   if (told == 0) out << "Every character sent right and well timed.\n";
 
-  heading(out, options, "Timing of every character, in units of the speed chosen");
+  heading(out, options, "Timing of every character, in units of the learner's own dot");
   out << format("%-16s  %5s  %5s  %6s  %6s", "timing", "ideal", "mean", "spread", "count") << "\n";
   const std::pair<const char*, const Timing*> timings[] = {{"dot", &t.dots},
                                                            {"dah", &t.dahs},

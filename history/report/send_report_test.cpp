@@ -34,49 +34,60 @@ struct Keyed {
   std::vector<double> spaces;
   double space_before;  // 0: the first of a line
   bool word_before;
+  double dot_ms = 0;  // keyed at, when not the round's
 };
 
 struct SendRound {
-  double wpm;
+  double wpm;     // chosen
+  double dot_ms;  // as keyed
   const char* material;
   std::vector<Keyed> characters;
   bool ended;  // the last round of the second session was cut off
 };
 
-// Two sessions on two days: Q's dahs short throughout and once unreadable, K once read as Y,
-// E's character spaces short, a T in free sending.
+// Two sessions on two days, the second keyed slower than chosen: Q's dahs short throughout and
+// once unreadable, K once read as Y and once not read at all, E's character spaces short, a T and
+// an E in free sending.
 void write_sessions(sql::Connection& connection) {
   const std::vector<std::vector<SendRound>> sessions = {
       {{20,
+        60,
         "group 1",
         {{'Q', "Q", "--.-", {2.4, 2.4, 1, 2.4}, {1, 1, 1}, 0, false},
          {'K', "Y", "-.--", {3, 1, 3, 3}, {1, 1, 1}, 3, false},
-         {'E', "E", ".", {1}, {}, 3, false},
+         {'E', "E", ".", {1}, {}, 2, false},
          {'Q', "Q", "--.-", {2.4, 2.4, 1, 2.4}, {1, 1, 1}, 7, true}},
         true}},
       {{15,
+        100,
         "weakest",
         {{'K', "K", "-.-", {3, 1, 3}, {1, 1}, 0, false},
          {'Q', "", "--.--", {2.4, 2.4, 1, 2.4, 2.4}, {1, 1, 1, 1}, 3, false},
-         {'E', "E", ".", {1}, {}, 1.8, false}},
+         {'E', "E", ".", {1}, {}, 1.4, false},
+         {'K', "", "", {}, {}, 0, false}},
         true},
-       {15, "free", {{0, "T", "-", {3}, {}, 0, false}}, false}}};
+       // Two lines, the second slower: each in its own dots.
+       {15,
+        100,
+        "free",
+        {{0, "T", "-", {3}, {}, 0, false}, {0, "E", ".", {1}, {}, 0, false, 150}},
+        false}}};
   for (std::size_t s = 0; s < sessions.size(); ++s) {
     const std::int64_t start_ms = kFirstDayMs + static_cast<std::int64_t>(s) * 34 * 3'600'000;
     HistoryWriter writer(connection, {"senddrill", "0.1.0", start_ms});
     std::vector<StampedEvent> events;
     std::int64_t at_ms = 1000;
     for (const SendRound& round : sessions[s]) {
-      const double unit_ms = 1200 / round.wpm;
       events.push_back({start_ms + at_ms, SendRoundStarted{at_ms * kMs, round.wpm, 700,
                                                            SendKey::straight, round.material}});
       int right = 0;
       for (const Keyed& k : round.characters) {
+        const double dot_ms = k.dot_ms > 0 ? k.dot_ms : round.dot_ms;
         CharacterSent sent{
-            at_ms * kMs,  k.target, k.decoded, k.pattern, {}, {}, k.space_before * unit_ms,
+            at_ms * kMs,  k.target, k.decoded, k.pattern, {}, {}, k.space_before * dot_ms,
             k.word_before};
-        for (const double units : k.marks) sent.marks_ms.push_back(units * unit_ms);
-        for (const double units : k.spaces) sent.spaces_ms.push_back(units * unit_ms);
+        for (const double units : k.marks) sent.marks_ms.push_back(units * dot_ms);
+        for (const double units : k.spaces) sent.spaces_ms.push_back(units * dot_ms);
         right += k.decoded == std::string(1, k.target);
         events.push_back({start_ms + at_ms, sent});
         at_ms += 1000;
@@ -131,9 +142,9 @@ TEST_F(SendReportTest, WorstFirstWithTheReasonAndTheTrendByDay) {
     const char* reason;
   };
   const Row rows[] = {
-      {"K", 2, 1, 0, "1 of 2 right, read as Y once"},
+      {"K", 3, 1, 0, "1 of 3 right, not read once, read as Y once"},
       {"Q", 3, 2, 0, "2 of 3 right, read as --.-- once; dahs short, 2.4 units"},
-      {"E", 2, 2, 0, "character spaces short, 2.4 units"},
+      {"E", 2, 2, 1, "character spaces short, 1.7 units"},
       {"T", 0, 0, 1, ""},
   };
   ASSERT_EQ(report["characters"].size(), std::size(rows));
@@ -152,11 +163,11 @@ TEST_F(SendReportTest, WorstFirstWithTheReasonAndTheTrendByDay) {
   EXPECT_DOUBLE_EQ(q["dot_units"].get<double>(), 1);
   EXPECT_DOUBLE_EQ(q["dah_dot_ratio"].get<double>(), 2.4);
   EXPECT_EQ(q["read_as"], nlohmann::json({{"--.--", 1}}));
-  // Q's own speed: 43 units of marks and spaces in 2512 ms.
-  EXPECT_DOUBLE_EQ(q["wpm"].get<double>(), 1200.0 * 43 / 2512);
+  // Q's own speed: 43 units of marks and spaces in 2 x 672 ms at 20 wpm, 1460 ms at 12.
+  EXPECT_DOUBLE_EQ(q["wpm"].get<double>(), 1200.0 * 43 / 2804);
   const auto& e = report["characters"][2];
-  EXPECT_DOUBLE_EQ(e["character_space_units"].get<double>(), 2.4);
-  EXPECT_NEAR(e["character_space_spread"].get<double>(), 0.6, 1e-9);
+  EXPECT_DOUBLE_EQ(e["character_space_units"].get<double>(), 1.7);
+  EXPECT_NEAR(e["character_space_spread"].get<double>(), 0.3, 1e-9);
   EXPECT_EQ(e["dah_units"], nullptr);
   EXPECT_EQ(e["dah_dot_ratio"], nullptr);
 
@@ -164,21 +175,21 @@ TEST_F(SendReportTest, WorstFirstWithTheReasonAndTheTrendByDay) {
   EXPECT_EQ(report["days"][0]["day"], "2026-12-20");
   EXPECT_DOUBLE_EQ(report["days"][0]["accuracy"].get<double>(), 0.75);
   EXPECT_EQ(report["days"][1]["day"], "2026-12-21");
-  EXPECT_EQ(report["days"][1]["sent"], 3);
-  EXPECT_EQ(report["days"][1]["free"], 1);
-  EXPECT_DOUBLE_EQ(report["total"]["accuracy"].get<double>(), 5.0 / 7);
+  EXPECT_EQ(report["days"][1]["sent"], 4);
+  EXPECT_EQ(report["days"][1]["free"], 2);
+  EXPECT_DOUBLE_EQ(report["total"]["accuracy"].get<double>(), 5.0 / 8);
   EXPECT_DOUBLE_EQ(report["total"]["word_space_units"].get<double>(), 7);
 
   ReportOptions last;
   last.last = 1;
-  EXPECT_EQ(json(last)["total"]["sent"], 3);
+  EXPECT_EQ(json(last)["total"]["sent"], 4);
 }
 
 TEST_F(SendReportTest, OnATerminalTheWorstInColourAndTheTrendAsAChart) {
   ReportOptions options;
   options.terminal = true;
   const std::string text = print(options);
-  // K (50 %) and Q (67 %) red, E (all right, its spacing off) yellow, T plain.
+  // K (33 %) and Q (67 %) red, E (all right, its spacing off) yellow, T plain.
   EXPECT_NE(text.find("\x1b[31mK "), std::string::npos) << text;
   EXPECT_NE(text.find("\x1b[31mQ "), std::string::npos) << text;
   EXPECT_NE(text.find("\x1b[33mE "), std::string::npos) << text;
@@ -235,14 +246,14 @@ TEST_F(SendReportTest, CsvColumns) {
             "kind,label,sent,free,right,accuracy,dah_dot_ratio,dot_units,dot_spread,dah_units,"
             "dah_spread,element_space_units,element_space_spread,character_space_units,"
             "character_space_spread,word_space_units,word_space_spread,wpm,read_as,reason");
-  EXPECT_NE(csv.find("\ncharacter,K,2,0,1,0.5000,3.00,1.00,0.00,3.00,0.00,1.00,0.00,3.00,0.00,,,"
-                     "17.60,Y:1,\"1 of 2 right, read as Y once\"\n"),
+  EXPECT_NE(csv.find("\ncharacter,K,3,0,1,0.3333,3.00,1.00,0.00,3.00,0.00,1.00,0.00,3.00,0.00,,,"
+                     "15.71,:1 Y:1,\"1 of 3 right, not read once, read as Y once\"\n"),
             std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\ncharacter,T,0,1,0,,,,,3.00,0.00,,,,,,,15.00,,\n"), std::string::npos)
+  EXPECT_NE(csv.find("\ncharacter,T,0,1,0,,,,,3.00,0.00,,,,,,,12.00,,\n"), std::string::npos)
       << csv;
   EXPECT_NE(csv.find("\nday,2026-12-20,4,0,3,0.7500,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\ntotal,all,7,1,5,0.7143,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\ntotal,all,8,2,5,0.6250,"), std::string::npos) << csv;
 
   // JSON has the same fields, a character's under "character" for the kind and the label.
   std::set<std::string> columns;
