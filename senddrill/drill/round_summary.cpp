@@ -64,8 +64,7 @@ void show_round_summary(Console& console, const RoundResult& result, bool free_s
                   100 * t.accuracy().value_or(0));
   }
   console.write(3, 0, line, colour::kText);
-  std::snprintf(line, sizeof line, "TIMING, units of %d wpm  MEAN   SPREAD    IDEAL", wpm);
-  console.write(5, 0, line, colour::kHeading);
+  console.write(5, 0, "TIMING, in your own dots  MEAN   SPREAD    IDEAL", colour::kHeading);
   console.write(6, 0, row_of("Dots", t.dots, 1, "unit"), colour::kText);
   console.write(7, 0, row_of("Dahs", t.dahs, 3, "units"), colour::kText);
   console.write(8, 0, single_of("Dah/dot ratio", t.dah_dot_ratio(), 3, ""), colour::kText);

@@ -14,8 +14,8 @@ inline constexpr int kAnotherRoundRow = 22;
 // The characters sent worst that the round's end shows.
 inline constexpr std::size_t kWorstShown = 3;
 
-// A round summed up as the history's report sums up sending: its figures in units of the speed
-// chosen, the characters sent worst with why, and the rating in the suite's words.
+// A round summed up as the history's report sums up sending: its figures in units of the
+// learner's own dot, the characters sent worst with why, and the rating in the suite's words.
 struct RoundResult {
   history::SendFigures total;
   std::vector<history::SentCharacterFigures> worst;  // each with a reason, worst first

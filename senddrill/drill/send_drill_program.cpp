@@ -96,8 +96,8 @@ void SendDrillProgram::draw_read(const LineReading& reading, const std::string& 
   }
 }
 
-std::vector<CharacterTiming> SendDrillProgram::send_line(KeyInput& input, FistDecoder& decoder,
-                                                         const std::string& target) {
+SendDrillProgram::SentLine SendDrillProgram::send_line(KeyInput& input, FistDecoder& decoder,
+                                                       const std::string& target) {
   const std::size_t wanted = characters_in(target);
   pc::Nanoseconds last_end = 0;
   for (;;) {
@@ -121,7 +121,7 @@ std::vector<CharacterTiming> SendDrillProgram::send_line(KeyInput& input, FistDe
   }
   const LineReading reading = decoder.finish_line();
   draw_read(reading, target);
-  return time_line(reading, target);
+  return {time_line(reading, target), reading.timing.dot / 1e6};
 }
 
 void SendDrillProgram::run_round(const SendSettings& settings) {
@@ -143,16 +143,17 @@ void SendDrillProgram::run_round(const SendSettings& settings) {
                    colour::kAsked);
     console_.write(kTargetRow, 66, "line " + std::to_string(l + 1) + " of " + std::to_string(lines),
                    colour::kText);
-    const std::vector<CharacterTiming> line = send_line(input, decoder, target);
+    const SentLine line = send_line(input, decoder, target);
     bool sent = false;
-    for (const CharacterTiming& c : line) sent = sent || !c.marks.empty();
+    for (const CharacterTiming& c : line.characters) sent = sent || !c.marks.empty();
     if (!sent) continue;  // Escape before any keying: nothing of this line counts
-    draw_timing_strip(console_, line, settings.wpm);
-    const std::vector<history::CharacterSent> events = sent_characters(console_.now(), line);
+    draw_timing_strip(console_, line.characters, settings.wpm);
+    const std::vector<history::CharacterSent> events =
+        sent_characters(console_.now(), line.characters);
     record_.line_sent(events);
     for (const history::CharacterSent& c : events) {
-      round.add(c, settings.wpm);
-      if (!free_sending_) session_.add(c, settings.wpm);
+      round.add(c, line.dot_ms);
+      if (!free_sending_) session_.add(c, line.dot_ms);
     }
   }
   const RoundResult result = sum_up(round, free_sending_);

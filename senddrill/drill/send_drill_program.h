@@ -36,10 +36,14 @@ class SendDrillProgram {
 
  private:
   void run_round(const SendSettings& settings);
+  // A line as sent: what was read, timed against its target, and the learner's dot on it.
+  struct SentLine {
+    std::vector<CharacterTiming> characters;
+    double dot_ms = 0;
+  };
   // Keys one line until it ends (all its characters read, or the key up for long enough) or
-  // Escape: what was read, timed against `target`.
-  std::vector<CharacterTiming> send_line(KeyInput& input, FistDecoder& decoder,
-                                         const std::string& target);
+  // Escape.
+  SentLine send_line(KeyInput& input, FistDecoder& decoder, const std::string& target);
   void draw_header(const SendSettings& settings, const RoundMaterial& material);
   void draw_read(const LineReading& reading, const std::string& target);
   bool another_round();

@@ -103,14 +103,14 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
        "Characters right: 25 of 25 (100 %)",
        "EXCELLENT!",
        ""},
-      // Read right from the first line, but timed against the speed chosen: too slow.
+      // Read right from the first line, and timed in the learner's own dots: a good rhythm.
       {"a learner slower than chosen, groups 1-4 with jitter",
        "25{Enter}600{Enter}1{Enter}1{Enter}4{Enter}Y",
        {12, 3, 0.05, 1, 3.5, 8, 0.1, 2},
        KeyKind::straight,
        "Characters right: 25 of 25 (100 %)",
-       "VERY GOOD!",
-       " long, "},
+       "EXCELLENT!",
+       ""},
       {"short dahs",
        "20{Enter}{Enter}1{Enter}1{Enter}1{Enter}N",
        {20, 2.3, 0, 1, 3, 7, 0, 3},

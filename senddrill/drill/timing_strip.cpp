@@ -71,7 +71,8 @@ std::string figures_text(const CharacterTiming& timing) {
 void draw_timing_strip(Console& console, const std::vector<CharacterTiming>& line, double wpm) {
   console.clear_rows(kStripHeadingRow, kStripFirstRow + 2 * kStripCharacters);
   char heading[96];
-  std::snprintf(heading, sizeof heading, "TIMING  as sent, the ideal below: %d columns a unit",
+  std::snprintf(heading, sizeof heading,
+                "TIMING at %.0f wpm, %d columns a unit; figures in your dots", wpm,
                 kColumnsPerUnit);
   console.write(kStripHeadingRow, 0, heading, colour::kHeading);
   console.write(kStripHeadingRow, kFiguresColumn, "DAH/DOT ELEM SPACE WPM", colour::kHeading);
