@@ -7,9 +7,9 @@ namespace pc::host {
 
 // Audio and window-system libraries print their probing errors and their complaints about a
 // configuration straight to stderr; this keeps them off the terminal while it lives (the reason
-// still reaches the user through the library's own error). It mutes the whole process, so it is kept to the
-// library's own call, never across a wait: another thread's message (a sanitizer's report, say)
-// would be lost with it.
+// still reaches the user through the library's own error). It mutes the whole process, so it is
+// kept to the library's own call, never across a wait: another thread's message (a sanitizer's
+// report, say) would be lost with it.
 class StderrMuted {
  public:
   StderrMuted() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
