@@ -204,7 +204,7 @@ TEST_F(WindowProgramTest, GroupTrainerQuestionsAndAltX) {
 }
 
 // The sending drill reads the key's real X presses and releases (xdotool keydown and keyup, one
-// xdotool run so that its sleeps time the marks): a PARIS sent on the space bar at 8 wpm.
+// xdotool run so that its sleeps time the marks): a PARIS sent on the space bar at 6 wpm.
 TEST_F(WindowProgramTest, SendDrillReadsAPARISKeyedWithRealPressesAndReleases) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "xdotool is not installed (scripts/deps)";
@@ -216,15 +216,16 @@ TEST_F(WindowProgramTest, SendDrillReadsAPARISKeyedWithRealPressesAndReleases) {
   ASSERT_TRUE(run.wait_for_text("Words per minute"));
   std::string keys =
       "xdotool search --sync --onlyvisible --name '^program test$' windowfocus --sync";
-  // 8 wpm, 700 Hz, the straight key, free sending.
-  keys += " key 8 Return Return 1 Return 3 Return sleep 1";
+  // 6 wpm, 700 Hz, the straight key, free sending; a 200 ms unit, slow enough that a loaded
+  // machine's delays stay well inside what the reading takes.
+  keys += " key 6 Return Return 1 Return 3 Return sleep 1";
   const char* const paris[] = {".--.", ".-", ".-.", "..", "..."};
   for (const char* pattern : paris) {
     for (const char* e = pattern; *e != 0; ++e) {
-      keys += std::string(" keydown space sleep ") + (*e == '-' ? "0.45" : "0.15") +
-              " keyup space sleep 0.15";
+      keys += std::string(" keydown space sleep ") + (*e == '-' ? "0.6" : "0.2") +
+              " keyup space sleep 0.2";
     }
-    keys += " sleep 0.3";
+    keys += " sleep 0.4";
   }
   ASSERT_EQ(test_support::run_command(keys).exit_code, 0);
   const auto screen = [&run] {
