@@ -5,7 +5,6 @@
 #include "senddrill/drill/round_summary.h"
 #include "senddrill/drill/startup.h"
 #include "senddrill/drill/timing_strip.h"
-#include "senddrill/keying/morse_table.h"
 
 namespace senddrill {
 namespace {
@@ -87,7 +86,7 @@ void SendDrillProgram::draw_read(const LineReading& reading, const std::string& 
     console_.write(kReadRow, kTextColumn, shown, colour::kText);
     return;
   }
-  // Each character read under the one it was read for, in its colour.
+  // Each character read in turn, green where it is the one asked for there, red where not.
   int column = kTextColumn;
   for (const CharacterTiming& c : time_line(reading, target)) {
     if (c.read == 0) continue;

@@ -1,11 +1,7 @@
 #include "senddrill/keying/timing_analysis.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <map>
 
-#include "senddrill/keying/morse_table.h"
 
 namespace senddrill {
 namespace {
