@@ -232,6 +232,39 @@ test('grouptrainer on real time takes typed keys', { timeout: CASE_TIMEOUT_MS },
   }
 });
 
+// The sending drill on real time, on the page's own machine: the space bar held and let go at
+// 6 wpm (a 200 ms unit, far above the timers' jitter), the word read as it was keyed.
+test('senddrill on real time reads a PARIS keyed on the space bar', { timeout: CASE_TIMEOUT_MS },
+     async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'senddrill', 'test=real');
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  try {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+    for (const key of ['6', 'Enter', 'Enter', '1', 'Enter', '3', 'Enter']) {
+      await page.keyboard.press(key);
+      await pause(100);
+    }
+    await pause(500);
+    for (const [c, pattern] of PARIS.entries()) {
+      if (c > 0) await pause(600);
+      for (const [i, element] of [...pattern].entries()) {
+        if (i > 0) await pause(200);
+        await page.keyboard.down('Space');
+        await pause(element === '-' ? 600 : 200);
+        await page.keyboard.up('Space');
+      }
+    }
+    await page.waitForFunction(async () => {
+      const screen = await window.pcPage.test.screen();
+      return screen.text[4].startsWith('READ  PARIS');
+    }, { polling: 200, timeout: 20000 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
 // The page fits its window, notes and all: nothing to scroll, the screen at a whole scale, and
 // the next scale up would not fit. At 1280 × 900, at a smaller window and at a larger one.
 test('a page fits its window', async () => {
