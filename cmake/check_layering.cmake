@@ -44,7 +44,7 @@ set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
 set(rule_senddrill/keying "senddrill/keying;pc/machine_time.h")
 set(rule_senddrill/console "senddrill/console;pc")
 set(rule_senddrill/drill
-    "senddrill/drill;senddrill/console;senddrill/keying;pc/machine_fwd.h;pc/machine_time.h;history/recorder.h;history/events.h;history/send_figures.h")
+    "senddrill/drill;senddrill/console;senddrill/keying;pc/keyboard.h;pc/machine_fwd.h;pc/machine_time.h;history/recorder.h;history/events.h;history/send_figures.h")
 set(rule_senddrill "senddrill/drill;run/launcher.h")
 set(rule_history "history")
 set(rule_history/report "history;history/report")

@@ -23,6 +23,10 @@ struct Keying {
   const char* name;
   const char* key_answer;  // 1 straight, 2 paddles mode A, 3 mode B
   bool paddles;
+  const char* options = "";  // the keys keyed with, where not the default ones
+  pc::ScanKey straight = pc::place::kSpace;
+  pc::ScanKey dot = pc::place::kLeftCtrl;
+  pc::ScanKey dash = pc::place::kRightCtrl;
 };
 
 class SendDrillRun : public testing::TestWithParam<Keying> {
@@ -37,17 +41,18 @@ TEST_P(SendDrillRun, APARISSentIsSoundedAtItsKeysTimesAndRead) {
   const std::vector<Mark> marks =
       senddrill::key_line({20, 3, 0, 1, 3, 7, 0, 1}, "PARIS", pc::seconds(2), 0);
   const std::vector<pc::KeyChange> changes =
-      k.paddles ? senddrill::paddle_changes(marks, 20) : senddrill::straight_key_changes(marks);
+      k.paddles ? senddrill::paddle_changes(marks, 20, k.dot, k.dash)
+                : senddrill::straight_key_changes(marks, k.straight);
   const std::string keys = answers + senddrill::key_script_of(changes, 0) + "{wait 5s}";
   const auto screen = dir_ / "screen.json";
   const auto events = dir_ / "events.jsonl";
   const auto wav = dir_ / "sound.wav";
-  ASSERT_EQ(
-      test_support::run_command(std::string(SENDDRILL_BINARY) + " --clock 10:00:00.00 --keys " +
-                                test_support::shell_quoted(keys) + " --screen " + screen.string() +
-                                " --events " + events.string() + " --wav " + wav.string())
-          .exit_code,
-      0);
+  ASSERT_EQ(test_support::run_command(std::string(SENDDRILL_BINARY) + " --clock 10:00:00.00" +
+                                      k.options + " --keys " + test_support::shell_quoted(keys) +
+                                      " --screen " + screen.string() + " --events " +
+                                      events.string() + " --wav " + wav.string())
+                .exit_code,
+            0);
   const nlohmann::json shown = nlohmann::json::parse(test_support::read_file(screen));
   const std::vector<std::string> text = shown["text"];
   EXPECT_EQ(text[4].substr(0, 11), "READ  PARIS");
@@ -71,7 +76,12 @@ TEST_P(SendDrillRun, APARISSentIsSoundedAtItsKeysTimesAndRead) {
 
 INSTANTIATE_TEST_SUITE_P(StraightAndPaddles, SendDrillRun,
                          testing::Values(Keying{"straight", "1", false},
-                                         Keying{"mode_a", "2", true}, Keying{"mode_b", "3", true}),
+                                         Keying{"mode_a", "2", true}, Keying{"mode_b", "3", true},
+                                         Keying{"straight_key_k", "1", false, " --straight-key k",
+                                                *pc::key_place_named("k")},
+                                         Keying{"paddles_on_the_alts", "3", true,
+                                                " --paddles LAlt,RAlt", pc::place::kSpace,
+                                                pc::place::kLeftAlt, pc::place::kRightAlt}),
                          [](const testing::TestParamInfo<Keying>& param_info) {
                            return std::string(param_info.param.name);
                          });

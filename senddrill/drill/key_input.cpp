@@ -40,13 +40,13 @@ void KeyInput::follow_keyer(std::vector<Mark>& ended) {
 void KeyInput::take(const pc::KeyChange& change, std::vector<Mark>& ended) {
   // The keyer's marks are taken as it runs, after every change has reached it.
   if (keyer_) {
-    if (change.key == pc::place::kLeftCtrl || change.key == pc::place::kRightCtrl) {
-      keyer_->paddle(change.key == pc::place::kLeftCtrl ? Paddle::dot : Paddle::dash,
-                     change.pressed, change.time);
+    if (change.key == settings_.keys.dot || change.key == settings_.keys.dash) {
+      keyer_->paddle(change.key == settings_.keys.dot ? Paddle::dot : Paddle::dash, change.pressed,
+                     change.time);
     }
     return;
   }
-  if (change.key != pc::place::kSpace) return;
+  if (change.key != settings_.keys.straight) return;
   if (change.pressed && !down_since_) {
     down_since_ = change.time;
     console_.tone_on(settings_.frequency);

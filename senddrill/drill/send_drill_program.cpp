@@ -29,13 +29,15 @@ std::size_t characters_in(const std::string& target) {
 }  // namespace
 
 SendDrillProgram::SendDrillProgram(pc::Machine& machine, history::Recorder& recorder,
-                                   WeakestSent weakest_sent)
-    : console_(machine), record_(recorder), weakest_sent_(std::move(weakest_sent)) {}
+                                   WeakestSent weakest_sent, const KeyPlaces& keys)
+    : console_(machine), record_(recorder), weakest_sent_(std::move(weakest_sent)), keys_(keys) {}
 
 int SendDrillProgram::run() {
   if (!console_.reports_releases()) throw std::runtime_error(kNoReleasesText);
   try {
-    const std::optional<SendSettings> settings = ask_settings(console_, SendSettings{});
+    SendSettings defaults;
+    defaults.keys = keys_;
+    const std::optional<SendSettings> settings = ask_settings(console_, defaults);
     if (settings) {
       const pc::TimeOfDay t = console_.time_of_day();
       random_.seed(static_cast<std::uint32_t>(((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 +

@@ -30,8 +30,8 @@ class SendDrillProgram {
   // The characters the learner has sent worst, at most `count`, from the history (empty: none).
   using WeakestSent = std::function<std::string(int count)>;
 
-  SendDrillProgram(pc::Machine& machine, history::Recorder& recorder,
-                   WeakestSent weakest_sent = {});
+  SendDrillProgram(pc::Machine& machine, history::Recorder& recorder, WeakestSent weakest_sent = {},
+                   const KeyPlaces& keys = {});
   int run();
 
  private:
@@ -55,6 +55,7 @@ class SendDrillProgram {
   SendRecord record_;
   std::mt19937 random_;
   WeakestSent weakest_sent_;
+  KeyPlaces keys_;
   history::SendRanking session_;
   bool free_sending_ = false;
 };

@@ -59,18 +59,6 @@ void banner(Console& console) {
 
 }  // namespace
 
-std::string key_text(KeyKind key) {
-  switch (key) {
-    case KeyKind::straight:
-      return "straight key";
-    case KeyKind::iambic_a:
-      return "paddles, mode A";
-    case KeyKind::iambic_b:
-      return "paddles, mode B";
-  }
-  return {};
-}
-
 std::optional<SendSettings> ask_settings(Console& console, const SendSettings& defaults) {
   SendSettings s = defaults;
   banner(console);
@@ -81,8 +69,10 @@ std::optional<SendSettings> ask_settings(Console& console, const SendSettings& d
     s.frequency =
         ask_number(console, row, "Tone frequency in Hz (300-1200)", 300, 1200, s.frequency);
     row += 2;
-    console.write(row++, 0, "Key:  1 = straight key, the space bar", colour::kHeading);
-    console.write(row++, 0, "      2 = iambic paddles mode A, left Ctrl dot, right Ctrl dash",
+    console.write(row++, 0, "Key:  1 = straight key, " + s.keys.straight_name, colour::kHeading);
+    console.write(row++, 0,
+                  "      2 = iambic paddles mode A, " + s.keys.dot_name + " dot, " +
+                      s.keys.dash_name + " dash",
                   colour::kHeading);
     console.write(row++, 0, "      3 = iambic paddles mode B", colour::kHeading);
     const int key = ask_number(console, row, "Key (1-3)", 1, 3, static_cast<int>(s.key) + 1);

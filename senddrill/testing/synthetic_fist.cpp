@@ -49,23 +49,24 @@ std::vector<Mark> key_line(const Fist& fist, const std::string& line, Nanosecond
   return marks;
 }
 
-std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks) {
+std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks, pc::ScanKey key) {
   std::vector<pc::KeyChange> changes;
   for (const Mark& m : marks) {
-    changes.push_back({pc::place::kSpace, true, m.start});
-    changes.push_back({pc::place::kSpace, false, m.end});
+    changes.push_back({key, true, m.start});
+    changes.push_back({key, false, m.end});
   }
   return changes;
 }
 
-std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm) {
+std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm,
+                                          pc::ScanKey dot, pc::ScanKey dash) {
   const auto unit = static_cast<Nanoseconds>(std::llround(1.2e9 / wpm));
   std::vector<pc::KeyChange> changes;
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const bool dash = marks[i].length() > 2 * unit;
+    const bool is_dash = marks[i].length() > 2 * unit;
     const bool follows = i > 0 && marks[i].start - marks[i - 1].end < 2 * unit;
     const Nanoseconds at = follows ? marks[i].start - unit / 2 : marks[i].start;
-    const pc::ScanKey paddle = dash ? pc::place::kRightCtrl : pc::place::kLeftCtrl;
+    const pc::ScanKey paddle = is_dash ? dash : dot;
     changes.push_back({paddle, true, at});
     changes.push_back({paddle, false, at + unit / 4});
   }
@@ -79,8 +80,17 @@ std::string key_script_of(const std::vector<pc::KeyChange>& changes, Nanoseconds
                    : "{wait " + std::to_string(us / 1000) + "." +
                          std::to_string(1000 + us % 1000).substr(1) + "ms}";
   };
-  auto name = [](const pc::ScanKey& key) {
-    return key == pc::place::kSpace ? "Space" : key == pc::place::kLeftCtrl ? "LCtrl" : "RCtrl";
+  auto name = [](const pc::ScanKey& key) -> std::string {
+    for (const char* named : {"Space", "LCtrl", "RCtrl", "LShift", "RShift", "LAlt", "RAlt"}) {
+      if (pc::key_place_named(named) == key) return named;
+    }
+    for (char c = 'a'; c <= '~'; ++c) {
+      if (!key.extended && pc::printable_scan_code(c) == key.code) return std::string(1, c);
+    }
+    for (char c = '!'; c < 'a'; ++c) {
+      if (!key.extended && pc::printable_scan_code(c) == key.code) return std::string(1, c);
+    }
+    return "?";
   };
   std::string script;
   Nanoseconds at = from / 1000 * 1000;

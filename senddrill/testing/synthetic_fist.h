@@ -31,11 +31,15 @@ std::vector<Mark> key_line(const Fist& fist, const std::string& line, Nanosecond
 // paddles (left Ctrl dot, right Ctrl dash) tapped for each element of marks on the grid of an
 // iambic keyer at `wpm`, a character's first at its own time, the others a half unit before
 // theirs (the keyer's memory keeps them).
-std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks);
-std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm);
+std::vector<pc::KeyChange> straight_key_changes(const std::vector<Mark>& marks,
+                                                pc::ScanKey key = pc::place::kSpace);
+std::vector<pc::KeyChange> paddle_changes(const std::vector<Mark>& marks, double wpm,
+                                          pc::ScanKey dot = pc::place::kLeftCtrl,
+                                          pc::ScanKey dash = pc::place::kRightCtrl);
 
 // A key script of `changes` ({down Space}{wait 60ms}{up Space}...) from the instant the script
-// has come to, `from`; the waits are whole microseconds.
+// has come to, `from`; the waits are whole microseconds. Each key by its name, or a printable
+// character's key by the character.
 std::string key_script_of(const std::vector<pc::KeyChange>& changes, Nanoseconds from);
 
 // Lines of random groups of five from `characters`, `groups` a line.
