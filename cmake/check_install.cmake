@@ -14,8 +14,10 @@ list(SORT installed)
 set(expected
   bin/copydrill
   bin/grouptrainer
+  bin/senddrill
   share/applications/copydrill.desktop
   share/applications/grouptrainer.desktop
+  share/applications/senddrill.desktop
   share/doc/morse-trainers/README.md
   share/doc/morse-trainers/changelog.gz
   share/doc/morse-trainers/copyright
@@ -24,7 +26,8 @@ set(expected
   share/icons/hicolor/48x48/apps/morse-trainers.png
   share/icons/hicolor/scalable/apps/morse-trainers.svg
   share/man/man1/copydrill.1.gz
-  share/man/man1/grouptrainer.1.gz)
+  share/man/man1/grouptrainer.1.gz
+  share/man/man1/senddrill.1.gz)
 set(problems "")
 if(NOT installed STREQUAL expected)
   string(APPEND problems "installed:\n  ${installed}\nexpected:\n  ${expected}\n")
@@ -45,7 +48,7 @@ foreach(for_users "# Morse trainers\n" "\n## The copying drill\n" "\n## Running 
   endif()
 endforeach()
 
-foreach(entry copydrill grouptrainer)
+foreach(entry copydrill grouptrainer senddrill)
   file(STRINGS "${SCRATCH}/usr/share/applications/${entry}.desktop" icon REGEX "^Icon=")
   string(REPLACE "Icon=" "" icon "${icon}")
   file(GLOB found "${SCRATCH}/usr/share/icons/hicolor/*/apps/${icon}.png"

@@ -1,11 +1,12 @@
 # Fails when product code includes a header its folder may not use; see ARCHITECTURE.md.
 #   cmake -DROOT=<source tree> -P check_layering.cmake
-# Product code is every .cpp and .h under pc/, run/, copydrill/, grouptrainer/ and history/ except tests
+# Product code is every .cpp and .h under pc/, run/, copydrill/, grouptrainer/, senddrill/ and
+# history/ except tests
 # (*_test.cpp), fuzz targets (*_fuzzer.cpp, fuzz_replay_main.cpp) and testing/ folders.
 
 # The project's own headers, whichever way they are included: a path in angle brackets that
 # begins with one of these folders is the project's, like a quoted one.
-set(project_folders "pc|run|copydrill|grouptrainer|history|tests|bench")
+set(project_folders "pc|run|copydrill|grouptrainer|senddrill|history|tests|bench")
 
 # For each product folder, what it may include: folders (every header directly in them) and
 # single headers. "pc" is the machine: the headers directly in pc/.
@@ -43,6 +44,11 @@ set(rule_grouptrainer "grouptrainer/trainer;run/launcher.h")
 set(rule_history "history;history/course")
 set(rule_history/course "history/course")
 set(rule_history/report "history;history/course;history/report")
+set(rule_senddrill/keying "senddrill/keying;pc/machine_time.h")
+set(rule_senddrill/console "senddrill/console;pc")
+set(rule_senddrill/drill
+    "senddrill/drill;senddrill/console;senddrill/keying;pc/keyboard.h;pc/machine_fwd.h;pc/machine_time.h;history/recorder.h;history/events.h;history/send_figures.h")
+set(rule_senddrill "senddrill/drill;run/launcher.h")
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -52,7 +58,8 @@ endif()
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" LIST_DIRECTORIES false
      "${ROOT}/pc/*.cpp" "${ROOT}/pc/*.h" "${ROOT}/copydrill/*.cpp" "${ROOT}/copydrill/*.h"
-     "${ROOT}/grouptrainer/*.cpp" "${ROOT}/grouptrainer/*.h" "${ROOT}/history/*.cpp"
+     "${ROOT}/grouptrainer/*.cpp" "${ROOT}/grouptrainer/*.h" "${ROOT}/senddrill/*.cpp"
+     "${ROOT}/senddrill/*.h" "${ROOT}/history/*.cpp"
      "${ROOT}/history/*.h" "${ROOT}/run/*.cpp" "${ROOT}/run/*.h")
 list(SORT sources)
 

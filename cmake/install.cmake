@@ -1,4 +1,4 @@
-# Installing: the two programs, their man pages, desktop entries for the window with the
+# Installing: the three programs, their man pages, desktop entries for the window with the
 # package's icon, and the README for users; a Debian package of the same through CPack. Tests
 # and benchmarks are not installed.
 include(GNUInstallDirs)
@@ -8,7 +8,7 @@ set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/morse-trainers")
 # Made here, not by one of the commands below: they run in parallel.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 set(install_files)
-foreach(page copydrill.1 grouptrainer.1)
+foreach(page copydrill.1 grouptrainer.1 senddrill.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${page}.gz
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/doc/${page}
             -DOUTPUT=${CMAKE_BINARY_DIR}/doc/${page}.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
@@ -42,11 +42,13 @@ foreach(size ${icon_sizes})
 endforeach()
 add_custom_target(install_documents ALL DEPENDS ${install_files})
 
-install(TARGETS copydrill grouptrainer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS copydrill grouptrainer senddrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/doc/copydrill.1.gz ${CMAKE_BINARY_DIR}/doc/grouptrainer.1.gz
+              ${CMAKE_BINARY_DIR}/doc/senddrill.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copydrill.desktop
               ${CMAKE_SOURCE_DIR}/desktop/grouptrainer.desktop
+              ${CMAKE_SOURCE_DIR}/desktop/senddrill.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size ${icon_sizes})
@@ -62,14 +64,16 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morse-trainers)
 set(CPACK_PACKAGE_VERSION 0.1.0)
 set(CPACK_PACKAGE_CONTACT "Morse trainers maintainers <maintainers@morse-trainers.example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Morse-code copying drill and group trainer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Morse-code copying drill, group trainer and sending drill")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Two Morse-code trainers written for the PC with a built-in speaker and run
 here faithfully, with exact timing and band-limited sound: copydrill sends
 random characters one at a time for you to type, with a reaction factor and
 a rating; grouptrainer teaches 40 characters in eight groups of five, with a
-learn mode and a practice mode with Farnsworth spacing.
+learn mode and a practice mode with Farnsworth spacing. A third, senddrill,
+teaches sending: it sounds and reads your own keying on a straight key or
+iambic paddles and shows how well each element was timed.
 
-Both run on the terminal, headless on a simulated machine from a key script,
+All run on the terminal, headless on a simulated machine from a key script,
 or in a window of their own that shows the PC's screen pixel for pixel.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)

@@ -32,11 +32,11 @@ cut("On a fresh Debian" "\n## ")
 string(FIND "${readme}" "\n## " first_section)
 string(SUBSTRING "${readme}" 0 ${first_section} introduction)
 string(SUBSTRING "${readme}" ${first_section} -1 sections)
-set(readme "${introduction}Installed, they are `copydrill` and `grouptrainer`: each takes the \
-terminal, or with `--window`\na window of its own (the desktop's Copy Drill and Group Trainer \
-start them so); `--help` and the\nman pages `copydrill(1)` and `grouptrainer(1)` tell every \
-option.\n${sections}")
-foreach(program copydrill grouptrainer)
+set(readme "${introduction}Installed, they are `copydrill`, `grouptrainer` and `senddrill`: each \
+takes the terminal, or with\n`--window` a window of its own (the desktop's Copy Drill, Group \
+Trainer and Send Drill start them so);\n`--help` and the man pages `copydrill(1)`, \
+`grouptrainer(1)` and `senddrill(1)` tell every option.\n${sections}")
+foreach(program copydrill grouptrainer senddrill)
   string(REPLACE "build/release/${program}/${program}" "${program}" readme "${readme}")
 endforeach()
 file(WRITE "${OUTPUT}" "${readme}\n")

@@ -1,6 +1,35 @@
 #include "pc/keyboard.h"
 
+#include <array>
+#include <cctype>
+#include <string>
+
 namespace pc {
+
+std::optional<ScanKey> key_place_named(std::string_view name) {
+  if (name.size() == 1 && printable_scan_code(name[0]) != 0) {
+    return ScanKey{printable_scan_code(name[0]), false};
+  }
+  struct Named {
+    std::string_view name;
+    ScanKey place;
+  };
+  static constexpr std::array<Named, 7> kNamed = {{
+      {"space", place::kSpace},
+      {"lctrl", place::kLeftCtrl},
+      {"rctrl", place::kRightCtrl},
+      {"lshift", place::kLeftShift},
+      {"rshift", place::kRightShift},
+      {"lalt", place::kLeftAlt},
+      {"ralt", place::kRightAlt},
+  }};
+  std::string lowered(name);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Named& named : kNamed) {
+    if (named.name == lowered) return named.place;
+  }
+  return std::nullopt;
+}
 
 bool TypeAheadBuffer::push(Keystroke key) {
   if (keys_.size() >= kCapacity) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "pc/keystroke.h"
 #include "pc/machine_time.h"
@@ -49,6 +50,10 @@ inline constexpr ScanKey kRightShift{0x36, false};
 inline constexpr ScanKey kLeftAlt{0x38, false};
 inline constexpr ScanKey kRightAlt{0x38, true};
 }  // namespace place
+
+// A key that types nothing on its own, or the space bar, by its name in any case: Space, LCtrl,
+// RCtrl, LShift, RShift, LAlt or RAlt; or a printable character's key. nullopt for any other.
+std::optional<ScanKey> key_place_named(std::string_view name);
 
 // One make or break code as the keyboard sent it, at machine time `time`.
 struct KeyChange {

@@ -65,5 +65,21 @@ TEST(Keystroke, ScanCodesOfTheUsualKeys) {
   EXPECT_EQ(ctrl_letter_key('Z'), (Keystroke{26, 0x2C}));
 }
 
+// The keys a program may be told to key with, by name in any case, or a character's key.
+TEST(KeyPlaceNamed, NamesTheKeysThatTypeNothingAndTheCharactersKeys) {
+  struct Case {
+    const char* name;
+    std::optional<ScanKey> place;
+  };
+  const Case cases[] = {
+      {"Space", place::kSpace},      {"LCtrl", place::kLeftCtrl},    {"rctrl", place::kRightCtrl},
+      {"LSHIFT", place::kLeftShift}, {"RShift", place::kRightShift}, {"LAlt", place::kLeftAlt},
+      {"RAlt", place::kRightAlt},    {"k", ScanKey{0x25, false}},    {"K", ScanKey{0x25, false}},
+      {"[", ScanKey{0x1A, false}},   {"Ctrl", std::nullopt},         {"", std::nullopt},
+      {"F1", std::nullopt},          {"kk", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(key_place_named(c.name), c.place) << c.name;
+}
+
 }  // namespace
 }  // namespace pc

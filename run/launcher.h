@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,15 @@ namespace run {
 // the program's own options, taken before the program starts.
 int launch(const std::string& program_name, const std::string& what, int argc, char** argv,
            const ProgramEntry& program, const std::vector<ProgramOption>& program_options = {});
+
+// The characters the learner has sent worst, worst first, at most `count`, from the history the
+// run keeps: none where it keeps none or cannot read it (and in a page, which keeps none).
+using WeakestSent = std::function<std::string(int count)>;
+// A program that sends from the learner's history, given how to read its weakest characters.
+using SendingProgramEntry =
+    std::function<int(pc::Machine&, history::Recorder&, const WeakestSent& weakest_sent)>;
+int launch(const std::string& program_name, const std::string& what, int argc, char** argv,
+           const SendingProgramEntry& program,
+           const std::vector<ProgramOption>& program_options = {});
 
 }  // namespace run

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "history/history_file.h"
+#include "history/report/weakest_sent.h"
 #include "run/tell.h"
 
 namespace run {
@@ -23,6 +24,14 @@ std::filesystem::path history_path_or_tell(const std::string& program, const Run
          "--history FILE");
   }
   return path;
+}
+
+bool is_on_host(const RunOptions& options) {
+  return !options.keys && !options.keys_file;
+}
+
+std::function<std::string(int count)> weakest_sent_in(const std::filesystem::path& path) {
+  return [path](int count) { return history::weakest_sent_characters(path, count); };
 }
 
 RunHistory::RunHistory(const std::string& program, const RunOptions& options, bool real_machine,

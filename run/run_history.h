@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ namespace run {
 // Where a run's history goes: --history, or, on the real machine, the default place. Empty with
 // --no-history, for a headless run without --history, and when there is no default place.
 std::filesystem::path history_path(const RunOptions& options, bool real_machine);
+// Whether the options ask for a run on the real machine (the terminal or a window), not
+// headless.
+bool is_on_host(const RunOptions& options);
+// The weakest characters sent, read from the history at `path` when asked (empty: none kept).
+std::function<std::string(int count)> weakest_sent_in(const std::filesystem::path& path);
 
 // The history a report or a merge works on, as history_path() finds it on the real machine;
 // empty, once it has told the user so, where there is no place for it.

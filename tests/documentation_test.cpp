@@ -75,10 +75,11 @@ TEST_P(Documents, HaveEveryOptionTheHelpLists) {
   EXPECT_EQ(entries, listed) << name << "(1) OPTIONS";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Documents,
-                         testing::Values(COPYDRILL_BINARY, GROUPTRAINER_BINARY),
+INSTANTIATE_TEST_SUITE_P(EveryProgram, Documents,
+                         testing::Values(COPYDRILL_BINARY, GROUPTRAINER_BINARY, SENDDRILL_BINARY),
                          [](const auto& param) {
-                           return param.index == 0 ? "copydrill" : "grouptrainer";
+                           const std::string program = param.param;
+                           return program.substr(program.rfind('/') + 1);
                          });
 
 }  // namespace

@@ -144,10 +144,11 @@ TEST(Programs, ConfigureAloneWithNoTestsNoBenchmarksAndNoTestPackages) {
   const auto tests = run_command("ctest --test-dir " + tree + " -N");
   EXPECT_NE(tests.output.find("Total Tests: 0"), std::string::npos) << tests.output;
   const auto targets = run_command("cmake --build " + tree + " --target help");
-  for (const char* program : {"copydrill", "grouptrainer"}) {
+  for (const char* program : {"copydrill", "grouptrainer", "senddrill"}) {
     EXPECT_NE(targets.output.find("... " + std::string(program) + "\n"), std::string::npos);
   }
-  for (const char* left_out : {"gtest", "timer_jitter_bench", "page_picture", "pc_testing"}) {
+  for (const char* left_out :
+       {"gtest", "timer_jitter_bench", "page_picture", "pc_testing", "senddrill_testing"}) {
     EXPECT_EQ(targets.output.find("... " + std::string(left_out) + "\n"), std::string::npos)
         << left_out;
   }
@@ -163,7 +164,8 @@ TEST(StartWeb, APortThatCannotBeServedIsOneLineAndExitTwo) {
   const HeldPort in_use(true);
   ASSERT_NE(in_use.port(), 0);
   const std::string port = std::to_string(in_use.port());
-  const std::string usage = "usage: scripts/start copydrill|grouptrainer [options] | web [PORT]\n";
+  const std::string usage =
+      "usage: scripts/start copydrill|grouptrainer|senddrill [options] | web [PORT]\n";
   struct Case {
     std::string port;
     std::string output;

@@ -231,6 +231,25 @@ TEST(TerminalRun, ProgramsStartAndEndOnTheTerminal) {
   }
 }
 
+// The sending drill needs every key's release, which this terminal does not report: one line,
+// naming the window and the page, below the terminal given back, and a failure's status.
+TEST(TerminalRun, SendDrillWhereTheTerminalCannotReportReleasesSaysSoInOneLine) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(80, 25, std::string(SENDDRILL_BINARY) + " --no-history");
+  ASSERT_TRUE(tmux.wait_for([&] { return tmux.ended(); })) << tmux.screen();
+  EXPECT_EQ(tmux.exit_status(), 1);
+  const std::string history = tmux.history();
+  const std::string line = "senddrill: the terminal reports no key releases";
+  const std::size_t at = history.find(line);
+  ASSERT_NE(at, std::string::npos) << history;
+  EXPECT_EQ(history.find(line, at + 1), std::string::npos) << history;
+  const std::string said = history.substr(at, history.find('\n', at) - at);
+  EXPECT_NE(said.find("--window"), std::string::npos) << said;
+  EXPECT_NE(said.find("senddrill.html"), std::string::npos) << said;
+  ASSERT_TRUE(tmux.wait_for([&] { return !tmux.settings_after().empty(); }));
+  EXPECT_NE(tmux.settings_after().find(" icanon "), std::string::npos);
+}
+
 TEST(TerminalRun, WithoutATerminalSaysSoAndExits2) {
   for (const std::string binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     const Result result = run(binary + " </dev/null");

@@ -22,6 +22,7 @@
 #include "pc/testing/display_picture.h"
 #include "pc/testing/frame_catcher.h"
 #include "pc/utf8.h"
+#include "senddrill/drill/send_drill_program.h"
 #include "tests/support/process.h"
 #include "tests/support/xvfb_server.h"
 
@@ -200,6 +201,41 @@ TEST_F(WindowProgramTest, GroupTrainerQuestionsAndAltX) {
   EXPECT_EQ(differing_pixels(*shot, text_mode_font()), 0);
   press(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
   EXPECT_EQ(run.wait_for_end(), 0);
+}
+
+// The sending drill reads the key's real X presses and releases (xdotool keydown and keyup, one
+// xdotool run so that its sleeps time the marks): a PARIS sent on the space bar at 6 wpm.
+TEST_F(WindowProgramTest, SendDrillReadsAPARISKeyedWithRealPressesAndReleases) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool is not installed (scripts/deps)";
+  }
+  WindowedProgram run([](pc::Machine& machine) {
+    history::NullRecorder recorder;
+    return senddrill::SendDrillProgram(machine, recorder).run();
+  });
+  ASSERT_TRUE(run.wait_for_text("Words per minute"));
+  std::string keys =
+      "xdotool search --sync --onlyvisible --name '^program test$' windowfocus --sync";
+  // 6 wpm, 700 Hz, the straight key, free sending; a 200 ms unit, slow enough that a loaded
+  // machine's delays stay well inside what the reading takes.
+  keys += " key 6 Return Return 1 Return 3 Return sleep 1";
+  const char* const paris[] = {".--.", ".-", ".-.", "..", "..."};
+  for (const char* pattern : paris) {
+    for (const char* e = pattern; *e != 0; ++e) {
+      keys += std::string(" keydown space sleep ") + (*e == '-' ? "0.6" : "0.2") +
+              " keyup space sleep 0.2";
+    }
+    keys += " sleep 0.4";
+  }
+  ASSERT_EQ(test_support::run_command(keys).exit_code, 0);
+  const auto screen = [&run] {
+    std::string rows;
+    const pc::VideoSnapshot shown = run.machine().video().snapshot();
+    for (int row = 0; row < 25; ++row) rows += row_text(shown, row) + "\n";
+    return rows;
+  };
+  ASSERT_TRUE(run.wait_for_text("READ  PARIS")) << screen();
+  ASSERT_TRUE(run.wait_for_text("P .--.")) << screen();
 }
 
 // The real binaries: X key events typed into their windows by xdotool.

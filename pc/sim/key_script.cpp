@@ -45,7 +45,7 @@ struct PlacedKey {
   std::optional<Keystroke> types;
 };
 
-constexpr std::array<PlacedKey, 21> kPlacedKeys = {{
+constexpr std::array<PlacedKey, 15> kPlacedKeys = {{
     {"enter", {0x1C, false}, Keystroke{13, scan::kEnter}},
     {"esc", {0x01, false}, Keystroke{27, scan::kEscape}},
     {"tab", {0x0F, false}, Keystroke{9, scan::kTab}},
@@ -61,12 +61,6 @@ constexpr std::array<PlacedKey, 21> kPlacedKeys = {{
     {"right", {0x4D, true}, Keystroke{0, scan::kRight}},
     {"up", {0x48, true}, Keystroke{0, scan::kUp}},
     {"down", {0x50, true}, Keystroke{0, scan::kDown}},
-    {"lctrl", place::kLeftCtrl, std::nullopt},
-    {"rctrl", place::kRightCtrl, std::nullopt},
-    {"lshift", place::kLeftShift, std::nullopt},
-    {"rshift", place::kRightShift, std::nullopt},
-    {"lalt", place::kLeftAlt, std::nullopt},
-    {"ralt", place::kRightAlt, std::nullopt},
 }};
 
 // The key {down KEY} names (KEY as written), if there is one.
@@ -77,6 +71,8 @@ std::optional<PlacedKey> placed_key(std::string_view written, std::string_view l
   for (const PlacedKey& key : kPlacedKeys) {
     if (key.name == lowered) return key;
   }
+  // The keys that type nothing on their own.
+  if (const auto place = key_place_named(lowered)) return PlacedKey{written, *place, std::nullopt};
   if (lowered.size() >= 2 && lowered.size() <= 3 && lowered[0] == 'f') {
     int n = 0;
     const auto [end, error] =

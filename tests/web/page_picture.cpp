@@ -1,21 +1,23 @@
 // The picture a page should show when a run ends: the program on the simulator typing a key
 // script, its last screen through the native build's rasteriser at the blink phase of the run's
 // last instant, as 640 x 400 RGBA.
-//   page_picture copydrill|grouptrainer SCRIPT CLOCK OUT_FILE
+//   page_picture copydrill|grouptrainer|senddrill SCRIPT CLOCK OUT_FILE
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "copydrill/drill/copydrill_program.h"
 #include "grouptrainer/trainer/group_trainer_program.h"
+#include "history/recorder.h"
 #include "pc/pixels/cp437_font.h"
 #include "pc/pixels/screen_rasterizer.h"
 #include "pc/sim/key_script.h"
 #include "pc/sim/sim_machine.h"
+#include "senddrill/drill/send_drill_program.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::cerr << "usage: page_picture copydrill|grouptrainer SCRIPT CLOCK OUT_FILE\n";
+    std::cerr << "usage: page_picture copydrill|grouptrainer|senddrill SCRIPT CLOCK OUT_FILE\n";
     return 2;
   }
   const std::string program = argv[1];
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
   try {
     if (program == "copydrill") {
       copydrill::CopyDrillProgram(machine).run();
+    } else if (program == "senddrill") {
+      history::NullRecorder recorder;
+      senddrill::SendDrillProgram(machine, recorder).run();
     } else {
       grouptrainer::GroupTrainerProgram(machine).run();
     }

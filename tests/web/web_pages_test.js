@@ -1,4 +1,4 @@
-// Both programs' pages in Debian's Chromium: the README's worked examples typed as real key
+// The programs' pages in Debian's Chromium: the README's worked examples typed as real key
 // events into a page in test mode (virtual time, as --keys runs), the final screen, the sound
 // the audio worklet received and what the page's speaker plays of it compared with a headless
 // native run of the same script; and the learner's history on the pages (web_history_test.js).
@@ -14,7 +14,36 @@ const support = require('./web_support');
 
 const [nativeDir, siteDir] = process.argv.slice(2);
 
+// PARIS keyed at 20 wpm (a 60 ms unit) after the sending drill's start-up: on the space bar
+// held for each mark, or on the paddles tapped as each element is due (the keyer times them).
+const PARIS = ['.--.', '.-', '.-.', '..', '...'];
+function parisKeyed(paddles) {
+  let keys = '';
+  PARIS.forEach((pattern, c) => {
+    if (c > 0) keys += '{wait 180ms}';
+    [...pattern].forEach((element, i) => {
+      if (i > 0) keys += '{wait 60ms}';
+      const length = element === '-' ? 180 : 60;
+      if (!paddles) {
+        keys += `{down Space}{wait ${length}ms}{up Space}`;
+      } else {
+        const paddle = element === '-' ? 'RCtrl' : 'LCtrl';
+        keys += `{down ${paddle}}{wait 15ms}{up ${paddle}}{wait ${length - 15}ms}`;
+      }
+    });
+  });
+  return keys;
+}
+
 const CASES = [
+  { name: 'senddrill PARIS on the space bar, free sending', program: 'senddrill',
+    clock: '10:00:00.00',
+    keys: '20{Enter}700{Enter}1{Enter}3{Enter}{wait 1s}' + parisKeyed(false) + '{wait 5s}',
+    read: 'PARIS' },
+  { name: 'senddrill PARIS on the paddles, mode B, soft tone', program: 'senddrill',
+    clock: '10:00:00.00', tone: 'soft',
+    keys: '20{Enter}700{Enter}3{Enter}3{Enter}{wait 1s}' + parisKeyed(true) + '{wait 5s}',
+    read: 'PARIS' },
   { name: 'copydrill round (README)', program: 'copydrill', clock: '12:00:30.00',
     keys: "x20{Enter}4{Enter}{wait 1s}'{wait 1s}2{wait 1s}'{wait 1s}f{wait 1s}" },
   { name: 'grouptrainer practice (README)', program: 'grouptrainer',
@@ -69,6 +98,8 @@ for (const c of CASES) {
       const result = await support.typeScript(page, c.keys);
       assert.deepEqual(problems, []);
       assert.equal(result.status, 0);
+      // What the sending drill read of the keys pressed and let go on the page.
+      if (c.read) assert.ok(result.screen.text[4].startsWith('READ  ' + c.read), result.screen.text[4]);
       // Cell for cell (and in graphics modes pixel for pixel): the same screen JSON.
       for (const field of ['mode', 'columns', 'cursor', 'text', 'attributes', 'pixels']) {
         assert.deepEqual(result.screen[field], want[field], `screen ${field}`);
@@ -120,7 +151,7 @@ for (const c of CASES) {
 // its own (a favicon.ico where none is named) is missing.
 test('every page has the icon and asks for nothing missing', async () => {
   const icon = fs.readFileSync(path.join(__dirname, '..', '..', 'desktop', 'morse-trainers.svg'));
-  for (const file of ['index.html', 'copydrill.html', 'grouptrainer.html']) {
+  for (const file of ['index.html', 'copydrill.html', 'grouptrainer.html', 'senddrill.html']) {
     const { page, problems } = await support.watchedPage(browser);
     try {
       await page.goto(`${server.url}/${file}`, { waitUntil: 'networkidle0' });
@@ -153,7 +184,7 @@ const REFUSED = [
   // A NUL cannot be in an argument: the value is refused as it stands, not read as 50.
   ['test&volume=50%00', "--volume takes 0 to 100, not '50\uFFFD'"],
 ];
-for (const program of ['copydrill', 'grouptrainer']) {
+for (const program of ['copydrill', 'grouptrainer', 'senddrill']) {
   test(`${program}: refused addresses finish with status 2`, { timeout: CASE_TIMEOUT_MS * 4 },
        async () => {
     for (const [query, message] of REFUSED) {
@@ -197,6 +228,39 @@ test('grouptrainer on real time takes typed keys', { timeout: CASE_TIMEOUT_MS },
     await page.waitForFunction(async () => {
       const screen = await window.pcPage.test.screen();
       return screen.text.some((row) => row.includes('17'));
+    }, { polling: 200, timeout: 20000 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
+// The sending drill on real time, on the page's own machine: the space bar held and let go at
+// 6 wpm (a 200 ms unit, far above the timers' jitter), the word read as it was keyed.
+test('senddrill on real time reads a PARIS keyed on the space bar', { timeout: CASE_TIMEOUT_MS },
+     async () => {
+  const { page, problems } = await support.openPage(browser, server.url, 'senddrill', 'test=real');
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  try {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+    for (const key of ['6', 'Enter', 'Enter', '1', 'Enter', '3', 'Enter']) {
+      await page.keyboard.press(key);
+      await pause(100);
+    }
+    await pause(500);
+    for (const [c, pattern] of PARIS.entries()) {
+      if (c > 0) await pause(600);
+      for (const [i, element] of [...pattern].entries()) {
+        if (i > 0) await pause(200);
+        await page.keyboard.down('Space');
+        await pause(element === '-' ? 600 : 200);
+        await page.keyboard.up('Space');
+      }
+    }
+    await page.waitForFunction(async () => {
+      const screen = await window.pcPage.test.screen();
+      return screen.text[4].startsWith('READ  PARIS');
     }, { polling: 200, timeout: 20000 });
     assert.deepEqual(problems, []);
   } finally {

@@ -70,6 +70,11 @@ const NAMED = {
   ins: 'Insert', home: 'Home', end: 'End', pgup: 'PageUp', pgdn: 'PageDown', left: 'ArrowLeft',
   right: 'ArrowRight', up: 'ArrowUp', down: 'ArrowDown',
 };
+// The keys {down KEY} and {up KEY} name by their places.
+const PLACES = {
+  space: 'Space', lctrl: 'ControlLeft', rctrl: 'ControlRight', lshift: 'ShiftLeft',
+  rshift: 'ShiftRight', lalt: 'AltLeft', ralt: 'AltRight',
+};
 function scriptSteps(script) {
   const steps = [];
   for (let i = 0; i < script.length;) {
@@ -92,6 +97,13 @@ function scriptSteps(script) {
       continue;
     }
     const lower = name.toLowerCase();
+    const change = /^(down|up) (.+)$/.exec(lower);
+    if (change) {
+      const key = PLACES[change[2]] || (change[2].length === 1 ? change[2] : NAMED[change[2]]);
+      if (!key) throw new Error(`no key for {${name}}`);
+      steps.push(change[1] === 'down' ? { down: key } : { up: key });
+      continue;
+    }
     const combo = /^(alt|ctrl)-(.+)$/.exec(lower);
     if (combo) {
       steps.push({ key: combo[2].length === 1 ? combo[2] : NAMED[combo[2]] || combo[2],
@@ -108,6 +120,8 @@ function scriptSteps(script) {
 }
 
 async function pressKey(page, step) {
+  if (step.down) return page.keyboard.down(step.down);
+  if (step.up) return page.keyboard.up(step.up);
   if (step.modifier) await page.keyboard.down(step.modifier);
   await page.keyboard.press(step.key);
   if (step.modifier) await page.keyboard.up(step.modifier);
