@@ -74,15 +74,16 @@ void Console::tone_on(int frequency) {
   machine_.out(pc::port::kTimerControl, kChannel2SquareWave);
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>(divider & 0xFF));
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>(divider >> 8));
+  // The learner's own key: its tone is heard at once, not behind the sound's window.
   const std::uint8_t kept = machine_.in(pc::port::kSpeakerControl);
-  machine_.out(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept | kSpeakerOn));
+  machine_.out_heard_now(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept | kSpeakerOn));
   tone_ = true;
 }
 
 void Console::tone_off() {
   if (!tone_) return;
   const std::uint8_t kept = machine_.in(pc::port::kSpeakerControl);
-  machine_.out(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept & ~kSpeakerOn));
+  machine_.out_heard_now(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept & ~kSpeakerOn));
   tone_ = false;
 }
 

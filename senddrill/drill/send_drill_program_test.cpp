@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/port_event.h"
+#include "pc/ports.h"
 #include "pc/sim/testing/test_machine.h"
 #include "senddrill/drill/round_summary.h"
 #include "senddrill/testing/synthetic_fist.h"
@@ -163,6 +165,14 @@ TEST(SendDrillProgram, ARoundOfLinesIsReadTimedAndSummedUp) {
     EXPECT_EQ(machine.row_text(3), s.right);
     EXPECT_EQ(machine.row_text(kRatingRow).find(s.rating) != std::string::npos, true)
         << machine.row_text(kRatingRow);
+    // The sidetone's edges are the learner's own: every one is written to be heard at once.
+    int edges = 0;
+    for (const pc::PortEvent& e : machine.port_log().events()) {
+      if (e.port != pc::port::kSpeakerControl) continue;
+      EXPECT_TRUE(e.heard_now) << e.time;
+      ++edges;
+    }
+    EXPECT_GT(edges, 0);
     if (*s.worst == 0) {
       EXPECT_EQ(machine.row_text(kWorstFirstRow), "None: every character well sent.");
     } else {
