@@ -302,6 +302,52 @@ TEST_P(RealTerminalWayOut, LeavesTheModesAndTheTitleAsTheyWere) {
   }
 }
 
+// The sending drill in kitty: a PARIS keyed on the space bar with real X presses and releases
+// (6 wpm, one xdotool run so that its sleeps time the marks) is read and kept in the history, and
+// after a Ctrl-Break the terminal's keyboard protocol, modes and line discipline are as before.
+TEST(RealTerminalSending, APARISKeyedInKittyIsReadAndTheTerminalGivenBack) {
+  if (const std::string missing = missing_for(kKitty); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << missing;
+  }
+  XServer server;
+  ASSERT_TRUE(server.running());
+  XTerminal drill(server, "sending", kKitty,
+                  "env SDL_AUDIODRIVER=no-such-driver " + std::string(SENDDRILL_BINARY) +
+                      " --history history.sqlite3");
+  ASSERT_TRUE(drill.wait_for([&] { return drill.title().starts_with("senddrill"); }))
+      << drill.title();
+  // 6 wpm, 700 Hz, the straight key, free sending; then the word, and time for its word space.
+  std::string keys = "key --delay 100 6 Return Return 1 Return 3 Return sleep 1";
+  for (const char* pattern : {".--.", ".-", ".-.", "..", "..."}) {
+    for (const char* e = pattern; *e != 0; ++e) {
+      keys +=
+          std::string(" keydown 65 sleep ") + (*e == '-' ? "0.6" : "0.2") + " keyup 65 sleep 0.2";
+    }
+    keys += " sleep 0.4";
+  }
+  drill.send(keys + " sleep 3");
+  drill.press("ctrl+backslash");
+  ASSERT_TRUE(drill.wait_for([&] { return drill.ended(); }));
+  EXPECT_EQ(drill.exit_status(), 0);
+  EXPECT_EQ(drill.keyboard_flags_before(), 0);
+  EXPECT_EQ(drill.keyboard_flags_after(), 0);
+  EXPECT_EQ(drill.modes_after(), drill.modes_before());
+  const std::string settings = drill.settings_after();
+  EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+  // What was read, as the history keeps it: each of the word's characters sent once, freely.
+  const test_support::CommandResult report = test_support::run_command(
+      std::string(SENDDRILL_BINARY) + " --report --report-format csv --history " +
+      drill.file("history.sqlite3").string());
+  ASSERT_EQ(report.exit_code, 0) << report.output;
+  std::string read;
+  std::istringstream rows(report.output);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.starts_with("character,") && row.size() > 11) read += row[10];
+  }
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, "AIPRS") << report.output;
+}
+
 // xterm with Meta already sending Esc: the program must leave it so, not merely reset it.
 const std::string kXtermMetaEsc = kXterm + " -xrm 'XTerm*metaSendsEscape: true'";
 
