@@ -17,6 +17,7 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/sound/pulse_sink.h"
+#include "pc/host/sound/sdl_sink.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/ports.h"
 #include "pc/testing/pulse_null_sink.h"
@@ -28,6 +29,11 @@ using pc::Nanoseconds;
 using pc::PortEvent;
 namespace audio = pc::audio;
 namespace port = pc::port;
+
+std::unique_ptr<pc::host::DeviceSink> open_sdl(pc::host::DeviceFeed& feed,
+                                               const std::string& driver) {
+  return std::make_unique<pc::host::SdlSink>(feed, driver);
+}
 
 constexpr std::array<const char*, 36> kPatterns = {
     ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",  "..",
@@ -162,7 +168,7 @@ void measure_latency() {
   pc::host::HostMachine machine({});
   std::ostringstream notices;
   auto output = std::make_unique<pc::host::SpeakerOutput>(
-      machine, pc::host::SpeakerOutput::Options{}, notices, "bench");
+      machine, pc::host::SpeakerOutput::Options{{}, nullptr, {}, open_sdl}, notices, "bench");
   const auto pulse = [&output] {
     return dynamic_cast<const pc::host::PulseSink*>(output->device());
   };
@@ -171,7 +177,8 @@ void measure_latency() {
   if (!output->has_device()) {
     output.reset();
     output = std::make_unique<pc::host::SpeakerOutput>(
-        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy"}, notices, "bench");
+        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy", open_sdl}, notices,
+        "bench");
     device = "SDL's dummy device (no audio device here; its clock runs fast, so it underruns)";
   }
   // Devices take a while to settle after opening; then five seconds of keying in real time

@@ -43,6 +43,9 @@ endforeach()
 add_custom_target(install_documents ALL DEPENDS ${install_files})
 
 install(TARGETS copydrill grouptrainer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window and SDL's sound, which the programs load from lib/morse-trainers/ beside their bin/
+# (SdlModule::location) when a run uses them.
+install(TARGETS morse_trainers_sdl LIBRARY DESTINATION lib/morse-trainers)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copydrill.1.gz ${CMAKE_BINARY_DIR}/doc/grouptrainer.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copydrill.desktop
