@@ -351,7 +351,10 @@ TEST(WindowBinary, SdlIsInAModuleOfItsOwnAndAMissingOneIsOneLineAndExitTwo) {
   for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
     const auto needed = test_support::run_command(std::string("ldd ") + binary + " 2>&1");
     EXPECT_EQ(needed.exit_code, 0) << needed.output;
-    EXPECT_EQ(needed.output.find("libSDL2"), std::string::npos) << needed.output;
+    // (libsixel too: it is loaded by the first sixel frame.)
+    for (const char* library : {"libSDL2", "libsixel"}) {
+      EXPECT_EQ(needed.output.find(library), std::string::npos) << library << "\n" << needed.output;
+    }
 
     const auto result = test_support::run_command(
         "rm -rf " + away + " && mkdir -p " + away + "/bin && cp " + binary + " " + away +

@@ -1,8 +1,8 @@
 #include "pc/host/sdl/sdl_module.h"
 
-#include <dlfcn.h>
-
 #include <system_error>
+
+#include "pc/host/loaded_library.h"
 
 namespace pc::host {
 
@@ -14,13 +14,8 @@ std::filesystem::path SdlModule::location() {
 }
 
 SdlModule::SdlModule() {
-  const std::string path = location().string();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) throw std::runtime_error(dlerror());
-  void* entries = dlsym(module, "morse_trainers_sdl_entries");
-  if (entries == nullptr) throw std::runtime_error(dlerror());
-  using Entry = const ModuleEntries* (*)();
-  entries_ = reinterpret_cast<Entry>(entries)();
+  const LoadedLibrary module(location().string());
+  entries_ = module.function<decltype(&morse_trainers_sdl_entries)>("morse_trainers_sdl_entries")();
 }
 
 }  // namespace pc::host

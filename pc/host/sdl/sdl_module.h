@@ -17,8 +17,8 @@ class SdlModule {
  public:
   // Where the module is for the running program.
   static std::filesystem::path location();
-  // Loads it (again: the same one); throws std::runtime_error with the loader's reason. It stays
-  // loaded until the process ends, since what it made (and SDL's threads) may outlive this.
+  // Loads it (again: the same one, see LoadedLibrary); throws std::runtime_error with the
+  // loader's reason.
   SdlModule();
 
   std::unique_ptr<FrontEnd> open_window(Machine& machine, const WindowOptions& options) const {
