@@ -1,8 +1,10 @@
 // Practice keying on the host machine: whether the stamped tone edges keep to the 10 ms grid
 // over a run (no drift), and how late the main flow wakes against each deadline; with
 // "--stress", while every core is kept busy by a load the bench starts (Debian's stress, one
-// worker a core). Says whether the system granted real-time scheduling.
-//   grouptrainer_keying_bench [seconds] [--stress]   (default 10)
+// worker a core). Says whether the system granted real-time scheduling. The keying is played on
+// a PulseAudio null sink of the bench's own (the default device without one): the writes that
+// reached the renderer after their time are the edges heard off their stamps.
+//   grouptrainer_keying_bench [seconds] [--stress]   (default 10; an hour: 3600)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/testing/port_event_log.h"
+#include "pc/testing/pulse_null_sink.h"
 
 int main(int argc, char** argv) {
   using namespace grouptrainer;
@@ -43,8 +48,18 @@ int main(int argc, char** argv) {
     } else {
       std::printf("load: stress --cpu %s\n", workers.c_str());
     }
+    std::fflush(stdout);  // before the sound server's own fork
+  }
+  pc::PulseNullSink sink;
+  if (sink.ok()) {
+    for (const auto& [name, value] : sink.client_environment())
+      setenv(name.c_str(), value.c_str(), 1);
   }
   pc::host::HostMachine machine({});
+  std::ostringstream notices;
+  std::optional<pc::host::SpeakerOutput> output(
+      std::in_place, machine, pc::host::SpeakerOutput::Options{}, notices, "bench");
+  std::printf("sound on %s\n", sink.ok() ? "a PulseAudio null sink" : "the default device");
   std::printf("real-time scheduling of the timer thread %s\n",
               machine.realtime() ? "granted" : "not granted: ordinary threads");
   pc::PortEventLog log;
@@ -76,6 +91,9 @@ int main(int argc, char** argv) {
     }
   }
   machine.remove_port_listener(&log);
+  machine.sleep_until(machine.now() + pc::milliseconds(100));
+  const auto sound = output->stats();
+  output.reset();
   if (load > 0) {
     kill(-load, SIGTERM);
     kill(load, SIGTERM);
@@ -106,6 +124,10 @@ int main(int argc, char** argv) {
               static_cast<long long>(pc::host::SpeakerOutput::kEventWindow / 1'000'000),
               static_cast<long long>(late), wake_lateness.size());
   std::printf("end against the sum of the durations: %lld ns\n", static_cast<long long>(drift));
+  std::printf(
+      "edges heard off their stamps (writes after the render window): %llu of %zu "
+      "(before: 6 characters in 227 under stress)\n",
+      static_cast<unsigned long long>(sound.late_changes), 2 * tones.size());
   std::printf(
       "main flow wake-up after a character's deadline: median %.0f us, p99 %.0f us, "
       "max %.0f us\n",

@@ -3,7 +3,8 @@
 // Each state three ways: playing to a PulseAudio null sink of its own (a sound server that
 // takes samples at the real rate, as a user's does), to SDL's dummy device, and with no audio
 // device at all. Beside them, in the same run and on the same sink, a terminal keyer from
-// Debian (cwcp idle, cw idle and sending), and each state's cost on the sink as a ratio to it.
+// Debian (cwcp idle, cw idle and sending), and each state's cost on the sink as a ratio to the
+// keyer in the same state: a waiting state to cwcp's idle menu, a sounding one to cw sending.
 // Without pulseaudio the sink columns are skipped with a message.
 //   program_cost_bench [seconds measured a state]   (default 20)
 #include <chrono>
@@ -230,9 +231,15 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-34s", "state");
   for (const Audio& audio : audios) std::printf(" | %-10s CPU%%  wake/s thr", audio.name.c_str());
-  if (sink->ok()) std::printf(" | server CPU%% | CPU / cwcp idle");
+  if (sink->ok()) std::printf(" | server CPU%% | CPU / the keyer in the same state");
   std::printf("\n");
-  const auto reference = table.find("keyer: cwcp menu, idle");
+  // The keyer's state beside each: sounding beside cw sending, waiting beside cwcp's menu.
+  const auto peer_of = [](const std::string& state) -> std::string {
+    if (state.rfind("keyer:", 0) == 0) return "";
+    const bool sounds =
+        state.find("practice") != std::string::npos || state.find("title") != std::string::npos;
+    return sounds ? "keyer: cw sending at 18 wpm" : "keyer: cwcp menu, idle";
+  };
   for (const std::string& state : state_order) {
     std::printf("%-34s", state.c_str());
     for (const Audio& audio : audios) {
@@ -248,9 +255,11 @@ int main(int argc, char** argv) {
       const auto on_sink = table[state].find("sink");
       if (on_sink != table[state].end()) {
         std::printf(" | %11.2f", on_sink->second.server_percent);
+        const auto reference = table.find(peer_of(state));
         if (reference != table.end() && reference->second["sink"].cpu_percent > 0) {
-          std::printf(" | %6.1f x",
-                      on_sink->second.cpu_percent / reference->second["sink"].cpu_percent);
+          std::printf(" | %6.2f x %s",
+                      on_sink->second.cpu_percent / reference->second["sink"].cpu_percent,
+                      reference->first.substr(7).c_str());
         }
       }
     }

@@ -2,18 +2,24 @@
 // (in 2 ms blocks), measured for edge placement, purity and CPU time; then the host's output
 // latency, configured and measured, on a PulseAudio null sink of its own (the default audio
 // device where PulseAudio is missing, SDL's dummy device when there is none).
+#include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pc/audio/files/sound_file_sink.h"
+#include "pc/audio/files/sound_file_writer.h"
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/sound/pulse_sink.h"
@@ -156,19 +162,22 @@ void measure_rendering() {
   }
 }
 
-void measure_latency() {
-  // A sound server of the bench's own where PulseAudio is installed, else the default device.
-  pc::PulseNullSink sink;
-  if (sink.ok()) {
-    for (const auto& [name, value] : sink.client_environment())
-      setenv(name.c_str(), value.c_str(), 1);
-  } else {
-    std::printf("no PulseAudio null sink (%s): the default device\n", sink.why_not().c_str());
-  }
+// With `record`, an MP3 of the run is recorded too (as --record does).
+void measure_latency(bool record) {
   pc::host::HostMachine machine({});
   std::ostringstream notices;
-  auto output = std::make_unique<pc::host::SpeakerOutput>(
-      machine, pc::host::SpeakerOutput::Options{{}, nullptr, {}, open_sdl}, notices, "bench");
+  const std::string mp3 = "/tmp/speaker_sound_bench_" + std::to_string(getpid()) + ".mp3";
+  std::optional<audio::SoundFileWriter> writer;
+  std::optional<audio::SoundFileSink> files;
+  if (record) {
+    writer.emplace(mp3, audio::SoundFileFormat::mp3);
+    files.emplace(std::vector<audio::SoundFileWriter*>{&*writer},
+                  audio::SoundFileSink::Batching::none);
+  }
+  pc::host::SpeakerOutput::Options options;
+  options.open_sdl = open_sdl;
+  options.record = files ? &*files : nullptr;
+  auto output = std::make_unique<pc::host::SpeakerOutput>(machine, options, notices, "bench");
   const auto pulse = [&output] {
     return dynamic_cast<const pc::host::PulseSink*>(output->device());
   };
@@ -176,9 +185,8 @@ void measure_latency() {
       pulse() != nullptr ? "the PulseAudio server" : "default audio device (through SDL)";
   if (!output->has_device()) {
     output.reset();
-    output = std::make_unique<pc::host::SpeakerOutput>(
-        machine, pc::host::SpeakerOutput::Options{{}, nullptr, "dummy", open_sdl}, notices,
-        "bench");
+    options.driver = "dummy";
+    output = std::make_unique<pc::host::SpeakerOutput>(machine, options, notices, "bench");
     device = "SDL's dummy device (no audio device here; its clock runs fast, so it underruns)";
   }
   // Devices take a while to settle after opening; then five seconds of keying in real time
@@ -194,7 +202,8 @@ void measure_latency() {
   machine.sleep_until(start + pc::seconds(5));
   const auto stats = output->stats();
   const auto ms = [](double ns) { return ns / 1e6; };
-  std::printf("output latency on %s, 5 s of keying after 2 s to settle\n", device.c_str());
+  std::printf("output latency on %s, 5 s of keying after 2 s to settle%s\n", device.c_str(),
+              record ? ", recording an MP3" : "");
   std::printf("  configured                       %.1f ms (square)\n",
               ms(static_cast<double>(stats.configured_latency)));
   std::printf(
@@ -202,6 +211,9 @@ void measure_latency() {
       "callbacks\n",
       ms(static_cast<double>(stats.latency_min)), ms(stats.latency_mean),
       ms(static_cast<double>(stats.latency_max)), static_cast<unsigned long long>(stats.callbacks));
+  std::printf("  longest wait of a block           %.2f ms (rendering%s)\n",
+              ms(static_cast<double>(stats.longest_fill)),
+              record ? " and handing the files on; the MP3 is encoded on its own thread" : "");
   std::printf("  underruns                        %llu\n",
               static_cast<unsigned long long>(stats.underruns));
   std::printf("  late writes                      %llu\n",
@@ -219,11 +231,52 @@ void measure_latency() {
     std::printf("  the server's own share           %.1f ms (held on its way to the device)\n",
                 ms(static_cast<double>(s.server_ahead)));
   }
+  output.reset();
+  if (writer) {
+    writer->finish();
+    std::filesystem::remove(mp3);
+  }
+}
+
+// What the device's thread carried before the files had a thread of their own: the MP3
+// encoder's longest write of a block as the stream hands them (10 ms sounding, 250 ms quiet).
+void measure_mp3_blocks() {
+  const std::string mp3 = "/tmp/speaker_sound_bench_blocks_" + std::to_string(getpid()) + ".mp3";
+  const Keying k = random_morse(pc::seconds(20), 3);
+  double cpu = 0.0;
+  const auto samples = render_live(k, pc::seconds(20), audio::ToneShape::square, cpu);
+  for (const std::size_t block : {480u, 12'000u}) {
+    audio::SoundFileWriter writer(mp3, audio::SoundFileFormat::mp3);
+    double longest = 0.0;
+    for (std::size_t at = 0; at + block <= samples.size(); at += block) {
+      const auto start = std::chrono::steady_clock::now();
+      writer.write(std::span(samples).subspan(at, block));
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+    }
+    writer.finish();
+    std::printf(
+        "  MP3 encoding of a %5.1f ms block  longest %.2f ms (on the device's thread "
+        "before)\n",
+        static_cast<double>(block) / 48.0, longest);
+  }
+  std::filesystem::remove(mp3);
 }
 
 }  // namespace
 
 int main() {
   measure_rendering();
-  measure_latency();
+  // A sound server of the bench's own where PulseAudio is installed, else the default device.
+  pc::PulseNullSink sink;
+  if (sink.ok()) {
+    for (const auto& [name, value] : sink.client_environment())
+      setenv(name.c_str(), value.c_str(), 1);
+  } else {
+    std::printf("no PulseAudio null sink (%s): the default device\n", sink.why_not().c_str());
+  }
+  measure_latency(false);
+  measure_latency(true);
+  measure_mp3_blocks();
 }

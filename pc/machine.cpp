@@ -179,6 +179,14 @@ void Machine::press_ctrl_break() {
 // --- Ports ---
 
 void Machine::out(std::uint16_t p, std::uint8_t value) {
+  write_port(p, value, false);
+}
+
+void Machine::out_heard_now(std::uint16_t p, std::uint8_t value) {
+  write_port(p, value, true);
+}
+
+void Machine::write_port(std::uint16_t p, std::uint8_t value, bool heard_now) {
   bool reprogrammed = false;
   {
     std::lock_guard lock(io_mutex_);
@@ -196,7 +204,7 @@ void Machine::out(std::uint16_t p, std::uint8_t value) {
       }
     }
     if (is_timer_or_speaker_port(p)) {
-      const PortEvent event{t, p, value};
+      const PortEvent event{t, p, value, heard_now};
       for (PortListener* listener : listeners_) listener->on_port_write(event);
     }
   }

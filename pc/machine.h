@@ -126,6 +126,11 @@ class Machine {
 
   // --- Ports ---
   void out(std::uint16_t port, std::uint8_t value);
+  // As out(), for a speaker write the flow wants heard as soon as it can be: a key's tone,
+  // written as the key was read, before which nothing stamped earlier is still to come. The
+  // host's sound then plays it and what follows at a few milliseconds' latency instead of
+  // behind its window for late wake-ups (where its device can); every edge keeps its stamp.
+  void out_heard_now(std::uint16_t port, std::uint8_t value);
   std::uint8_t in(std::uint16_t port);
   void add_port_listener(PortListener* listener);
   void remove_port_listener(PortListener* listener);
@@ -208,6 +213,7 @@ class Machine {
   std::uint64_t breaks_locked() const { return breaks_.load(); }
 
  private:
+  void write_port(std::uint16_t port, std::uint8_t value, bool heard_now);
   friend class InstalledHandler;
   std::shared_ptr<const InterruptHandler> exchange_handler(
       InstalledHandler::Vector vector, std::shared_ptr<const InterruptHandler> handler);

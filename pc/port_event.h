@@ -11,6 +11,10 @@ struct PortEvent {
   Nanoseconds time = 0;
   std::uint16_t port = 0;
   std::uint8_t value = 0;
+  // Written the moment it happened (a key's tone), by a flow that writes nothing stamped
+  // before it later: a sound output may play it at once instead of behind the window that
+  // absorbs late wake-ups (see Machine::out_heard_now).
+  bool heard_now = false;
 
   friend bool operator==(const PortEvent&, const PortEvent&) = default;
 };

@@ -1,5 +1,7 @@
 #include "grouptrainer/console/speaker.h"
 
+#include <utility>
+
 #include "pc/ports.h"
 
 namespace grouptrainer {
@@ -27,7 +29,10 @@ void Speaker::wait(pc::Nanoseconds start, pc::Nanoseconds length) {
 }
 
 void Speaker::tone(std::uint16_t frequency, std::uint16_t counts) {
-  if (frequency < kLowestFrequency) return;
+  if (frequency < kLowestFrequency) {
+    answering_ = false;
+    return;
+  }
   // Fits 16 bits from 33 Hz up.
   sound(static_cast<std::uint16_t>(TIMER_DIVIDEND / frequency),
         static_cast<pc::Nanoseconds>(counts) * kCountLength);
@@ -38,12 +43,19 @@ void Speaker::gap(std::uint16_t counts) {
 }
 
 void Speaker::sound(std::uint16_t divider, pc::Nanoseconds length) {
+  const pc::Nanoseconds previous = deadline_;
   const pc::Nanoseconds start = next_start();
+  const bool at_once = std::exchange(answering_, false) && start != previous;
   machine_.out(pc::port::kTimerControl, kChannel2SquareWave);
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>(divider & 0xFF));
   machine_.out(pc::port::kTimerChannel2, static_cast<std::uint8_t>((divider >> 8) & 0xFF));
   const std::uint8_t kept = machine_.in(pc::port::kSpeakerControl);
-  machine_.out(pc::port::kSpeakerControl, static_cast<std::uint8_t>(kept | kSpeakerOn));
+  const auto on = static_cast<std::uint8_t>(kept | kSpeakerOn);
+  if (at_once) {
+    machine_.out_heard_now(pc::port::kSpeakerControl, on);
+  } else {
+    machine_.out(pc::port::kSpeakerControl, on);
+  }
   wait(start, length);
   machine_.out(pc::port::kSpeakerControl, kept);
 }

@@ -34,6 +34,9 @@ class Speaker {
   void gap(std::uint16_t counts);
   // The system beep: a quarter second at about 896 Hz.
   void beep();
+  // The next tone answers a key just read (learn mode): where it starts afresh, its first edge
+  // is written to be heard at once (pc::Machine::out_heard_now). Practice keeps to its grid.
+  void answer_key() { answering_ = true; }
 
   // The primitives under `tone` and `gap`, for lengths that are not whole counts: a square wave
   // with the tone generator at `divider` for `length`, then the speaker off again; and
@@ -52,6 +55,7 @@ class Speaker {
 
   pc::Machine& machine_;
   pc::Nanoseconds deadline_ = -kCountLength;
+  bool answering_ = false;
 };
 
 }  // namespace grouptrainer

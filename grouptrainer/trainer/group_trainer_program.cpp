@@ -157,6 +157,7 @@ void GroupTrainerProgram::learn_character(KeyCode key) {
   make_room();
   console_.put_char(character);
   log_.character_typed(console_.now(), static_cast<char>(character));
+  speaker_.answer_key();
   sound_pattern(index_of_char(character));
 }
 

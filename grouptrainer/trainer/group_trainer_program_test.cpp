@@ -12,6 +12,7 @@
 #include "grouptrainer/testing/tone_trace.h"
 #include "grouptrainer/trainer/design_timing.h"
 #include "grouptrainer/trainer/standard_timing.h"
+#include "pc/ports.h"
 #include "pc/sim/testing/test_machine.h"
 
 namespace grouptrainer {
@@ -151,6 +152,36 @@ TEST_F(ProgramTest, LearnModeWritesAndSoundsTheAcceptedCharacters) {
   EXPECT_EQ(sent[1].length(), milliseconds(180));
   EXPECT_EQ(sent[1].start - sent[0].end, milliseconds(60));
   EXPECT_EQ(sent[0].divider, 1901u);
+}
+
+// A key's tone is written to be heard at once where it starts afresh (its first edge only:
+// the rest follow on their deadlines); practice, and a key that follows straight on, keep to the
+// grid.
+TEST_F(ProgramTest, OnlyALearnModeKeysFreshToneIsWrittenToBeHeardAtOnce) {
+  const struct {
+    const char* keys;
+    std::vector<bool> heard_now;  // of each speaker-on write
+  } cases[] = {
+      {"a{wait 1s}", {true, false}},
+      {"a{wait 1s}e{wait 1s}", {true, false, true}},
+      {"ae{wait 1s}", {true, false, false}},  // typed ahead: E follows A's gap straight on
+      {"{F10}{wait 2s}", {false, false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    ProbeMachine machine;
+    machine.type(std::string(kStart) + c.keys);
+    GroupTrainerProgram program(machine);
+    EXPECT_THROW(program.run(), pc::RunStopped);
+    std::vector<bool> heard_now;
+    for (const pc::PortEvent& e : machine.port_log().events()) {
+      if (e.port == pc::port::kSpeakerControl && (e.value & 3) == 3)
+        heard_now.push_back(e.heard_now);
+      else
+        EXPECT_FALSE(e.heard_now) << c.keys;
+    }
+    heard_now.resize(std::min(heard_now.size(), c.heard_now.size()));
+    EXPECT_EQ(heard_now, c.heard_now) << c.keys;
+  }
 }
 
 TEST_F(ProgramTest, LearnModeAcceptsExactlyTheCharactersOfTheSet) {

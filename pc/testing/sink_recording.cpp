@@ -3,6 +3,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pc {
@@ -42,9 +43,23 @@ void SinkRecording::record() {
                        &error) < 0) {
       break;
     }
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(mutex_);
     samples_.insert(samples_.end(), chunk.begin(), chunk.end());
+    reads_.emplace_back(samples_.size(), now);
   }
+}
+
+std::chrono::steady_clock::time_point SinkRecording::time_of(std::size_t n) const {
+  std::lock_guard lock(mutex_);
+  auto read = std::lower_bound(reads_.begin(), reads_.end(), n,
+                               [](const auto& r, std::size_t v) { return r.first <= v; });
+  auto best = std::chrono::steady_clock::time_point::max();
+  for (int i = 0; i < 25 && read != reads_.end(); ++i, ++read) {
+    const auto held = static_cast<std::int64_t>(read->first - n) * 1'000'000'000 / 48000;
+    best = std::min(best, read->second - std::chrono::nanoseconds(held));
+  }
+  return best;
 }
 
 std::vector<std::int16_t> SinkRecording::stop() {

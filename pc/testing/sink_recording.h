@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -22,6 +24,10 @@ class SinkRecording {
   const std::string& why_not() const { return why_not_; }
   // Ends the recording; returns every sample recorded.
   std::vector<std::int16_t> stop();
+  // When sample `n` of the recording was played, by the steady clock: from the reads that came
+  // soon after it, their times less what they held since it (a read that woke late only says
+  // later, so the earliest), which holds across samples the server dropped.
+  std::chrono::steady_clock::time_point time_of(std::size_t n) const;
 
  private:
   void record();
@@ -30,8 +36,10 @@ class SinkRecording {
   bool ok_ = false;
   std::string why_not_;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::int16_t> samples_;
+  // Each read: the samples recorded by its end, and when it ended.
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> reads_;
   std::thread thread_;
 };
 

@@ -18,6 +18,9 @@ class DeviceFeed {
   // Renders what is ready, and says whether nothing sounds and nothing is waiting to: silence
   // may then be played ahead without asking.
   virtual bool quiet() = 0;
+  // Whether the device should now keep its prompt pace (DeviceSink::prompt_ahead): asked before
+  // each block, it takes up a write to be heard at once that came since.
+  virtual bool prompt() { return false; }
 };
 
 // A back end of the speaker: asks its feed for samples, on a thread of its own and at its own
@@ -32,10 +35,14 @@ class DeviceSink {
   virtual bool plays() const = 0;
   // How far ahead of what is heard the device takes its samples: its share of the latency.
   virtual Nanoseconds ahead() const = 0;
+  // The same at its prompt pace, for sound to be heard at once (Machine::out_heard_now): a
+  // device that writes in small steps as the sound is rendered. 0 for one that cannot.
+  virtual Nanoseconds prompt_ahead() const { return 0; }
   // Starts asking the feed; everything the feed reads is in place by then.
   virtual void start() = 0;
-  // From any flow, cheap and safe with locks held: something may sound.
-  virtual void wake() {}
+  // From any flow, cheap and safe with locks held: something may sound; `at_once` when it is
+  // to be heard at once, which wakes a sounding device too.
+  virtual void wake(bool /*at_once*/) {}
   // Asks the feed for nothing more from now on.
   virtual void stop() = 0;
   // As stop(), for a process about to end: the device is then left to the process's end instead

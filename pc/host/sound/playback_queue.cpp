@@ -74,7 +74,7 @@ PlaybackQueue::Block PlaybackQueue::fill(std::int16_t* out, std::size_t count,
     ++underruns_;
     // Silence after silence is silence; after sound it would be a hole in a tone.
     const bool in_sound = taken > 0 ? out[inserted + taken - 1] != 0 : !last_played_silent_;
-    if (in_sound) {
+    if (in_sound || short_blocks_) {
       filled = inserted + taken;
     } else {
       short_ += wanted_samples - taken;

@@ -33,6 +33,14 @@ class PlaybackQueue {
     // (one that need not take a whole block leaves it out). In silence, the whole block.
     std::size_t filled = 0;
   };
+  // The next fill aims at its `wanted` at once, as the first one does (the latency changed),
+  // leaving out silence where it is late and adding silence where it is early; never inside a
+  // sound, which goes on and is paced in the silence after it.
+  void reaim() { playing_ = false; }
+  // For a device that need not take whole blocks (a stream written by position, while it writes
+  // in small steps): a block short of rendered samples is short in silence too, instead of made
+  // up with silence that would move what follows.
+  void set_short_blocks(bool short_blocks) { short_blocks_ = short_blocks; }
   // Fills `count` samples for the device, aiming to start at sample `wanted`.
   Block fill(std::int16_t* out, std::size_t count, std::int64_t wanted);
 
@@ -62,6 +70,7 @@ class PlaybackQueue {
   std::int64_t first_ = 0;  // sample number of the oldest sample held
   bool playing_ = false;
   bool last_played_silent_ = true;
+  bool short_blocks_ = false;
   double drift_ = 0.0;  // smoothed samples between where the stream is and where it should be
   std::uint64_t underruns_ = 0;
   std::uint64_t dropped_ = 0;

@@ -112,5 +112,56 @@ TEST(PlaybackQueue, ADeviceStarvedOfSoundCountsUnderrunsAndPlaysSilence) {
   EXPECT_EQ(queue.samples_short(), 28u);  // what follows is heard that much later
 }
 
+// A new latency (the stream going prompt, or back) is taken at the next block, in silence
+// only: silence is left out where the block is late and added where it is early; a sound that
+// has begun goes on whole.
+TEST(PlaybackQueue, AReaimedQueueTakesTheNewLatencyAtOnceInSilenceOnly) {
+  const struct {
+    std::int64_t wanted;  // where the block after the new aim should start
+    std::int64_t first;   // where it starts
+    std::uint64_t dropped, inserted;
+  } cases[] = {
+      {60, 60, 50, 0},    // late, in silence: the silence up to it left out
+      {130, 100, 90, 0},  // late past the sound's start: the sound is not cut
+      {-10, -10, 0, 20},  // early: silence added
+      {10, 10, 0, 0},     // on time
+  };
+  for (const auto& c : cases) {
+    // Samples 0 to 99 silent, then a sound counting 1, 2, 3, ...
+    PlaybackQueue queue(1000);
+    std::vector<std::int16_t> samples(100, 0);
+    for (std::int16_t v = 1; v <= 100; ++v) samples.push_back(v);
+    queue.push(0, samples);
+    std::vector<std::int16_t> out(10);
+    queue.fill(out.data(), out.size(), 0);  // playing: samples 0 to 9
+    queue.reaim();
+    out.assign(20, -1);
+    const auto block = queue.fill(out.data(), out.size(), c.wanted);
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(block.first, c.first);
+    EXPECT_EQ(queue.samples_dropped(), c.dropped);
+    EXPECT_EQ(queue.samples_inserted(), c.inserted);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::int64_t n = block.first + static_cast<std::int64_t>(i);
+      EXPECT_EQ(out[i], n < 100 ? 0 : n - 99) << i;
+    }
+  }
+}
+
+// A stream written by position takes a short block as it is, in silence too: nothing is made
+// up with silence, so nothing after it moves.
+TEST(PlaybackQueue, WithShortBlocksSilenceShortOfSamplesIsNotMadeUp) {
+  for (const bool short_blocks : {false, true}) {
+    PlaybackQueue queue(1000);
+    queue.set_short_blocks(short_blocks);
+    queue.push(0, std::vector<std::int16_t>(100, 0));
+    std::vector<std::int16_t> out(128);
+    const auto block = queue.fill(out.data(), out.size(), 0);
+    SCOPED_TRACE(short_blocks);
+    EXPECT_EQ(block.filled, short_blocks ? 100u : 128u);
+    EXPECT_EQ(queue.samples_short(), short_blocks ? 0u : 28u);
+  }
+}
+
 }  // namespace
 }  // namespace pc::host

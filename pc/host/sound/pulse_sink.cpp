@@ -23,11 +23,11 @@ constexpr std::size_t kBytesPerSample = 2;
 // A server that has not answered by then is not going to.
 constexpr pa_usec_t kConnectTimeout = 3'000'000;
 // The server's buffer and its least request: it asks for more each time it has played a
-// request's worth, and keeps the buffer less two requests (about 8 ms) on its way to the
-// device. A larger request would wake the stream less and let the server hold more; this
-// keeps both small.
-constexpr Nanoseconds kServerBuffer = milliseconds(68);
-constexpr Nanoseconds kServerRequest = milliseconds(30);
+// request's worth, however far ahead the stream has written (each request wakes the stream),
+// and keeps the buffer less two requests (8 ms) on its way to the device. So the requests
+// are made as rare as the quiet ticks, and what the server holds stays small.
+constexpr Nanoseconds kServerRequest = milliseconds(1000);
+constexpr Nanoseconds kServerBuffer = 2 * kServerRequest + milliseconds(8);
 // How often the stream asks for the server's timing while sounding.
 constexpr pa_usec_t kTimingEvery = 100'000;
 // The time, in seconds, over which the offset between the server's clock and ours is smoothed,
@@ -145,7 +145,7 @@ void PulseSink::connect_stream() {
   // the stream's buffer, where it can be written over. The server never waits to fill up
   // first (prebuf 0), and timing is asked for by the stream, as often as it needs it.
   pa_buffer_attr attributes{};
-  attributes.maxlength = bytes_in(kQuietAhead + seconds(1));
+  attributes.maxlength = bytes_in(kServerBuffer + seconds(1));
   attributes.tlength = bytes_in(kServerBuffer);
   attributes.prebuf = 0;
   attributes.minreq = bytes_in(kServerRequest);
@@ -183,6 +183,9 @@ void PulseSink::choose_lead() {
   const Nanoseconds held = held_by_server();
   ahead_ =
       held > kMaxAhead ? kAhead : std::clamp(held + kPeriod + kRewriteMargin, kAhead, kMaxAhead);
+  prompt_ahead_ = held > kMaxAhead ? kPromptAhead
+                                   : std::max(held + kPromptPeriod + kRewriteMargin, kPromptAhead);
+  lead_ = ahead_;
 }
 
 // A port write wakes a quiet stream through an eventfd: cheap from any flow, never waiting.
@@ -196,7 +199,11 @@ void PulseSink::watch_wake_ups() {
         std::uint64_t count = 0;
         if (::read(fd, &count, sizeof count) < 0) count = 0;
         auto* sink = static_cast<PulseSink*>(self);
-        if (sink->quiet_) sink->go_sounding();
+        if (sink->quiet_) {
+          sink->go_sounding();
+        } else if (sink->feed_.prompt() && sink->period_ != kPromptPeriod) {
+          sink->tick();  // prompt from now on, not at the next period
+        }
       },
       this);
 }
@@ -252,7 +259,7 @@ std::int64_t PulseSink::taken_ahead() const {
   // A server can claim far more: a null sink that had no stream has rendered silence seconds
   // ahead, which it cannot take back. What is written behind what it has taken is dropped
   // (or rewound into the device, where it can); the stream keeps its place either way.
-  return std::min(taken, samples_in(ahead_ - kPeriod));
+  return std::min(taken, samples_in(lead_ - period_));
 }
 
 void PulseSink::ask_timing() {
@@ -282,6 +289,9 @@ void PulseSink::feed_to(std::int64_t end, bool write) {
       feed_.fill(block_.data(), block_.size(), audio::duration_of_samples(fed_ - heard));
   if (!write) {
     fed_ = end;  // what the server played meanwhile is past
+    if (!quiet_ && std::any_of(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(filled),
+                               [](std::int16_t v) { return v != 0; }))
+      ++sound_let_go_;
     return;
   }
   // Short of what was asked where too little was rendered: the rest comes at the next write,
@@ -292,12 +302,37 @@ void PulseSink::feed_to(std::int64_t end, bool write) {
 }
 
 void PulseSink::send(std::int64_t at) {
+  if (at < sent_) {
+    rewrite_unchecked_ = true;
+    rewrite_at_ = at;
+    rewrite_time_ = pa_rtclock_now();
+  }
   // Relative to where the server's write index stands, not absolute: so the server counts
   // what it holds, and asks for nothing while it holds enough.
   pa_stream_write(stream_, block_.data(), block_.size() * kBytesPerSample, nullptr,
                   (at - sent_) * static_cast<std::int64_t>(kBytesPerSample), PA_SEEK_RELATIVE);
   sent_ = at + static_cast<std::int64_t>(block_.size());
   ++writes_;
+  const auto last_sound =
+      std::find_if(block_.rbegin(), block_.rend(), [](std::int16_t v) { return v != 0; });
+  if (last_sound != block_.rend()) {
+    if (sent_silence_) sound_sent_at_.store(pa_rtclock_now());
+    sound_end_ = sent_ - std::distance(block_.rbegin(), last_sound);
+  }
+  sent_silence_ = block_.back() == 0;
+}
+
+void PulseSink::check_rewrite() {
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+  if (!rewrite_unchecked_ || timing == nullptr || timing->read_index_corrupt) return;
+  const pa_usec_t now = pa_rtclock_now();
+  const pa_usec_t age = pa_timeval_age(&timing->timestamp);
+  if (now - age <= rewrite_time_) return;  // the server said it before the write
+  // Where the server's reading stood when the write was made.
+  const auto since = static_cast<std::int64_t>(now - age - rewrite_time_) * kSampleRate / 1'000'000;
+  if (timing->read_index / static_cast<std::int64_t>(kBytesPerSample) - since > rewrite_at_)
+    ++rewrites_too_late_;
+  rewrite_unchecked_ = false;
 }
 
 void PulseSink::write_silence_to(std::int64_t end) {
@@ -325,6 +360,8 @@ void PulseSink::tick() {
     schedule(kPeriod);  // the first timing answer is on its way
     return;
   }
+  choose_pace(heard);
+  check_rewrite();
   // What the server has taken already is past changing.
   const std::int64_t taken = heard + taken_ahead();
   server_ahead_.store(held_by_server());
@@ -340,23 +377,38 @@ void PulseSink::tick() {
   }
   // After a stall the server has played past what was written: go on from where it is.
   feed_to(taken, false);
-  feed_to(heard + samples_in(ahead_), true);
+  feed_to(heard + samples_in(lead_), true);
   // Quiet once nothing has sounded for a while (not in every gap between two elements);
   // armed first, so that a change from now on wakes the stream.
   armed_.store(true);
   if (!feed_.quiet()) {
-    quiet_ticks_ = 0;
-  } else if (++quiet_ticks_ * kPeriod >= kQuietAfter) {
+    quiet_for_ = 0;
+  } else if ((quiet_for_ += period_) >= kQuietAfter && !feed_.prompt()) {
     go_quiet();
     return;
   }
   armed_.store(false);
-  schedule(kPeriod);
+  schedule(period_);
+}
+
+bool PulseSink::choose_pace(std::int64_t heard) {
+  const bool prompt = feed_.prompt();
+  const bool going_prompt = prompt && period_ != kPromptPeriod;
+  period_ = prompt ? kPromptPeriod : kPeriod;
+  lead_ = prompt ? prompt_ahead_ : ahead_;
+  if (!going_prompt || quiet_) return going_prompt;
+  // What was written ahead past the last sound is silence, not yet taken: written over.
+  const std::int64_t from = std::max(heard + taken_ahead(), sound_end_);
+  if (from < fed_) {
+    fed_ = from;
+    ++rewrites_;
+  }
+  return true;
 }
 
 void PulseSink::go_quiet() {
   quiet_ = true;
-  quiet_ticks_ = 0;
+  quiet_for_ = 0;
   armed_.store(true);
   std::int64_t heard = 0;
   if (heard_position(heard)) write_silence_to(heard + samples_in(kQuietAhead));
@@ -368,15 +420,23 @@ void PulseSink::go_sounding() {
   armed_.store(false);
   std::int64_t heard = 0;
   if (heard_position(heard)) {
-    // Write over the silence the server has not taken yet.
-    feed_to(heard + taken_ahead(), false);
+    // Write over the silence the server has not taken yet. Gone prompt, the feed aims its next
+    // block afresh: what the server took meanwhile is passed over, not asked for (a wake-up that
+    // came late would let go the start of the key's tone with it).
+    const bool went_prompt = choose_pace(heard);
+    const std::int64_t from = heard + taken_ahead();
+    if (went_prompt) {
+      fed_ = std::max(fed_, from);
+    } else {
+      feed_to(from, false);
+    }
     if (fed_ < sent_) ++rewrites_;  // the next write goes back to fed_
   }
   tick();
 }
 
-void PulseSink::wake() {
-  if (!armed_.exchange(false)) return;
+void PulseSink::wake(bool at_once) {
+  if (!armed_.exchange(false) && !at_once) return;
   const std::uint64_t one = 1;
   if (::write(wake_fd_, &one, sizeof one) < 0) {
     // Full or gone: the quiet tick looks again soon.
@@ -415,8 +475,16 @@ void PulseSink::close() {
 }
 
 PulseSink::Stats PulseSink::stats() const {
-  return {writes_.load(), rewrites_.load(), underflows_.load(), server_ahead_.load(),
-          realtime_.load()};
+  Stats s;
+  s.writes = writes_.load();
+  s.rewrites = rewrites_.load();
+  s.underflows = underflows_.load();
+  s.rewrites_too_late = rewrites_too_late_.load();
+  s.sound_let_go = sound_let_go_.load();
+  s.server_ahead = server_ahead_.load();
+  s.realtime = realtime_.load();
+  s.sound_sent_at = sound_sent_at_.load();
+  return s;
 }
 
 }  // namespace pc::host

@@ -14,9 +14,9 @@ namespace {
 
 using audio::kSampleRate;
 
-// One second of rendered sound waiting for the device is plenty; beyond that the device has
-// stopped taking it.
-constexpr std::size_t kQueueCapacity = kSampleRate;
+// Two seconds of rendered sound waiting for the device is plenty (a quiet stream takes a second
+// at a time); beyond that the device has stopped taking it.
+constexpr std::size_t kQueueCapacity = 2 * kSampleRate;
 
 }  // namespace
 
@@ -27,11 +27,20 @@ SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::
   device_ = open_device(notices, program_name);
   if (!device_ && options_.record != nullptr) device_ = std::make_unique<FileOnlySink>(feed);
   if (!device_) return;
+  record_ = options_.record;
+  if (record_ != nullptr && device_->plays()) {
+    file_thread_ = std::make_unique<SoundFileThread>(*options_.record);
+    record_ = file_thread_.get();
+  }
   // The window for late writes, the renderer's own look-ahead, room for the device's timing
   // jitter, and what plays ahead of the block being written. Set before the device starts
   // asking for samples.
-  configured_latency_ = kEventWindow + kCallbackMargin +
-                        audio::duration_of_samples(sound_.lookahead()) + device_->ahead();
+  const Nanoseconds lookahead = audio::duration_of_samples(sound_.lookahead());
+  configured_latency_ = kEventWindow + kCallbackMargin + lookahead + device_->ahead();
+  if (device_->prompt_ahead() > 0) {
+    prompt_latency_ = kPromptWindow + kPromptMargin + lookahead + device_->prompt_ahead();
+  }
+  latency_ = configured_latency_;
   machine_.add_port_listener(this);
   listening_ = true;
   device_->start();
@@ -44,6 +53,7 @@ SpeakerOutput::~SpeakerOutput() {
   if (listening_) {
     render_up_to(audio::sample_at_or_before(machine_.real_now()) + 2 * sound_.lookahead());
   }
+  file_thread_.reset();  // everything rendered is in the files
   device_.reset();
 }
 
@@ -78,11 +88,12 @@ std::unique_ptr<DeviceSink> SpeakerOutput::open_device(std::ostream& notices,
 
 void SpeakerOutput::on_port_write(const PortEvent& event) {
   sound_.on_port_write(event);
-  device_->wake();
+  if (event.heard_now) prompt_wanted_.store(true);
+  device_->wake(event.heard_now);
 }
 
-std::int64_t SpeakerOutput::ready_to_render(Nanoseconds now, std::int64_t lookahead) {
-  return audio::sample_at_or_before(now - kEventWindow) - lookahead;
+std::int64_t SpeakerOutput::ready_to_render(Nanoseconds now) const {
+  return audio::sample_at_or_before(now - window_) - sound_.lookahead();
 }
 
 void SpeakerOutput::render_up_to(std::int64_t end) {
@@ -91,7 +102,7 @@ void SpeakerOutput::render_up_to(std::int64_t end) {
   if (end <= first) return;
   rendered_.clear();
   sound_.render_until(end, rendered_);
-  if (options_.record != nullptr) options_.record->write(first, rendered_);
+  if (record_ != nullptr) record_->write(first, rendered_);
   if (!has_device()) return;
   std::lock_guard lock(queue_mutex_);
   queue_.push(first, rendered_);
@@ -101,7 +112,8 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
   // One reading of the clock for the block: rendering takes time, and a block aimed by a later
   // reading would want more than was rendered.
   const Nanoseconds now = machine_.real_now();
-  if (!machine_.paused()) render_up_to(ready_to_render(now, sound_.lookahead()));
+  if (!machine_.paused()) render_up_to(ready_to_render(now));
+  const Nanoseconds rendered_at = machine_.real_now();
   // Where this block should start, to be heard configured_latency_ after its time.
   const Nanoseconds heard = now + heard_in;
   // The pause is looked at again under the queue's lock, so that once a pause has begun and
@@ -115,8 +127,8 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
     return count;
   }
   ++callbacks_;
-  const auto block =
-      queue_.fill(out, count, audio::sample_at_or_before(heard - configured_latency_));
+  longest_fill_ = std::max(longest_fill_, rendered_at - now);
+  const auto block = queue_.fill(out, count, audio::sample_at_or_before(heard - latency_));
   if (!block.ready) return block.filled;
   const Nanoseconds latency = heard - audio::time_of_sample(block.first);
   ++latency_count_;
@@ -128,10 +140,34 @@ std::size_t SpeakerOutput::fill(std::int16_t* out, std::size_t count, Nanosecond
 
 bool SpeakerOutput::quiet() {
   if (machine_.paused()) return false;  // the device plays silence while holding what it has
-  render_up_to(ready_to_render(machine_.real_now(), sound_.lookahead()));
-  if (!sound_.idle()) return false;
+  const Nanoseconds now = machine_.real_now();
+  render_up_to(ready_to_render(now));
   std::lock_guard lock(queue_mutex_);
-  return queue_.silent();
+  if (!sound_.idle() || !queue_.silent()) {
+    sounded_at_ = now;
+    return false;
+  }
+  if (prompt_ && now - sounded_at_ >= kPromptHold) set_prompt(false);
+  return true;
+}
+
+bool SpeakerOutput::prompt() {
+  if (prompt_wanted_.exchange(false) && prompt_latency_ > 0 && !machine_.paused()) {
+    std::lock_guard lock(queue_mutex_);
+    sounded_at_ = machine_.real_now();
+    if (!prompt_) set_prompt(true);
+  }
+  return prompt_;
+}
+
+void SpeakerOutput::set_prompt(bool prompt) {
+  prompt_ = prompt;
+  window_ = prompt ? kPromptWindow : kEventWindow;
+  latency_ = prompt ? prompt_latency_ : configured_latency_;
+  if (prompt) ++prompt_starts_;
+  queue_.set_short_blocks(prompt);
+  // The next block aims at the new latency at once, leaving out or adding silence only.
+  queue_.reaim();
 }
 
 void SpeakerOutput::abandon_device() {
@@ -143,6 +179,7 @@ void SpeakerOutput::restart_latency_figures() {
   latency_count_ = 0;
   latency_sum_ = 0.0;
   latency_min_ = latency_max_ = 0;
+  longest_fill_ = 0;
 }
 
 SpeakerOutput::Stats SpeakerOutput::stats() const {
@@ -151,11 +188,14 @@ SpeakerOutput::Stats SpeakerOutput::stats() const {
   s.late_changes = sound_.late_changes();
   std::lock_guard lock(queue_mutex_);
   s.configured_latency = configured_latency_;
+  s.prompt_latency = prompt_latency_;
+  s.prompt_starts = prompt_starts_;
   s.callbacks = callbacks_;
   s.underruns = queue_.underruns();
   s.samples_dropped = queue_.samples_dropped();
   s.samples_inserted = queue_.samples_inserted();
   s.samples_short = queue_.samples_short();
+  s.longest_fill = longest_fill_;
   s.latency_min = latency_min_;
   s.latency_max = latency_max_;
   s.latency_mean = latency_count_ == 0 ? 0.0 : latency_sum_ / static_cast<double>(latency_count_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/sound/device_sink.h"
 #include "pc/host/sound/playback_queue.h"
+#include "pc/host/sound/sound_file_thread.h"
 
 namespace pc::host {
 
@@ -29,7 +31,8 @@ namespace pc::host {
 // runs silent, timing unchanged, and says so once.
 //
 // The rendered samples also go to the record sink (the sound files), if there is one: exactly
-// what was rendered, on the machine's time axis, whatever the device did.
+// what was rendered, on the machine's time axis, whatever the device did. With a device that
+// plays they are written on a thread of their own, off the device's.
 //
 // While the machine is paused its clock stands still, so nothing more is rendered, and the
 // device plays silence without taking the rendered samples: a tone cut by the pause goes on
@@ -55,6 +58,17 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   static constexpr Nanoseconds kEventWindow = milliseconds(10);
   // Room for the device's own timing jitter.
   static constexpr Nanoseconds kCallbackMargin = 1'500'000;
+  // The window while prompt: after a write to be heard at once (Machine::out_heard_now), on a
+  // device that can write in small steps, the sound is rendered this close behind the clock
+  // and played at a few milliseconds' latency, the silence before it left out. It covers the
+  // following writes of the same flow made at their deadlines (an element's end), which an
+  // unloaded machine wakes for well inside it. Prompt until nothing has sounded for kPromptHold;
+  // then the window, and the latency, are the usual ones again (silence added in silence).
+  static constexpr Nanoseconds kPromptWindow = 500'000;
+  // Its room for the device's timing: a prompt device writes every millisecond, and a block
+  // short of what was rendered is written short, the rest following at the next.
+  static constexpr Nanoseconds kPromptMargin = 500'000;
+  static constexpr Nanoseconds kPromptHold = milliseconds(150);
 
   struct Stats {
     bool device = false;
@@ -65,9 +79,12 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
     std::uint64_t samples_inserted = 0;  // silence added to keep the latency fixed
     std::uint64_t samples_short = 0;     // silence played in silence for want of samples
     Nanoseconds configured_latency = 0;  // from a stamp to the sound leaving the device
+    Nanoseconds prompt_latency = 0;      // the same while prompt; 0 where the device cannot be
+    std::uint64_t prompt_starts = 0;     // times it went prompt
     Nanoseconds latency_min = 0;         // measured over the callbacks
     Nanoseconds latency_max = 0;
     double latency_mean = 0.0;
+    Nanoseconds longest_fill = 0;  // the longest a block waited for its rendering (and files)
   };
 
   // Starts sound on `machine`. Notices (no device) go to `notices`, prefixed with the program
@@ -96,16 +113,24 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   void on_port_write(const PortEvent& event) override;
   std::size_t fill(std::int16_t* out, std::size_t count, Nanoseconds heard_in) override;
   bool quiet() override;
+  bool prompt() override;
+  // On the device's thread, with the queue's lock held: from the usual latency to the prompt
+  // one or back, in silence.
+  void set_prompt(bool prompt);
   // The sink that plays, or none (with the reason in `notices`).
   std::unique_ptr<DeviceSink> open_device(std::ostream& notices, const std::string& program_name);
   void render_up_to(std::int64_t end);
   // The sample up to which every change has arrived by machine time `now`.
-  static std::int64_t ready_to_render(Nanoseconds now, std::int64_t lookahead);
+  std::int64_t ready_to_render(Nanoseconds now) const;
 
   HostMachine& machine_;
   const Options options_;
   audio::SpeakerSound sound_;
   bool listening_ = false;
+
+  // With a device that plays, the files are written on a thread of their own.
+  std::unique_ptr<SoundFileThread> file_thread_;
+  audio::SoundSink* record_ = nullptr;  // the files, or their thread
 
   // Rendering, from the device's thread and at the end.
   std::mutex render_mutex_;
@@ -115,11 +140,20 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
   mutable std::mutex queue_mutex_;
   PlaybackQueue queue_;
   Nanoseconds configured_latency_ = 0;
+  Nanoseconds prompt_latency_ = 0;
+  // The pace now (written by the device's thread under the queue's lock, read by it without).
+  bool prompt_ = false;
+  Nanoseconds window_ = kEventWindow;
+  Nanoseconds latency_ = 0;
+  Nanoseconds sounded_at_ = 0;  // when something last sounded or was waiting to
+  std::uint64_t prompt_starts_ = 0;
+  std::atomic<bool> prompt_wanted_{false};
   std::uint64_t callbacks_ = 0;
   std::uint64_t latency_count_ = 0;
   double latency_sum_ = 0.0;
   Nanoseconds latency_min_ = 0;
   Nanoseconds latency_max_ = 0;
+  Nanoseconds longest_fill_ = 0;
 
   std::string notice_;
   std::unique_ptr<DeviceSink> device_;  // last: it asks for everything above

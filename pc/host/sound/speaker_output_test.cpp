@@ -246,12 +246,17 @@ std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> tones_in(
   return tones;
 }
 
-void key(HostMachine& machine, Nanoseconds at, Nanoseconds length) {
+// A tone keyed from `at`; `at_once` writes its start to be heard at once, as a key's is.
+void key(HostMachine& machine, Nanoseconds at, Nanoseconds length, bool at_once = false) {
   machine.sleep_until(at);
   machine.out(port::kTimerControl, 0xB6);
   machine.out(port::kTimerChannel2, 0x33);
   machine.out(port::kTimerChannel2, 0x04);
-  machine.out(port::kSpeakerControl, 0x03);
+  if (at_once) {
+    machine.out_heard_now(port::kSpeakerControl, 0x03);
+  } else {
+    machine.out(port::kSpeakerControl, 0x03);
+  }
   machine.sleep_until(at + length);
   machine.out(port::kSpeakerControl, 0x00);
 }
@@ -370,6 +375,18 @@ TEST(SpeakerOutput, OpeningThroughSdlKeepsItsProbingOffStderr) {
   EXPECT_EQ(capture.stop(), "");
 }
 
+// A null sink that had no stream renders silence far ahead, which it cannot take back: tones
+// come once it has caught up with the stream's latency (waited for here, up to 5 s).
+bool settled(const PulseSink& stream) {
+  const auto caught_up = [&] {
+    const Nanoseconds ahead = stream.stats().server_ahead;
+    return ahead >= 0 && ahead < milliseconds(30);
+  };
+  for (int i = 0; i < 50 && !caught_up(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return caught_up();
+}
+
 // On a sound server that plays at the real rate, what the server plays is recorded from its
 // monitor. A tone after a long silence, which the stream spent asleep with silence written far
 // ahead, is heard as exactly placed as one after a short gap: the gaps heard are the gaps
@@ -395,15 +412,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
       SpeakerOutput output(machine, {{}, &files, "pulseaudio", {}}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
-      // A null sink that had no stream renders silence far ahead, which it cannot take back:
-      // the tones come once it has caught up with our stream's latency.
-      const auto settled = [&] {
-        const Nanoseconds ahead = stream->stats().server_ahead;
-        return ahead >= 0 && ahead < milliseconds(30);
-      };
-      for (int i = 0; i < 50 && !settled(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ASSERT_TRUE(settled()) << stream->stats().server_ahead;
+      ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
       const SpeakerOutput::Stats at_start = output.stats();
       const Nanoseconds start = machine.now() + milliseconds(300);
       key(machine, start, milliseconds(50));
@@ -457,6 +466,112 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
     const std::ptrdiff_t gap = played[i].first - played[i - 1].first;
     EXPECT_LE(std::abs(gap - (stamped[i].first - stamped[i - 1].first)), 2 + slack) << i;
   }
+}
+
+// A key's tone written to be heard at once makes the stream prompt: the silence before it is
+// left out and it plays at the prompt latency, whole, and what follows on its deadlines keeps
+// its place; after a while of silence the usual latency is back, and the next key goes prompt
+// again. The file is still exactly what the stamps say.
+TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsItsEdges) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  const ClientsOf clients(sink);
+  SinkRecording recording(sink.server(), PulseNullSink::kMonitor);
+  ASSERT_TRUE(recording.ok()) << recording.why_not();
+  const std::string path = temp_wav();
+  HostMachine machine({});
+  PortEventLog log;
+  machine.add_port_listener(&log);
+  SpeakerOutput::Stats at_start, after_two, at_end;
+  PulseSink::Stats stream_at_end;
+  {
+    audio::SoundFileWriter wav(path, audio::SoundFileFormat::wav);
+    audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
+    std::ostringstream notices;
+    {
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio", {}}, notices, "trainer");
+      const auto* stream = dynamic_cast<const PulseSink*>(output.device());
+      ASSERT_NE(stream, nullptr) << notices.str();
+      ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
+      at_start = output.stats();
+      const Nanoseconds start = machine.now() + milliseconds(300);
+      key(machine, start, milliseconds(50), true);
+      key(machine, start + milliseconds(100), milliseconds(50));  // on its deadline
+      after_two = output.stats();
+      key(machine, start + milliseconds(1000), milliseconds(50), true);
+      machine.sleep_until(start + milliseconds(1300));
+      at_end = output.stats();
+      stream_at_end = stream->stats();
+    }
+    EXPECT_NO_THROW(wav.finish());
+  }
+  const std::vector<std::int16_t> heard = recording.stop();
+  const std::vector<std::int16_t> samples = wav_samples(path);
+  std::filesystem::remove(path);
+
+  EXPECT_GT(at_end.prompt_latency, 0);
+  EXPECT_LT(at_end.prompt_latency, at_end.configured_latency / 2);
+  EXPECT_EQ(after_two.prompt_starts, at_start.prompt_starts + 1);
+  EXPECT_EQ(at_end.prompt_starts, at_start.prompt_starts + 2);
+  if (at_end.late_changes == 0) {
+    EXPECT_EQ(samples,
+              audio::render_port_events(log.events(), audio::time_of_sample(std::ssize(samples))));
+  }
+  const auto stamped = tones_in(samples);
+  ASSERT_EQ(stamped.size(), 3u);
+  // A loaded server may also take more ahead than it says, and the stream's own thread may
+  // stall: a write comes too late for some of what it held (counted).
+  if (at_end.late_changes != 0 || stream_at_end.underflows != 0 ||
+      stream_at_end.rewrites_too_late != 0 || stream_at_end.sound_let_go != 0)
+    GTEST_SKIP() << "the machine was too loaded to hear the tones undisturbed ("
+                 << at_end.late_changes << " late writes, " << stream_at_end.underflows
+                 << " underflows, " << stream_at_end.rewrites_too_late << " writes too late, "
+                 << stream_at_end.sound_let_go << " stalls)";
+  const auto played = tones_in(heard);
+  ASSERT_EQ(played.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_LE(
+        std::abs((played[i].second - played[i].first) - (stamped[i].second - stamped[i].first)), 2)
+        << i << ": heard " << played[i].second - played[i].first << ", stamped "
+        << stamped[i].second - stamped[i].first;
+  }
+  const std::ptrdiff_t slack =
+      static_cast<std::ptrdiff_t>(after_two.samples_short - at_start.samples_short);
+  EXPECT_LE(std::abs((played[1].first - played[0].first) - (stamped[1].first - stamped[0].first)),
+            2 + slack);
+}
+
+// The voluntary context switches of this process's threads named `name`: the times they slept
+// and were woken.
+std::uint64_t wake_ups_of(const std::string& name) {
+  std::uint64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (!std::getline(comm, line) || line != name) continue;
+    std::ifstream status(task.path() / "status");
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stoull(line.substr(24));
+    }
+  }
+  return total;
+}
+
+// In silence the stream sleeps: it writes silence far ahead, and the server's requests for
+// more are as rare as its own ticks, so its thread wakes a few times a second, not every
+// request of a short buffer (42 a second).
+TEST(SpeakerOutput, OnAPulseAudioServerASilentStreamWakesAFewTimesASecond) {
+  PulseNullSink sink;
+  if (!sink.ok()) GTEST_SKIP() << sink.why_not();
+  const ClientsOf clients(sink);
+  HostMachine machine({});
+  std::ostringstream notices;
+  SpeakerOutput output(machine, {{}, nullptr, "pulseaudio", {}}, notices, "trainer");
+  ASSERT_NE(dynamic_cast<const PulseSink*>(output.device()), nullptr) << notices.str();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::uint64_t before = wake_ups_of("threaded-ml");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LE(wake_ups_of("threaded-ml") - before, 30u);
 }
 
 // A sound server that goes away (restarted, say) takes the sound with it, but nothing else: the
