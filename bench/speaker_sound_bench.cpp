@@ -23,6 +23,7 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/audio/speaker_sound.h"
 #include "pc/host/sound/pulse_sink.h"
+#include "pc/host/sound/sdl_sink.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/ports.h"
 #include "pc/testing/pulse_null_sink.h"
@@ -34,6 +35,11 @@ using pc::Nanoseconds;
 using pc::PortEvent;
 namespace audio = pc::audio;
 namespace port = pc::port;
+
+std::unique_ptr<pc::host::DeviceSink> open_sdl(pc::host::DeviceFeed& feed,
+                                               const std::string& driver) {
+  return std::make_unique<pc::host::SdlSink>(feed, driver);
+}
 
 constexpr std::array<const char*, 36> kPatterns = {
     ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",  "..",
@@ -169,6 +175,7 @@ void measure_latency(bool record) {
                   audio::SoundFileSink::Batching::none);
   }
   pc::host::SpeakerOutput::Options options;
+  options.open_sdl = open_sdl;
   options.record = files ? &*files : nullptr;
   auto output = std::make_unique<pc::host::SpeakerOutput>(machine, options, notices, "bench");
   const auto pulse = [&output] {

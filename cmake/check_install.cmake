@@ -1,6 +1,7 @@
 # Installs the build tree BUILD into a scratch prefix and compares what lands there with the
-# expected list: the programs, man pages, desktop entries with their icon and user documents,
-# nothing else (no tests, no benchmarks). The README is the users' own: the installed programs'
+# expected list: the programs and their SDL module, man pages, desktop entries with their icon
+# and user documents, nothing else (no tests, no benchmarks); an installed program finds its
+# module. The README is the users' own: the installed programs'
 # names, nothing of the checkout; each desktop entry's icon is installed, every PNG of it at its
 # directory's size.   cmake -DBUILD=<tree> -DSCRATCH=<dir> -P check_install.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -15,6 +16,7 @@ set(expected
   bin/copydrill
   bin/grouptrainer
   bin/senddrill
+  lib/morse-trainers/morse-trainers-sdl.so
   share/applications/copydrill.desktop
   share/applications/grouptrainer.desktop
   share/applications/senddrill.desktop
@@ -32,6 +34,17 @@ set(problems "")
 if(NOT installed STREQUAL expected)
   string(APPEND problems "installed:\n  ${installed}\nexpected:\n  ${expected}\n")
 endif()
+
+# Past the module's loading, to the window system (one that does not answer).
+foreach(program copydrill grouptrainer)
+  execute_process(COMMAND env -u WAYLAND_DISPLAY DISPLAY=:987 SDL_AUDIODRIVER=dummy
+                          "${SCRATCH}/usr/bin/${program}" --window --no-history
+                  OUTPUT_QUIET ERROR_VARIABLE said TIMEOUT 20)
+  string(FIND "${said}" "cannot open a window on DISPLAY=:987" at)
+  if(at LESS 0)
+    string(APPEND problems "the installed ${program} --window says: ${said}\n")
+  endif()
+endforeach()
 
 file(READ "${SCRATCH}/usr/share/doc/morse-trainers/README.md" readme)
 foreach(checkout_only "scripts/" "build/" "## Layout" "## Installing" "## In a browser")

@@ -43,6 +43,9 @@ endforeach()
 add_custom_target(install_documents ALL DEPENDS ${install_files})
 
 install(TARGETS copydrill grouptrainer senddrill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window and SDL's sound, which the programs load from lib/morse-trainers/ beside their bin/
+# (SdlModule::location) when a run uses them.
+install(TARGETS morse_trainers_sdl LIBRARY DESTINATION lib/morse-trainers)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copydrill.1.gz ${CMAKE_BINARY_DIR}/doc/grouptrainer.1.gz
               ${CMAKE_BINARY_DIR}/doc/senddrill.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -79,6 +82,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded by the first sixel frame, so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsixel1 (>= 1.10)")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -10,9 +10,11 @@
 
 #include "pc/audio/files/sound_file_sink.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/sdl/sdl_module.h"
 #include "pc/host/sound/speaker_output.h"
 #include "pc/host/terminal/terminal_session.h"
 #include "pc/host/window/window_session.h"
+#include "pc/utf8.h"
 #include "run/modes.h"
 #include "run/run_history.h"
 #include "run/run_outputs.h"
@@ -42,9 +44,14 @@ int run_with_outputs(const std::string& name, const RunOptions& options,
   }
   std::ostringstream notices;
   std::optional<pc::host::SpeakerOutput> sound;
-  sound.emplace(machine,
-                pc::host::SpeakerOutput::Options{options.sound, files ? &*files : nullptr, {}},
-                notices, name);
+  // SDL's sound only where PulseAudio does not answer: its module is loaded then.
+  const auto open_sdl = [](pc::host::DeviceFeed& feed, const std::string& driver) {
+    return pc::host::SdlModule().open_sound(feed, driver);
+  };
+  sound.emplace(
+      machine,
+      pc::host::SpeakerOutput::Options{options.sound, files ? &*files : nullptr, {}, open_sdl},
+      notices, name);
   std::cerr << notices.str() << std::flush;
   const std::unique_ptr<pc::FrontEnd> front_end = front_end_for(machine, sound->notice());
 
@@ -105,6 +112,13 @@ int run_in_window(const std::string& name, const std::string& title, const RunOp
   // type is UTF-8: otherwise a title bar shows its bytes as Latin-1. Set once, before any thread
   // of the run starts; numbers and messages keep the C locale.
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::optional<pc::host::SdlModule> module;
+  try {
+    module.emplace();
+  } catch (const std::runtime_error& error) {
+    tell(name, "--window cannot load its module: " + pc::printable_text(error.what()));
+    return 2;
+  }
   return run_on_host(name, options, program, [&](pc::Machine& machine, const std::string& notice) {
     pc::host::WindowOptions window;
     window.title = title;
@@ -112,7 +126,7 @@ int run_in_window(const std::string& name, const std::string& title, const RunOp
     window.aspect = options.aspect_4_3 ? pc::host::PictureAspect::four_by_three
                                        : pc::host::PictureAspect::square_pixels;
     window.full_screen = options.full_screen;
-    return std::make_unique<pc::host::WindowSession>(machine, window);
+    return module->open_window(machine, window);
   });
 }
 

@@ -5,11 +5,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -374,6 +377,35 @@ TEST(WindowBinary, NoWindowSystemIsOneLineAndExitTwo) {
     EXPECT_NE(result.output.find("--window needs a window system"), std::string::npos);
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
   }
+}
+
+// SDL and what it loads are the window's module, loaded by the runs that open a window or SDL's
+// sound: the programs themselves need none of it, and a program without its module (copied
+// away from the package's lib/morse-trainers/) says so in one line when asked for a window.
+TEST(WindowBinary, SdlIsInAModuleOfItsOwnAndAMissingOneIsOneLineAndExitTwo) {
+  const std::string away = testing::TempDir() + "window_module_" + std::to_string(::getpid());
+  for (const char* binary : {COPYDRILL_BINARY, GROUPTRAINER_BINARY}) {
+    const auto needed = test_support::run_command(std::string("ldd ") + binary + " 2>&1");
+    EXPECT_EQ(needed.exit_code, 0) << needed.output;
+    // (libsixel too: it is loaded by the first sixel frame.)
+    for (const char* library : {"libSDL2", "libsixel"}) {
+      EXPECT_EQ(needed.output.find(library), std::string::npos) << library << "\n" << needed.output;
+    }
+
+    const auto result = test_support::run_command(
+        "rm -rf " + away + " && mkdir -p " + away + "/bin && cp " + binary + " " + away +
+        "/bin/ && env -u WAYLAND_DISPLAY DISPLAY=:987 SDL_AUDIODRIVER=dummy "
+        "LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" timeout 20 " +
+        away + "/bin/" + std::filesystem::path(binary).filename().string() +
+        " --window --no-history 2>&1");
+    EXPECT_EQ(result.exit_code, 2) << result.output;
+    EXPECT_NE(result.output.find("--window cannot load its module: " + away +
+                                 "/lib/morse-trainers/morse-trainers-sdl.so: "),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+  }
+  std::filesystem::remove_all(away);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "pc/audio/sample_clock.h"
 #include "pc/host/sound/file_only_sink.h"
 #include "pc/host/sound/pulse_sink.h"
-#include "pc/host/sound/sdl_sink.h"
 #include "pc/utf8.h"
 
 namespace pc::host {
@@ -73,9 +72,9 @@ std::unique_ptr<DeviceSink> SpeakerOutput::open_device(std::ostream& notices,
       why = error.what();
     }
   }
-  if (!pulse_only) {
+  if (!pulse_only && options_.open_sdl) {
     try {
-      return std::make_unique<SdlSink>(feed, options_.driver);
+      return options_.open_sdl(feed, options_.driver);
     } catch (const std::runtime_error& error) {
       why = error.what();
     }

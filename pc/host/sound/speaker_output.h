@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -45,6 +46,9 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
     // "pulseaudio" for the PulseAudio server, another name for that SDL audio driver; empty
     // for PulseAudio where a server answers, else SDL's own choice ($SDL_AUDIODRIVER).
     std::string driver;
+    // Opens SdlSink on `driver` (or throws std::runtime_error): SDL lives in a module that
+    // only the runs that use it load. None: SDL is not tried.
+    std::function<std::unique_ptr<DeviceSink>(DeviceFeed&, const std::string& driver)> open_sdl;
   };
 
   // A port write that reaches the renderer at most this long after its stamp sounds exactly

@@ -32,6 +32,11 @@
 namespace pc::host {
 namespace {
 
+// The SDL sink as the programs' module opens it.
+std::unique_ptr<DeviceSink> open_sdl(DeviceFeed& feed, const std::string& driver) {
+  return std::make_unique<SdlSink>(feed, driver);
+}
+
 std::string temp_wav() {
   return (std::filesystem::temp_directory_path() /
           ("speaker_output_" + std::to_string(::getpid()) + "_" +
@@ -83,7 +88,7 @@ OutputRun run_on(const std::string& driver) {
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &files, driver}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, driver, open_sdl}, notices, "trainer");
       play_two_notes(machine);
       run.stats = output.stats();
     }
@@ -115,8 +120,8 @@ TEST(SpeakerOutput, WithoutADeviceRunsSilentSaysSoOnceAndStillWritesEverySample)
 TEST(SpeakerOutput, TheReasonForNoDeviceIsToldAsPlainText) {
   HostMachine machine({});
   std::ostringstream notices;
-  const SpeakerOutput output(machine, {{}, nullptr, "no\x1b]0;owned\x07such\x9b"}, notices,
-                             "trainer");
+  const SpeakerOutput output(machine, {{}, nullptr, "no\x1b]0;owned\x07such\x9b", open_sdl},
+                             notices, "trainer");
   ASSERT_FALSE(output.has_device());
   EXPECT_EQ(output.notice().rfind("no audio device (", 0), 0u) << output.notice();
   EXPECT_NE(output.notice().find("no\uFFFD]0;owned\uFFFDsuch\uFFFD"), std::string::npos)
@@ -154,7 +159,7 @@ TEST(SpeakerOutput, WhileTheMachineIsPausedTheDeviceTakesNothingAndTheToneGoesOn
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &files, "dummy"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, "dummy", open_sdl}, notices, "trainer");
       ASSERT_TRUE(output.has_device());
       // A 200 ms tone, paused 50 ms into it for a while.
       machine.out(port::kTimerControl, 0xB6);
@@ -218,7 +223,7 @@ TEST(SpeakerOutput, WithoutADeviceNoAudioThreadIsLeft) {
     HostMachine machine({});
     const std::size_t before = thread_count();
     std::ostringstream notices;
-    SpeakerOutput output(machine, {{}, nullptr, driver}, notices, "trainer");
+    SpeakerOutput output(machine, {{}, nullptr, driver, open_sdl}, notices, "trainer");
     if (output.has_device()) continue;  // this machine has a sound card
     EXPECT_EQ(thread_count(), before) << driver;
     EXPECT_NE(notices.str().find("no audio device"), std::string::npos) << driver;
@@ -348,7 +353,7 @@ TEST(SpeakerOutput, OpeningAPulseAudioStreamMutesOnlyTheLibrarysOwnCalls) {
     close(connection);
   });
   {
-    const SpeakerOutput output(machine, {{}, nullptr, "pulseaudio"}, notices, "trainer");
+    const SpeakerOutput output(machine, {{}, nullptr, "pulseaudio", {}}, notices, "trainer");
     EXPECT_FALSE(output.has_device());
   }
   answerer.join();
@@ -366,7 +371,7 @@ TEST(SpeakerOutput, OpeningThroughSdlKeepsItsProbingOffStderr) {
   HostMachine machine({});
   std::ostringstream notices;
   StderrCapture capture;
-  { const SpeakerOutput output(machine, {{}, nullptr, "alsa"}, notices, "trainer"); }
+  { const SpeakerOutput output(machine, {{}, nullptr, "alsa", open_sdl}, notices, "trainer"); }
   EXPECT_EQ(capture.stop(), "");
 }
 
@@ -404,7 +409,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneAfterALongSilenceIsHeardOnItsStamp) 
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio", {}}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
       ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
@@ -484,7 +489,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerAToneToBeHeardAtOnceGoesPromptAndKeepsIts
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio", {}}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
       ASSERT_TRUE(settled(*stream)) << stream->stats().server_ahead;
@@ -561,7 +566,7 @@ TEST(SpeakerOutput, OnAPulseAudioServerASilentStreamWakesAFewTimesASecond) {
   const ClientsOf clients(sink);
   HostMachine machine({});
   std::ostringstream notices;
-  SpeakerOutput output(machine, {{}, nullptr, "pulseaudio"}, notices, "trainer");
+  SpeakerOutput output(machine, {{}, nullptr, "pulseaudio", {}}, notices, "trainer");
   ASSERT_NE(dynamic_cast<const PulseSink*>(output.device()), nullptr) << notices.str();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::uint64_t before = wake_ups_of("threaded-ml");
@@ -584,7 +589,7 @@ TEST(SpeakerOutput, WhenThePulseAudioServerGoesAwayTheRunGoesOnAndTheFileIsWhole
     audio::SoundFileSink files({&wav}, audio::SoundFileSink::Batching::none);
     std::ostringstream notices;
     {
-      SpeakerOutput output(machine, {{}, &files, "pulseaudio"}, notices, "trainer");
+      SpeakerOutput output(machine, {{}, &files, "pulseaudio", {}}, notices, "trainer");
       const auto* stream = dynamic_cast<const PulseSink*>(output.device());
       ASSERT_NE(stream, nullptr) << notices.str();
       const Nanoseconds start = machine.now();

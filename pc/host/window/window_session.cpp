@@ -308,14 +308,6 @@ void WindowSession::Loop::toggle_full_screen() {
   dirty_ = true;
 }
 
-bool WindowSession::window_system_available() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 WindowSession::WindowSession(Machine& machine, WindowOptions options)
     : machine_(machine), options_(std::move(options)) {}
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
@@ -36,8 +37,15 @@ class WindowSession final : public FrontEnd {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  // Whether a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY).
-  static bool window_system_available();
+  // Whether a window system is there to open a window on (DISPLAY or WAYLAND_DISPLAY). Here,
+  // not with the session: a run asks before it loads the window's module.
+  static bool window_system_available() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+  }
 
   // Opens the window; throws std::runtime_error when the window system refuses.
   void start() override;
