@@ -314,8 +314,14 @@ TEST(RealTerminalSending, APARISKeyedInKittyIsReadAndTheTerminalGivenBack) {
   XTerminal drill(server, "sending", kKitty,
                   "env SDL_AUDIODRIVER=no-such-driver " + std::string(SENDDRILL_BINARY) +
                       " --history history.sqlite3");
-  ASSERT_TRUE(drill.wait_for([&] { return drill.title().starts_with("senddrill"); }))
-      << drill.title();
+  // Running once its terminal is raw (kitty may be slow to show a title on a loaded machine).
+  ASSERT_TRUE(drill.wait_for([&] {
+    std::error_code error;
+    const auto tty =
+        std::filesystem::read_symlink("/proc/" + std::to_string(drill.pid()) + "/fd/0", error);
+    return !error && test_support::run_command("stty -a -F " + tty.string() + " 2>/dev/null")
+                             .output.find("-icanon") != std::string::npos;
+  }));
   // 6 wpm, 700 Hz, the straight key, free sending; then the word, and time for its word space.
   std::string keys = "key --delay 100 6 Return Return 1 Return 3 Return sleep 1";
   for (const char* pattern : {".--.", ".-", ".-.", "..", "..."}) {
