@@ -23,8 +23,8 @@ nlohmann::json json_number(const std::optional<double>& value) {
 // A report of characters and days: each entry `json_of` its figures with its character or day,
 // and what `more` adds to a character's.
 template <typename Report, typename JsonOf, typename More>
-void write_characters_json(std::ostream& out, const char* program, const Report& report,
-                           JsonOf json_of, More more) {
+nlohmann::json characters_json(const char* program, const Report& report, JsonOf json_of,
+                               More more) {
   nlohmann::json characters = nlohmann::json::array();
   for (const auto& c : report.characters) {
     nlohmann::json entry = json_of(c.figures);
@@ -38,10 +38,9 @@ void write_characters_json(std::ostream& out, const char* program, const Report&
     entry["day"] = d.day;
     days.push_back(entry);
   }
-  const nlohmann::json document = {{"program", program},       {"sessions", report.sessions},
-                                   {"rounds", report.rounds},  {"total", json_of(report.total)},
-                                   {"characters", characters}, {"days", days}};
-  out << document.dump(2) << "\n";
+  return {{"program", program},       {"sessions", report.sessions},
+          {"rounds", report.rounds},  {"total", json_of(report.total)},
+          {"characters", characters}, {"days", days}};
 }
 
 // --- copydrill ---
@@ -128,21 +127,8 @@ nlohmann::json json_figures(const AnswerFigures& f) {
 }
 
 void write_json(std::ostream& out, const CopydrillReport& report) {
-  nlohmann::json characters = nlohmann::json::array();
-  for (const CharacterFigures& c : report.characters) {
-    nlohmann::json entry = json_figures(c.figures);
-    entry["character"] = std::string(1, c.character);
-    characters.push_back(entry);
-  }
-  nlohmann::json days = nlohmann::json::array();
-  for (const DayFigures& d : report.days) {
-    nlohmann::json entry = json_figures(d.figures);
-    entry["day"] = d.day;
-    days.push_back(entry);
-  }
-  nlohmann::json document = {{"program", "copydrill"},   {"sessions", report.sessions},
-                             {"rounds", report.rounds},  {"total", json_figures(report.total)},
-                             {"characters", characters}, {"days", days}};
+  nlohmann::json document = characters_json("copydrill", report, json_figures,
+                                            [](nlohmann::json&, const CharacterFigures&) {});
   add_summary_json(document, report.summary);
   out << document.dump(2) << "\n";
 }
@@ -425,11 +411,13 @@ nlohmann::json json_send_figures(const SendFigures& f) {
 }
 
 void write_json(std::ostream& out, const SendReport& report) {
-  write_characters_json(out, "senddrill", report, json_send_figures,
-                        [](nlohmann::json& entry, const SentCharacterFigures& c) {
-                          entry["read_as"] = c.read_as;
-                          entry["reason"] = c.reason();
-                        });
+  out << characters_json("senddrill", report, json_send_figures,
+                         [](nlohmann::json& entry, const SentCharacterFigures& c) {
+                           entry["read_as"] = c.read_as;
+                           entry["reason"] = c.reason();
+                         })
+             .dump(2)
+      << "\n";
 }
 
 }  // namespace
