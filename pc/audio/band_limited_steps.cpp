@@ -34,11 +34,12 @@ double bessel_i0(double x) {
 
 using Kernel = std::array<std::array<double, kTaps>, kPhases + 1>;
 
-// The low-pass impulse: windowed sinc, zero outside +-kHalfWidth samples.
-double impulse(double x) {
+// The low-pass impulse: windowed sinc, zero outside +-kHalfWidth samples. `window_scale` is
+// I0(beta), the same for every x: worked out once, it halves the table's making.
+double impulse(double x, double window_scale) {
   const double u = x / BandLimitedSteps::kHalfWidth;
   if (std::abs(u) >= 1.0) return 0.0;
-  const double window = bessel_i0(kKaiserBeta * std::sqrt(1.0 - u * u)) / bessel_i0(kKaiserBeta);
+  const double window = bessel_i0(kKaiserBeta * std::sqrt(1.0 - u * u)) / window_scale;
   const double arg = 2.0 * kCutoff * x;
   const double sinc =
       arg == 0.0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
@@ -58,11 +59,12 @@ Kernel make_kernel() {
   const double step = 1.0 / (kPhases * kSub);
   double area = 0.0;
   double x = -BandLimitedSteps::kHalfWidth;
-  double previous = impulse(x);
+  const double window_scale = bessel_i0(kKaiserBeta);
+  double previous = impulse(x, window_scale);
   for (int k = 1; k < points; ++k) {
     for (int s = 0; s < kSub; ++s) {
       x += step;
-      const double value = impulse(x);
+      const double value = impulse(x, window_scale);
       area += 0.5 * (previous + value) * step;
       previous = value;
     }
@@ -95,7 +97,7 @@ const Kernel& kernel() {
 
 }  // namespace
 
-BandLimitedSteps::BandLimitedSteps() {
+void BandLimitedSteps::build_table() {
   static_cast<void>(kernel());
 }
 

@@ -16,9 +16,10 @@ class BandLimitedSteps {
   // A step at position p touches the samples from p - kHalfWidth + 1 to p + kHalfWidth.
   static constexpr int kHalfWidth = 32;
 
-  // Builds the shared table of taps (once per process, some milliseconds) now, so that it is
-  // never built on a sound device's thread at the first step.
-  BandLimitedSteps();
+  // The taps' table is shared, and built once per process (some milliseconds) at the first
+  // step unless this built it before. Whoever starts a sound device calls it first, so that the
+  // device's thread never waits for it; on a thread of its own, start-up does not wait either.
+  static void build_table();
 
   // Adds a step of `delta` at `whole` + `fraction` samples after the next sample to be read
   // (0 <= fraction < 1); steps less than kHalfWidth - 1 ahead are moved there.

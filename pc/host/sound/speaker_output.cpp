@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "pc/audio/band_limited_steps.h"
 #include "pc/audio/sample_clock.h"
 #include "pc/host/sound/file_only_sink.h"
 #include "pc/host/sound/pulse_sink.h"
@@ -22,9 +23,15 @@ constexpr std::size_t kQueueCapacity = 2 * kSampleRate;
 
 SpeakerOutput::SpeakerOutput(HostMachine& machine, const Options& options, std::ostream& notices,
                              const std::string& program_name)
-    : machine_(machine), options_(options), sound_(options.sound), queue_(kQueueCapacity) {
+    : machine_(machine),
+      options_(options),
+      table_([] { audio::BandLimitedSteps::build_table(); }),
+      sound_(options.sound),
+      queue_(kQueueCapacity) {
   DeviceFeed& feed = *this;
   device_ = open_device(notices, program_name);
+  // Without a device that plays, no thread is left running and nothing waits for time.
+  if (!device_ || !device_->plays()) table_.join();
   if (!device_ && options_.record != nullptr) device_ = std::make_unique<FileOnlySink>(feed);
   if (!device_) return;
   record_ = options_.record;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/audio/sound_settings.h"
@@ -125,6 +126,9 @@ class SpeakerOutput : private PortListener, private DeviceFeed {
 
   HostMachine& machine_;
   const Options options_;
+  // The renderer's table, built beside the device's opening and the first screen; the device's
+  // first block waits for it if it comes first.
+  std::jthread table_;
   audio::SpeakerSound sound_;
   bool listening_ = false;
 
