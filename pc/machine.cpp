@@ -166,6 +166,16 @@ void Machine::set_title_observer(std::function<void()> observer) {
   title_observer_ = std::move(observer);
 }
 
+void Machine::set_wait_observer(std::function<void(Nanoseconds)> observer) {
+  std::lock_guard lock(wait_observer_mutex_);
+  wait_observer_ = std::move(observer);
+}
+
+void Machine::flow_waits(Nanoseconds until) {
+  std::lock_guard lock(wait_observer_mutex_);
+  if (wait_observer_) wait_observer_(until);
+}
+
 void Machine::release_key(ScanKey key) {
   const Nanoseconds time = now();
   {

@@ -189,6 +189,12 @@ class Machine {
   std::string program_title() const;
   void set_title_observer(std::function<void()> observer);
 
+  // The front end's chance to do what is due (a frame) on a thread that is awake anyway: called
+  // on the program's flow just before it waits, until machine time `until` (kForever: for a key
+  // alone), with no lock of the machine held, by the machines whose time is real. The observer
+  // (one, set by the front end; empty: none) must not block for long.
+  void set_wait_observer(std::function<void(Nanoseconds until)> observer);
+
   // A front end's pause (its screen cannot be shown, the process is suspended): the machine
   // stands still as a whole until the matching resume, as if no time passed. Pauses nest. On the
   // simulator, whose time moves only while the program waits, they change nothing.
@@ -222,6 +228,8 @@ class Machine {
   // The wait of wait_key_until, and with `codes_too` of wait_key_change_until.
   virtual bool wait_keyboard_until(Nanoseconds deadline, bool codes_too) = 0;
   void throw_if_stop_requested() const;
+  // The flow is about to wait until `until`: tells the wait observer.
+  void flow_waits(Nanoseconds until);
   // A program that waits while holding the interrupt lock would stop the clock on the PC.
   void check_not_locked() const;
 
@@ -264,6 +272,9 @@ class Machine {
   mutable std::mutex title_mutex_;
   std::string program_title_;
   std::function<void()> title_observer_;
+
+  std::mutex wait_observer_mutex_;  // held while it runs: a front end that stops waits for it
+  std::function<void(Nanoseconds)> wait_observer_;
 
   KeyChangeQueue key_changes_;
   std::atomic<bool> reports_key_releases_{false};

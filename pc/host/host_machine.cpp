@@ -122,6 +122,7 @@ Nanoseconds HostMachine::now() const {
 void HostMachine::sleep_until(Nanoseconds deadline) {
   check_not_locked();
   throw_if_stop_requested();
+  if (std::this_thread::get_id() == main_thread_) flow_waits(deadline);
   {
     std::unique_lock lock(sleep_mutex_);
     wait_until_machine_time(sleep_wake_, lock, deadline, [this] { return stop_requested(); });
@@ -134,6 +135,7 @@ bool HostMachine::wait_keyboard_until(Nanoseconds deadline, bool codes_too) {
   check_not_locked();
   throw_if_stop_requested();
   const Nanoseconds before = std::this_thread::get_id() == main_thread_ ? now() : 0;
+  if (std::this_thread::get_id() == main_thread_) flow_waits(deadline);
   bool waiting = false;
   bool broken = false;
   std::optional<Nanoseconds> code_time;
@@ -165,6 +167,7 @@ void HostMachine::wait_for_interrupt_after(InterruptMark since) {
   interrupt_waiters_.fetch_add(1);
   wake_timer_thread();
   settle_timer_counts();
+  if (std::this_thread::get_id() == main_thread_) flow_waits(next_timer_tick());
   {
     std::unique_lock lock(interrupt_wait_mutex_);
     interrupt_done_.wait(lock,

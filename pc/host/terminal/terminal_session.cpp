@@ -74,12 +74,14 @@ void TerminalSession::start() {
   }
   machine_.video().set_change_observer([this] {
     // Only a renderer waiting for a change is woken: one waiting for its frame's slot looks
-    // at the flag when the slot comes.
+    // at the flag when the slot comes, and a flow that draws its own changes draws this one.
     if (!video_changed_.exchange(true)) {
+      if (flow_draws_.load() && flow_thread_.load() == std::this_thread::get_id()) return;
       std::lock_guard lock(render_mutex_);
       if (awaiting_change_) render_wake_.notify_one();
     }
   });
+  machine_.set_wait_observer([this](Nanoseconds until) { on_flow_wait(until); });
   machine_.set_title_observer([this] {
     if (!title_changed_.exchange(true)) {
       std::lock_guard lock(render_mutex_);
@@ -100,6 +102,7 @@ void TerminalSession::start() {
 void TerminalSession::stop() {
   if (!running_) return;
   running_ = false;
+  machine_.set_wait_observer({});  // after a frame the flow may be drawing
   machine_.video().set_change_observer({});
   machine_.set_title_observer({});
   if (options_.ask_device_attributes) {
@@ -390,10 +393,11 @@ void TerminalSession::draw_frame() {
   observer->frame_shown(frame);
 }
 
-bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanoseconds last_frame) {
+bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock) {
   // At most 60 frames a second: after a frame the renderer sleeps to the next slot, woken by
   // no change meanwhile, so a screen that changes all the time costs one wake-up a frame.
-  const Nanoseconds slot = last_frame + BlinkPhase::kFrameInterval;
+  // (The flow draws only while the renderer awaits a change: not before the slot.)
+  const Nanoseconds slot = last_frame_ + BlinkPhase::kFrameInterval;
   if (elapsed() < slot) {
     render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(slot),
                             [&] { return stopping_; });
@@ -406,7 +410,7 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanosecond
            sixel_reported_;
   };
   awaiting_change_ = true;
-  if (last_frame < 0) {
+  if (last_frame_ < 0) {
     // The first frame is the program's first screen, not the empty one before it, unless the
     // program is slow to draw one; drawn in a burst, the screen is taken once the burst ends.
     const auto latest = start_ + std::chrono::nanoseconds(kFirstFrameWait);
@@ -418,13 +422,81 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock, Nanosecond
       render_wake_.wait_until(lock, std::min(quiet, latest),
                               [&] { return stopping_ || video_changed_.load(); });
     }
-  } else if (next_blink != kForever) {
-    render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(next_blink), something_to_do);
   } else {
-    render_wake_.wait(lock, something_to_do);
+    // While the flow draws its changes, a change it leaves undrawn (it stopped waiting, or
+    // someone else changed the screen) is taken at the guard's time.
+    const auto flow_left_a_change = [&] {
+      return flow_draws_.load() && video_changed_.load() &&
+             elapsed() >= last_frame_ + kFlowFrameGuard;
+    };
+    const auto woken = [&] { return stopping_ || (!drawing_ && renderer_has_work_locked()); };
+    for (;;) {
+      Nanoseconds wake = next_blink;
+      if (flow_draws_.load()) wake = std::min(wake, last_frame_ + kFlowFrameGuard);
+      if (wake == kForever) {
+        render_wake_.wait(lock, woken);
+      } else {
+        render_wake_.wait_until(lock, start_ + std::chrono::nanoseconds(wake), woken);
+      }
+      if (stopping_) break;
+      if (drawing_) continue;
+      if (woken() || flow_left_a_change() || elapsed() >= next_blink) break;
+    }
   }
   awaiting_change_ = false;
+  if (!stopping_) drawing_ = true;
   return !stopping_;
+}
+
+bool TerminalSession::output_ready() const {
+  pollfd p{options_.output_fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
+}
+
+void TerminalSession::on_flow_wait(Nanoseconds until) {
+  flow_thread_.store(std::this_thread::get_id());
+  const Nanoseconds wait = until == kForever ? kForever : until - machine_.now();
+  const bool short_wait = wait <= kFlowFrameReach;
+  std::unique_lock lock(render_mutex_);
+  // Not before the first frame, which the renderer waits for.
+  flow_draws_.store(short_wait && last_frame_ >= 0);
+  if (stopping_ || drawing_ || !awaiting_change_ || last_frame_ < 0 || !video_changed_.load())
+    return;
+  if (renderer_has_work_locked()) {
+    // Gone for longer than a frame (or what is due is the renderer's own): the renderer draws
+    // the change at its slot.
+    render_wake_.notify_one();
+    return;
+  }
+  if (wait < kFlowFrameRoom || elapsed() < last_frame_ + BlinkPhase::kFrameInterval) return;
+  drawing_ = true;
+  video_changed_.store(false);
+  lock.unlock();
+  bool drawn = false;
+  {
+    std::lock_guard output(output_mutex_);
+    // A terminal that is not taking what it is sent would hold the flow: the renderer waits
+    // for it instead.
+    if (!suspended_ && renderer_.fits() && output_ready()) {
+      draw_frame();
+      drawn = true;
+    }
+  }
+  lock.lock();
+  drawing_ = false;
+  if (drawn) {
+    last_frame_ = elapsed();
+  } else {
+    video_changed_.store(true);
+    flow_draws_.store(false);
+  }
+  // What came for the renderer meanwhile did not wake it, while the frame was being drawn.
+  if (renderer_has_work_locked()) render_wake_.notify_one();
+}
+
+bool TerminalSession::renderer_has_work_locked() const {
+  return title_changed_.load() || resize_pending_ || sixel_reported_ ||
+         (video_changed_.load() && !flow_draws_.load());
 }
 
 void TerminalSession::take_new_size() {
@@ -443,9 +515,8 @@ void TerminalSession::take_sixel_answer() {
 }
 
 void TerminalSession::render_loop() {
-  Nanoseconds last_frame = -BlinkPhase::kFrameInterval;
   std::unique_lock lock(render_mutex_);
-  while (await_frame(lock, last_frame)) {
+  while (await_frame(lock)) {
     const bool resize = std::exchange(resize_pending_, false);
     const bool sixel = std::exchange(sixel_reported_, false);
     video_changed_.store(false);
@@ -466,8 +537,9 @@ void TerminalSession::render_loop() {
     }
     // ...until it is shown whole again.
     if (drawn && renderer_.fits()) pause_while_too_small(false);
-    last_frame = elapsed();
     lock.lock();
+    last_frame_ = elapsed();
+    drawing_ = false;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/blink_phase.h"
 #include "pc/front_end.h"
 #include "pc/host/signals/process_signals.h"
 #include "pc/host/signals/unique_fd.h"
@@ -61,6 +62,14 @@ class TerminalSession final : public FrontEnd {
   static constexpr Nanoseconds kFirstFrameWait = milliseconds(100);
   // The program's first screen is complete once it has not changed for this long.
   static constexpr Nanoseconds kFirstScreenQuiet = milliseconds(2);
+  // A flow that waits no longer than a frame (a program polling many times a second) draws its
+  // changes itself, at its first wait after their frame's slot, and the renderer is not woken
+  // for them: it wakes for nothing a frame. kFlowFrameRoom: the least wait worth a frame.
+  static constexpr Nanoseconds kFlowFrameReach = BlinkPhase::kFrameInterval;
+  static constexpr Nanoseconds kFlowFrameRoom = milliseconds(2);
+  // Meanwhile the renderer looks this often whether the flow has stopped waiting (a long
+  // computation) with changes not drawn.
+  static constexpr Nanoseconds kFlowFrameGuard = milliseconds(250);
 
   TerminalSession(Machine& machine, TerminalSessionOptions options);
   ~TerminalSession() override;
@@ -97,7 +106,13 @@ class TerminalSession final : public FrontEnd {
   void pause_while_too_small(bool too_small);
   void stop_from_outside(StopCause cause, int signal_number);
   // Waits for what the next frame is for, and for its slot; false once stopping.
-  bool await_frame(std::unique_lock<std::mutex>& lock, Nanoseconds last_frame);
+  bool await_frame(std::unique_lock<std::mutex>& lock);
+  // The program's flow waits until machine time `until`: see kFlowFrameReach.
+  void on_flow_wait(Nanoseconds until);
+  // Whether the flow may write a frame now without waiting for the terminal.
+  bool output_ready() const;
+  // Something for the renderer thread to draw (render_mutex_ held).
+  bool renderer_has_work_locked() const;
   // What the terminal's size or its sixel answer changed, before a frame.
   void take_new_size();
   void take_sixel_answer();
@@ -122,14 +137,18 @@ class TerminalSession final : public FrontEnd {
   std::unique_ptr<ProcessSignals> signals_;  // made once raw mode is on
   std::optional<RawMode> raw_mode_;
 
-  // Renderer thread state; the renderer itself is used only by the renderer thread, then by
-  // the destructor once that thread has ended.
+  // Renderer thread state; the renderer itself is used by whoever draws (the renderer thread, or
+  // the flow while the renderer thread waits), then by the destructor once that thread has ended.
   ScreenRenderer renderer_;
   std::mutex render_mutex_;
   std::condition_variable render_wake_;
   std::atomic<bool> video_changed_{false};
   std::atomic<bool> title_changed_{false};  // the program's title, to be shown
   bool awaiting_change_ = false;  // the renderer waits for a change (not for its frame's slot)
+  bool drawing_ = false;          // a frame is being drawn (by the renderer or the flow)
+  Nanoseconds last_frame_ = -BlinkPhase::kFrameInterval;  // when the last frame was drawn
+  std::atomic<bool> flow_draws_{false};  // the flow's waits are short: it draws its changes
+  std::atomic<std::thread::id> flow_thread_{};
   bool resize_pending_ = false;
   bool sixel_reported_ = false;
   bool stopping_ = false;

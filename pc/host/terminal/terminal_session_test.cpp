@@ -309,6 +309,62 @@ TEST(TerminalSession, FramesComeAtFrameTimesOnly) {
   EXPECT_LE(counter.switches(), FrameCounter::kCounted * 5 / 4);
 }
 
+// Which thread drew each frame after the first (the renderer's), and the renderer's wake-ups
+// from the second frame to the last counted.
+class FrameDrawers : public FrameObserver {
+ public:
+  static constexpr int kCounted = 40;
+  void frame_shown(const ShownFrame&) override {
+    const int n = frames_.fetch_add(1);
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    if (n == 0) {
+      renderer_ = self;
+      renderer_wake_ups_ = thread_wake_ups(self);
+    } else if (n <= kCounted) {
+      if (self != renderer_.load()) ++by_others_;
+    }
+    if (n == kCounted) renderer_wake_ups_ = thread_wake_ups(renderer_.load()) - renderer_wake_ups_;
+  }
+  int frames() const { return frames_.load(); }
+  int by_others() const { return by_others_.load(); }
+  long renderer_wake_ups() const { return renderer_wake_ups_.load(); }
+
+ private:
+  std::atomic<int> frames_{0};
+  std::atomic<pid_t> renderer_{0};
+  std::atomic<int> by_others_{0};
+  std::atomic<long> renderer_wake_ups_{0};
+};
+
+// A program that changes the screen at every pass of a loop a hundred times a second (and
+// sleeps between) has its frames drawn as it goes to sleep, not by the renderer woken for them;
+// the renderer only looks now and then whether the flow has stopped waiting. Changes before a
+// long wait are drawn at once all the same, by the renderer.
+TEST(TerminalSession, AFlowThatWaitsBrieflyDrawsItsOwnFrames) {
+  Pty pty;
+  HostMachine machine({});
+  FrameDrawers drawers;
+  TerminalSession session(machine, options_for(pty));
+  session.observe_frames(&drawers);
+  session.start();
+  for (int i = 0; drawers.frames() <= FrameDrawers::kCounted; ++i) {
+    machine.video().write_cell(0, 0, 'P', static_cast<std::uint8_t>(1 + i % 15));
+    machine.sleep_until(machine.now() + milliseconds(10));
+  }
+  // Most frames by the flow (a loaded machine may keep it from a wait past the renderer's look).
+  EXPECT_GE(drawers.by_others(), FrameDrawers::kCounted * 9 / 10);
+  EXPECT_LE(drawers.renderer_wake_ups(), FrameDrawers::kCounted / 4);
+
+  // Before a wait longer than a frame the change is the renderer's: drawn while the flow waits.
+  machine.video().write_cell(0, 0, 'Q', 7);
+  const int before = drawers.frames();
+  for (int i = 0; i < 50 && drawers.frames() == before; ++i) {
+    machine.sleep_until(machine.now() + milliseconds(200));
+  }
+  session.stop();
+  EXPECT_GT(drawers.frames(), before);
+}
+
 TEST(TerminalSession, EmergencyExitStopsTheRun) {
   Pty pty;
   HostMachine machine({});
