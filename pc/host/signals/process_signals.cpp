@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace pc::host {
 namespace {
@@ -50,12 +51,18 @@ std::array<struct sigaction, NSIG> g_previous{};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
+// Handlers between taking the wake descriptor and writing to it: the session's end waits for
+// them, or a handler late by a moment would write into whatever next got the closed number.
+std::atomic<int> g_waking{0};
+
 void wake_session() {
+  g_waking.fetch_add(1);
   const int fd = g_wake_fd.load();
   if (fd >= 0) {
     const char byte = 's';
     [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
   }
+  g_waking.fetch_sub(1);
 }
 
 void on_noticed(int signal_number) {
@@ -122,6 +129,7 @@ ProcessSignals::~ProcessSignals() {
   for (int s : kNoticedSignals) put_back(s);
   for (int s : kFaultSignals) put_back(s);
   g_wake_fd.store(-1);
+  while (g_waking.load() != 0) std::this_thread::yield();
   g_current_restore.store(nullptr);
   g_installed.store(false);
 }
