@@ -34,27 +34,10 @@ bool blank_character(std::uint8_t c) {
 }
 
 void compose_text(const VideoSnapshot& snap, const ComposeOptions& options, ComposedScreen& out) {
-  const bool monochrome = snap.mode == 7;
-  const int scale = snap.columns == 40 ? 2 : 1;
   for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < snap.columns; ++column) {
-      const Cell& pc_cell = snap.cell(row, column);
-      TerminalCell cell = text_cell(pc_cell.character, pc_cell.attribute, monochrome);
-      if ((pc_cell.attribute & 0x80) != 0) {
-        if (!blank_character(pc_cell.character) || cell.underline) out.has_blinking = true;
-        if (!options.blink_visible) {
-          cell.glyph = U' ';
-          cell.underline = false;
-        }
-      }
-      cell_at(out.grid, row, column * scale) = cell;
-      if (scale == 2) {
-        TerminalCell filler = cell;
-        filler.glyph = U' ';
-        filler.underline = false;
-        cell_at(out.grid, row, column * scale + 1) = filler;
-      }
-    }
+    const bool blinks = compose_text_row(snap, options, row, &cell_at(out.grid, row, 0));
+    out.row_blinks[static_cast<std::size_t>(row)] = blinks;
+    if (blinks) out.has_blinking = true;
   }
 }
 
@@ -137,6 +120,32 @@ void compose_graphics(const VideoSnapshot& snap, const ComposeOptions& options,
 }
 
 }  // namespace
+
+bool compose_text_row(const VideoSnapshot& snap, const ComposeOptions& options, int row,
+                      TerminalCell* out) {
+  const bool monochrome = snap.mode == 7;
+  const int scale = snap.columns == 40 ? 2 : 1;
+  bool blinking = false;
+  for (int column = 0; column < snap.columns; ++column) {
+    const Cell& pc_cell = snap.cell(row, column);
+    TerminalCell cell = text_cell(pc_cell.character, pc_cell.attribute, monochrome);
+    if ((pc_cell.attribute & 0x80) != 0) {
+      if (!blank_character(pc_cell.character) || cell.underline) blinking = true;
+      if (!options.blink_visible) {
+        cell.glyph = U' ';
+        cell.underline = false;
+      }
+    }
+    out[column * scale] = cell;
+    if (scale == 2) {
+      TerminalCell filler = cell;
+      filler.glyph = U' ';
+      filler.underline = false;
+      out[column * scale + 1] = filler;
+    }
+  }
+  return blinking;
+}
 
 ComposedScreen compose_screen(const VideoSnapshot& snapshot, const ComposeOptions& options) {
   ComposedScreen out;

@@ -42,6 +42,7 @@ struct ComposeOptions {
 struct ComposedScreen {
   TerminalGrid grid;
   bool has_blinking = false;  // some visible cell blinks: the frame changes with the phase
+  std::array<bool, kTerminalRows> row_blinks{};  // the same, row by row (text screens)
 };
 
 // What the terminal should show for a snapshot: text cells as their code-page-437 glyphs in
@@ -49,5 +50,10 @@ struct ComposedScreen {
 // screen as braille cells of 4 x 8 pixels (320 wide; 8 x 8 at 640) in the colour most of a
 // cell's lit pixels have, with the text layer over it (or nothing, see pixels_elsewhere).
 ComposedScreen compose_screen(const VideoSnapshot& snapshot, const ComposeOptions& options);
+
+// One row of a text screen, as compose_screen has it, into the row's 80 cells at `out`; true
+// when a visible cell of it blinks.
+bool compose_text_row(const VideoSnapshot& snapshot, const ComposeOptions& options, int row,
+                      TerminalCell* out);
 
 }  // namespace pc::host

@@ -156,41 +156,42 @@ void ScreenRenderer::set_pen(std::string& out, const TerminalCell& cell) {
 }
 
 void ScreenRenderer::draw_cells(std::string& out, const TerminalGrid& grid) {
-  for (int row = 0; row < kTerminalRows; ++row) {
-    int column = 0;
-    while (column < kTerminalColumns) {
-      const TerminalCell& want = cell_at(grid, row, column);
-      if (want.transparent || (valid_ && want == cell_at(shown_, row, column))) {
-        ++column;
-        continue;
-      }
-      // Close to where the terminal's cursor already is on this row: write the unchanged
-      // cells between rather than jump, when they need no change of colours.
-      if (cursor_row_ == row && cursor_column_ < column &&
-          column - cursor_column_ <= kMaxRewrittenGap && cursor_column_ >= 0) {
-        bool plain_gap = true;
-        for (int c = cursor_column_; c < column; ++c) {
-          const TerminalCell& gap = cell_at(grid, row, c);
-          if (gap.transparent || gap.foreground != pen_.foreground ||
-              gap.background != pen_.background || gap.underline != pen_.underline) {
-            plain_gap = false;
-          }
-        }
-        if (plain_gap && pen_known_) {
-          for (int c = cursor_column_; c < column; ++c) {
-            append_utf8(out, cell_at(grid, row, c).glyph);
-          }
-          cursor_column_ = column;
-        }
-      }
-      move_to(out, row, column);
-      set_pen(out, want);
-      append_utf8(out, want.glyph);
-      // Autowrap is off: at the last column the cursor stays where it is.
-      cursor_column_ = column + 1 < kTerminalColumns ? column + 1 : -1;
-      if (cursor_column_ < 0) cursor_row_ = -1;
+  for (int row = 0; row < kTerminalRows; ++row) draw_row(out, row, &cell_at(grid, row, 0));
+}
+
+void ScreenRenderer::draw_row(std::string& out, int row, const TerminalCell* cells) {
+  const auto want_at = [&](int column) -> const TerminalCell& { return cells[column]; };
+  int column = 0;
+  while (column < kTerminalColumns) {
+    const TerminalCell& want = want_at(column);
+    if (want.transparent || (valid_ && want == cell_at(shown_, row, column))) {
       ++column;
+      continue;
     }
+    // Close to where the terminal's cursor already is on this row: write the unchanged
+    // cells between rather than jump, when they need no change of colours.
+    if (cursor_row_ == row && cursor_column_ < column &&
+        column - cursor_column_ <= kMaxRewrittenGap && cursor_column_ >= 0) {
+      bool plain_gap = true;
+      for (int c = cursor_column_; c < column; ++c) {
+        const TerminalCell& gap = want_at(c);
+        if (gap.transparent || gap.foreground != pen_.foreground ||
+            gap.background != pen_.background || gap.underline != pen_.underline) {
+          plain_gap = false;
+        }
+      }
+      if (plain_gap && pen_known_) {
+        for (int c = cursor_column_; c < column; ++c) append_utf8(out, want_at(c).glyph);
+        cursor_column_ = column;
+      }
+    }
+    move_to(out, row, column);
+    set_pen(out, want);
+    append_utf8(out, want.glyph);
+    // Autowrap is off: at the last column the cursor stays where it is.
+    cursor_column_ = column + 1 < kTerminalColumns ? column + 1 : -1;
+    if (cursor_column_ < 0) cursor_row_ = -1;
+    ++column;
   }
 }
 
@@ -368,6 +369,33 @@ std::string ScreenRenderer::render(const VideoSnapshot& snapshot, bool blink_vis
 
   const bool image = capabilities_.sixel && snapshot.graphics();
   if (snapshot.mode != shown_mode_) valid_ = false;
+  // A text screen as shown before: only its rows that changed, or that blink into their other
+  // half, are composed and compared (a status line changing a hundred times a second leaves
+  // the other 24 alone). A row with no visible blinking cell looks the same in either half.
+  if (valid_ && !snapshot.graphics() && snapshot.columns == shown_columns_) {
+    std::string out;
+    bool blinking = false;
+    for (int row = 0; row < kTerminalRows; ++row) {
+      const auto first = snapshot.cells.begin() + row * kMaxTextColumns;
+      const auto shown_first = shown_cells_.begin() + row * kMaxTextColumns;
+      const bool same =
+          std::equal(first, first + kMaxTextColumns, shown_first) &&
+          (blink_visible == shown_blink_visible_ || !row_blinks_[static_cast<std::size_t>(row)]);
+      if (!same) {
+        std::array<TerminalCell, kTerminalColumns> cells;
+        row_blinks_[static_cast<std::size_t>(row)] =
+            compose_text_row(snapshot, {blink_visible, false}, row, cells.data());
+        draw_row(out, row, cells.data());
+        std::copy(cells.begin(), cells.end(), &cell_at(shown_, row, 0));
+        std::copy(first, first + kMaxTextColumns, shown_first);
+      }
+      blinking = blinking || row_blinks_[static_cast<std::size_t>(row)];
+    }
+    showing_blink_ = blinking;
+    shown_blink_visible_ = blink_visible;
+    draw_cursor(out, snapshot);
+    return out;
+  }
   const ComposedScreen composed = compose_screen(snapshot, {blink_visible, image});
 
   std::string out;
@@ -385,6 +413,11 @@ std::string ScreenRenderer::render(const VideoSnapshot& snapshot, bool blink_vis
   shown_ = composed.grid;
   shown_mode_ = snapshot.mode;
   showing_blink_ = composed.has_blinking;
+  shown_columns_ = snapshot.columns;
+  shown_cells_ = snapshot.cells;
+  shown_blink_visible_ = blink_visible;
+  row_blinks_ = composed.row_blinks;
+  if (snapshot.graphics()) shown_columns_ = -1;  // the next text screen is composed whole
   draw_cursor(out, snapshot);
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ class ScreenRenderer {
   void move_to(std::string& out, int row, int column);
   void set_pen(std::string& out, const TerminalCell& cell);
   void draw_cells(std::string& out, const TerminalGrid& grid);
+  // One row of 80 cells as `cells` has it, against what shown_ has there.
+  void draw_row(std::string& out, int row, const TerminalCell* cells);
   void draw_cursor(std::string& out, const VideoSnapshot& snapshot);
   void draw_image(std::string& out, const VideoSnapshot& snapshot);
   std::string render_size_message();
@@ -72,6 +75,12 @@ class ScreenRenderer {
   bool size_message_shown_ = false;
   std::vector<std::uint8_t> shown_pixels_;  // the sixel image on the terminal
   bool showing_blink_ = false;
+  // The text screen shown_ was composed from (its columns -1 after a graphics screen), its
+  // blink phase, and which of its rows blink.
+  int shown_columns_ = -1;
+  std::array<Cell, kTextRows * kMaxTextColumns> shown_cells_{};
+  bool shown_blink_visible_ = true;
+  std::array<bool, kTerminalRows> row_blinks_{};
 
   // The terminal's cursor and pen as the output so far leaves them (-1: unknown).
   int cursor_row_ = -1;

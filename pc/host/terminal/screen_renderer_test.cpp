@@ -165,6 +165,79 @@ TEST(ScreenRenderer, BlinkingCellsFollowThePhase) {
   EXPECT_FALSE(renderer.showing_blink());
 }
 
+// A renderer that composes only the rows that changed leaves the terminal exactly as one that
+// redraws everything each time, through changes of a row, of the blink phase, of the width and
+// of the mode, and the cursor's moves.
+TEST(ScreenRenderer, RowsKeptFromTheLastFrameShowWhatAWholeRedrawShows) {
+  Video video;
+  ScreenRenderer kept(kTrueColour, {});
+  ScreenRenderer whole(kTrueColour, {});
+  TestTerminal kept_terminal(25, 80);
+  TestTerminal whole_terminal(25, 80);
+  struct Step {
+    const char* what;
+    void (*change)(Video&);
+    bool blink_visible;
+  };
+  const Step steps[] = {
+      {"first screen", [](Video& v) { write_text(v, 3, 0, "status 1.00", 0x1E); }, true},
+      {"one row", [](Video& v) { write_text(v, 3, 7, "1.01", 0x1E); }, true},
+      {"unchanged", [](Video&) {}, true},
+      {"blinking cell", [](Video& v) { write_text(v, 10, 5, "B", 0x8F); }, true},
+      {"blink's other half", [](Video&) {}, false},
+      {"a row beside it, same half", [](Video& v) { write_text(v, 11, 0, "next", 0x07); }, false},
+      {"blink back", [](Video&) {}, true},
+      {"blink ends", [](Video& v) { write_text(v, 10, 5, "B", 0x0F); }, false},
+      {"cursor moves",
+       [](Video& v) {
+         v.set_cursor_position(20, 30);
+         write_text(v, 20, 29, ">", 0x70);
+       },
+       true},
+      {"forty columns",
+       [](Video& v) {
+         v.set_mode(1);
+         write_text(v, 2, 2, "wide", 0x2F);
+       },
+       true},
+      {"forty, one row", [](Video& v) { write_text(v, 2, 3, "I", 0x2F); }, true},
+      {"graphics",
+       [](Video& v) {
+         v.set_mode(4);
+         v.plot(5, 5, 2);
+       },
+       true},
+      {"text again",
+       [](Video& v) {
+         v.set_mode(3);
+         write_text(v, 0, 0, "back", 0x07);
+       },
+       true},
+      {"text again, one row", [](Video& v) { write_text(v, 0, 4, "!", 0x0C); }, true},
+  };
+  for (const Step& step : steps) {
+    step.change(video);
+    kept_terminal.write(kept.render(video.snapshot(), step.blink_visible));
+    whole.invalidate();
+    whole_terminal.write(whole.render(video.snapshot(), step.blink_visible));
+    EXPECT_EQ(kept.showing_blink(), whole.showing_blink()) << step.what;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) {
+        ASSERT_EQ(kept_terminal.glyph(row, column), whole_terminal.glyph(row, column))
+            << step.what << " at " << row << ", " << column;
+        ASSERT_EQ(kept_terminal.foreground_rgb(row, column),
+                  whole_terminal.foreground_rgb(row, column))
+            << step.what << " at " << row << ", " << column;
+        ASSERT_EQ(kept_terminal.background_rgb(row, column),
+                  whole_terminal.background_rgb(row, column))
+            << step.what << " at " << row << ", " << column;
+      }
+    }
+    EXPECT_EQ(kept_terminal.cursor().row, whole_terminal.cursor().row) << step.what;
+    EXPECT_EQ(kept_terminal.cursor().col, whole_terminal.cursor().col) << step.what;
+  }
+}
+
 TEST(ScreenRenderer, GraphicsAsBrailleWithTheTextLayerOver) {
   Video video(Adapter::colour, 4);
   // Terminal cell (0, 0) covers pixels x 0-3, y 0-7; each braille dot a 2 x 2 block.
