@@ -4,10 +4,6 @@
 'use strict';
 (function () {
   const SAMPLE_RATE = 48000;
-  // From a sample's machine time to its place in the output: room for the program's pauses,
-  // the renderer's lookahead, the browser's timer slack and the audio thread rendering ahead
-  // in bursts of its device buffer.
-  const LATENCY_MS = 24;
   const WIDTH = 640;
   const HEIGHT = 400;
 
@@ -105,9 +101,10 @@
     started() {
       if (this.test) this.test.runStarted();
     },
-    samples(first, view) {
+    // Sample `first` on, each played `latency` samples after its machine time.
+    samples(first, latency, view) {
       const samples = new Int16Array(view);
-      this.node.port.postMessage({ type: 'samples', first, samples }, [samples.buffer]);
+      this.node.port.postMessage({ type: 'samples', first, latency, samples }, [samples.buffer]);
     },
     // The rows of the picture that changed, from `firstRow` on.
     showFrame(rgba, firstRow, rows) {
@@ -154,10 +151,7 @@
       if (this.test) this.test.workletStarted(this.node);
       while (!this.ready) await new Promise((resolve) => setTimeout(resolve, 10));
       this.t0 = this.audio.currentTime;
-      this.node.port.postMessage({
-        type: 'origin',
-        frame: Math.round(this.t0 * SAMPLE_RATE) + Math.round(LATENCY_MS * SAMPLE_RATE / 1000),
-      });
+      this.node.port.postMessage({ type: 'origin', frame: Math.round(this.t0 * SAMPLE_RATE) });
       overlay.hidden = true;
       canvas.focus();
       // The program, waiting since the page was ready, begins.
