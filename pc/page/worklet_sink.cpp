@@ -1,6 +1,15 @@
 #include "pc/page/worklet_sink.h"
 
+#include "pc/audio/speaker_sound.h"
 #include "pc/page/page_bridge.h"
+
+// Called by the page as soon as the module runs, while it still reads the history from the
+// browser's storage: the renderer's tables (made once, the first time a speaker is) are made
+// then, not on the way from the start to the first screen.
+extern "C" void web_prepare_sound() {
+  const pc::audio::SpeakerSound speaker(pc::audio::SoundSettings{});
+  static_cast<void>(speaker);
+}
 
 namespace pc::page {
 namespace {

@@ -361,6 +361,43 @@ test('a page fits its window', async () => {
   }
 });
 
+// What the first screen waits for is made while the page loads: each program's module is asked
+// for by the page's head, before its scripts (it compiles while they load), and fetched once;
+// the audio context and its worklet's code are there before the start, the context suspended
+// until the start resumes it (sound begins only from the learner's click or key).
+test('every program page asks for its module first, and has its audio ready before the start',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  for (const program of ['copydrill', 'grouptrainer', 'senddrill']) {
+    const { page, problems } = await support.openPage(browser, server.url, program, 'test=real');
+    try {
+      const asked = await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((e) => ({ file: e.name.split('/').pop(), start: e.startTime })));
+      const module = asked.filter((e) => e.file === `${program}.wasm`);
+      assert.equal(module.length, 1, `${program}: ${JSON.stringify(asked)}`);
+      for (const script of ['page.js', 'history.js', `${program}.js`]) {
+        const entry = asked.find((e) => e.file === script);
+        assert.ok(entry && module[0].start <= entry.start, `${program}: ${JSON.stringify(asked)}`);
+      }
+      const before = await page.evaluate(async () => {
+        const p = window.pcPage;
+        if (!p.audio) return { audio: null };
+        await p.audioModules;
+        // The worklet's processors are registered: a node can be made at once.
+        const node = new AudioWorkletNode(p.audio, p.test.processor, { numberOfInputs: 0 });
+        node.disconnect();
+        return { audio: p.audio.state, started: p.starting };
+      });
+      assert.deepEqual(before, { audio: 'suspended', started: false }, program);
+      await page.click('#overlay');
+      await page.waitForFunction(() => window.pcPage.test.started());
+      assert.equal(await page.evaluate(() => window.pcPage.audio.state), 'running', program);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
 // What a learner's browser downloads for both pages stays small (the benchmark prints it).
 test('both pages within their compressed bytes', { timeout: CASE_TIMEOUT_MS }, () => {
   const { packed } = support.siteBytes(siteDir);

@@ -7,6 +7,12 @@
   const WIDTH = 640;
   const HEIGHT = 400;
 
+  // The program's module, fetched (the page's head asks for it first) and compiled while the
+  // rest of the page loads; emscripten instantiates it from here.
+  const wasm = document.body.dataset.program + '.wasm';
+  const compiled = WebAssembly.compileStreaming(fetch(wasm)).catch(
+      () => fetch(wasm).then((answer) => answer.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+
   const params = new URLSearchParams(location.search);
   const args = [];
   for (const name of ['tone', 'volume']) {
@@ -46,6 +52,7 @@
     script.onerror = () => reject(new Error('page_test.js did not load'));
     document.head.appendChild(script);
   }) : Promise.resolve();
+  testScript.then(() => window.pcPage.prepareAudio(), () => {});
 
   const page = {
     ready: false,
@@ -135,14 +142,23 @@
     },
 
     // --- the start: sound may only begin from the user's own click or key ---
+    // The audio context and its worklet's code, made while the page loads: the context stays
+    // suspended until the start resumes it.
+    prepareAudio() {
+      if (this.audio) return;
+      this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
+      this.audio.suspend();
+      this.audioModules = (async () => {
+        await this.audio.audioWorklet.addModule('speaker_worklet.js');
+        if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
+      })();
+    },
     async start() {
       if (this.starting) return;
       this.starting = true;
       overlay.textContent = 'Starting…';
-      this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
-      this.audio.resume();
-      await this.audio.audioWorklet.addModule('speaker_worklet.js');
-      if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
+      this.prepareAudio();
+      await Promise.all([this.audio.resume(), this.audioModules]);
       this.node = new AudioWorkletNode(this.audio, this.test ? this.test.processor : 'pc-speaker', {
         numberOfInputs: 0,
         outputChannelCount: [1],
@@ -230,9 +246,11 @@
   window.Module = {
     noInitialRun: true,
     page,
-    // The program starts once its history is loaded, and answers the page's questions of it
-    // while it waits for the start click or key (with ?report: the report at once).
+    // The program starts once its history is loaded (its sound's tables made meanwhile), and
+    // answers the page's questions of it while it waits for the start click or key (with
+    // ?report: the report at once).
     onRuntimeInitialized() {
+      Module._web_prepare_sound();
       Promise.all([testScript, page.history.load()]).then(([, historyArgs]) => {
         page.ready = true;
         // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as
@@ -242,6 +260,11 @@
         Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
         if (params.has('report')) page.history.showReport();
       }, (error) => page.failed(error.message));
+    },
+    instantiateWasm(imports, receive) {
+      compiled.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), (error) => page.failed(error.message));
+      return {};
     },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },
