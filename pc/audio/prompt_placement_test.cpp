@@ -32,7 +32,9 @@ constexpr Step block(std::int64_t first, std::int64_t length, std::int64_t from,
 constexpr Step quiet(std::int64_t first, std::int64_t length) {
   return {false, first, length, first, first, -1, 0};
 }
-constexpr Step heard_now(std::int64_t next) { return {true, next}; }
+constexpr Step heard_now(std::int64_t next) {
+  return {true, next};
+}
 
 TEST(PromptPlacement, LeavesOutAndAddsOnlySilence) {
   struct Case {
