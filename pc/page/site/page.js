@@ -147,11 +147,10 @@
     prepareAudio() {
       if (this.audio) return;
       this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
-      this.audio.suspend();
-      this.audioModules = (async () => {
+      this.audioModules = Promise.all([this.audio.suspend(), (async () => {
         await this.audio.audioWorklet.addModule('speaker_worklet.js');
         if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
-      })();
+      })()]);
     },
     async start() {
       if (this.starting) return;
