@@ -57,7 +57,7 @@ int run_on_page(const std::string& name, const std::string& title, const RunOpti
   pc::MachineConfig config;
   config.clock_at_start = PageBridge::local_time_of_day();
   PageBridge bridge;
-  pc::page::WorkletSink worklet(pc::page::WorkletSink::Silence::left_out);
+  pc::page::WorkletSink worklet(pc::page::WorkletSink::Mode::played);
   pc::audio::OrderedRenderer sound(options.sound, worklet);
   const pc::page::PageMachine* running = nullptr;
   const pc::page::PageSession* shown = nullptr;
@@ -91,7 +91,7 @@ int run_page_test(const std::string& name, const std::string& title, const RunOp
   config.clock_at_start = options.clock;
   pc::sim::SimMachine machine(config);
   machine.set_time_limit(kVirtualTimeLimit);
-  pc::page::WorkletSink worklet(pc::page::WorkletSink::Silence::sent);
+  pc::page::WorkletSink worklet(pc::page::WorkletSink::Mode::recorded);
   pc::audio::OrderedRenderer sound(options.sound, worklet);
   pc::page::PageSession session(machine, title);
   PageBridge bridge;

@@ -11,6 +11,7 @@ OrderedRenderer::OrderedRenderer(const SoundSettings& settings, SoundSink& sink)
 
 void OrderedRenderer::on_port_write(const PortEvent& event) {
   render_settled(event.time);
+  if (event.heard_now) sink_.heard_now(sound_.rendered());
   sound_.on_port_write(event);
 }
 

@@ -10,7 +10,7 @@ void web_pause(double milliseconds);
 int web_next_event(char* code, int capacity, int* fields);
 void web_show_frame(const std::uint8_t* rgba, int first_row, int rows);
 void web_started();
-void web_samples(double first, const std::int16_t* samples, int count);
+void web_samples(double first, double latency, const std::int16_t* samples, int count);
 void web_finished(int status, const char* screen_json);
 void web_failed(const char* message);
 int web_start_wanted();
@@ -62,8 +62,10 @@ void PageBridge::show_frame(const std::uint8_t* rgba, int first_row, int rows) {
   web_show_frame(rgba, first_row, rows);
 }
 
-void PageBridge::samples(std::int64_t first, std::span<const std::int16_t> samples) {
-  web_samples(static_cast<double>(first), samples.data(), static_cast<int>(samples.size()));
+void PageBridge::samples(std::int64_t first, std::int64_t latency,
+                         std::span<const std::int16_t> samples) {
+  web_samples(static_cast<double>(first), static_cast<double>(latency), samples.data(),
+              static_cast<int>(samples.size()));
 }
 
 void PageBridge::finished(int status, const std::string& screen_json) {

@@ -39,7 +39,9 @@ class PageBridge : public PageClock {
   static void started();
   // The 640 x 400 RGBA picture, of which `rows` from `first_row` changed.
   static void show_frame(const std::uint8_t* rgba, int first_row, int rows);
-  static void samples(std::int64_t first, std::span<const std::int16_t> samples);
+  // Sample `first` on is played `latency` samples after its time (on the page's audio clock).
+  static void samples(std::int64_t first, std::int64_t latency,
+                      std::span<const std::int16_t> samples);
   static void finished(int status, const std::string& screen_json);
   static void failed(const std::string& message);
   // A run that never began (its arguments refused): the page is told why, and that it ended

@@ -1,6 +1,7 @@
 // The pages' figures in Debian's Chromium (headless), on real time:
 //   bytes of each page as a static host serves them compressed (gzip -9),
-//   first screen after load, the page's CPU while idle and while practising,
+//   first screen after navigation (the page ready, then the start click to the frame), the
+//   page's CPU while idle and while practising,
 //   key-to-tone latency in grouptrainer's learn mode,
 //   the history's durability: from an answer judged to its commit in the browser's storage.
 //   node web_pages_bench.js SITE_DIR [SECONDS]
@@ -14,6 +15,16 @@ const support = require('./web_support');
 const [siteDir, secondsArg] = process.argv.slice(2);
 const SECONDS = Number(secondsArg || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The figures before a key's tone went at the worklet's prompt latency and before the page made
+// its audio and its sound's tables while it loads (the same benchmark on the same machine, each
+// the median of three runs' medians), in ms.
+const BEFORE = {
+  firstScreen: { copydrill: { first: 208, ready: 104, afterClick: 86 },
+                 grouptrainer: { first: 201, ready: 103, afterClick: 82 } },
+  keyHeard: 62.5,
+};
+// Navigations a first screen is measured over (one is noisy).
+const NAVIGATIONS = 7;
 
 function bytes() {
   const sizes = support.siteBytes(siteDir);
@@ -72,11 +83,38 @@ async function cpuOver(browser, page, label) {
 
 async function startPage(browser, base, program) {
   const { page, problems } = await support.openPage(browser, base, program, 'test=real');
-  const loaded = await page.evaluate(() => performance.now());
+  const loaded = await page.evaluate(() => {
+    addEventListener('click', () => { window.startClickAt = performance.now(); },
+                     { capture: true, once: true });
+    return performance.now();
+  });
   await page.click('#overlay');
   await page.waitForFunction(() => window.pcPage.test.firstFrameAt > 0);
-  const first = await page.evaluate(() => window.pcPage.test.firstFrameAt);
-  return { page, problems, loaded, first };
+  const [first, click] = await page.evaluate(() => [window.pcPage.test.firstFrameAt,
+                                                    window.startClickAt]);
+  return { page, problems, loaded, first, click };
+}
+
+// Navigation to the first frame on the canvas, the start clicked as soon as the page is ready,
+// over fresh pages.
+async function firstScreen(browser, base, program) {
+  const times = [];
+  const ready = [];
+  const afterClick = [];
+  for (let i = 0; i < NAVIGATIONS; ++i) {
+    const started = await startPage(browser, base, program);
+    times.push(started.first);
+    ready.push(started.loaded);
+    afterClick.push(started.first - started.click);
+    await started.page.close();
+  }
+  const median = (list) => list.sort((a, b) => a - b)[list.length >> 1].toFixed(0);
+  const before = BEFORE.firstScreen[program];
+  console.log(`${program} first screen: median ${median(times)} ms after navigation (min ` +
+              `${times[0].toFixed(0)} max ${times[times.length - 1].toFixed(0)} over ` +
+              `${NAVIGATIONS}): page ready at ${median(ready)}, the start click to the frame ` +
+              `${median(afterClick)}; before: ${before.first}, ready ${before.ready}, click to ` +
+              `frame ${before.afterClick}; goal <= 250`);
 }
 
 async function typeKeys(page, keys) {
@@ -121,15 +159,14 @@ async function durability(browser, base) {
   const browser = await support.launchChromium(puppeteer);
   try {
     await durability(browser, server.url);
+    await firstScreen(browser, server.url, 'copydrill');
+    await firstScreen(browser, server.url, 'grouptrainer');
     const drill = await startPage(browser, server.url, 'copydrill');
-    console.log(`copydrill first screen: ${drill.first.toFixed(0)} ms after navigation ` +
-                `(page loaded at ${drill.loaded.toFixed(0)} ms, then the start click)`);
     await typeKeys(drill.page, 'x{wait 500ms}');
     await cpuOver(browser, drill.page, 'copydrill idle at its speed prompt');
     await drill.page.close();
 
     const trainer = await startPage(browser, server.url, 'grouptrainer');
-    console.log(`grouptrainer first screen: ${trainer.first.toFixed(0)} ms after navigation`);
     await typeKeys(trainer.page, '13{Enter}18{Enter}700{Enter}{Enter}{wait 1s}');
     // Learn mode sounds each key typed: from the key event to its tone leaving the page.
     await trainer.page.evaluate(() => window.pcPage.test.clearStats());
@@ -154,7 +191,8 @@ async function durability(browser, base) {
     console.log(`key to tone out of the worklet (learn mode, ${figures(stats.rendered)})`);
     console.log(`key to tone heard, by the audio clock (${figures(stats.onsets)}; Chromium ` +
                 `reports output latency ${(stats.outputLatency * 1000).toFixed(1)} ms, base ` +
-                `${(stats.baseLatency * 1000).toFixed(1)} ms; sound samples late ${stats.late})`);
+                `${(stats.baseLatency * 1000).toFixed(1)} ms; sound samples late ${stats.late}; ` +
+                `before: median ${BEFORE.keyHeard} ms; goal <= output latency + 12 ms)`);
     await typeKeys(trainer.page, '{F3}{F10}{wait 2s}');
     await cpuOver(browser, trainer.page, 'grouptrainer practising (F10)');
     const after = await trainer.page.evaluate(() => window.pcPage.test.stats());

@@ -268,6 +268,59 @@ test('senddrill on real time reads a PARIS keyed on the space bar', { timeout: C
   }
 });
 
+// A key typed in grouptrainer's learn mode is heard at the worklet's prompt latency, the silence
+// before it left out; practice after it keeps the usual latency, each sample at its stamp; and
+// nothing the worklet is sent overlaps or goes back. Read from what the worklet was sent.
+test('grouptrainer on real time: a learn-mode key heard sooner, practice on its stamps',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  const USUAL = 1152;  // 24 ms, as pc/page/worklet_sink.h says
+  const PROMPT = 576;  // 12 ms
+  const { page, problems } = await support.openPage(browser, server.url, 'grouptrainer',
+                                                    'test=real');
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const placed = async () => (await page.evaluate(() => window.pcPage.test.stats())).placed;
+  try {
+    await page.click('#overlay');
+    await page.waitForFunction(() => window.pcPage.test.started());
+    for (const step of support.scriptSteps('13{Enter}18{Enter}700{Enter}{Enter}')) {
+      await support.pressKey(page, step);
+      await pause(100);
+    }
+    await pause(1000);
+    const before = (await placed()).length;
+    const keys = ['e', 't'];
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      await pause(1200);
+    }
+    const learnt = (await placed()).length;
+    await support.pressKey(page, { key: 'F3' });
+    await support.pressKey(page, { key: 'F10' });
+    await pause(2000);
+    const all = await placed();
+    for (let i = 1; i < all.length; ++i) {
+      const [first, latency] = all[i - 1];
+      assert.ok(all[i][0] + all[i][1] >= first + latency + all[i - 1][2],
+                `block ${i} ${all[i]} after ${all[i - 1]}`);
+    }
+    // A key's tone: sound after a silence longer than the hold (150 ms), the latency's start.
+    const HOLD = 7200;
+    const learn = all.slice(before, learnt);
+    const starts = learn.filter(([first], i) => i === 0 ||
+                                first - (learn[i - 1][0] + learn[i - 1][2]) >= HOLD);
+    const prompt = starts.filter(([, latency]) => latency === PROMPT);
+    assert.equal(prompt.length, keys.length, `a prompt start a key: ${JSON.stringify(starts)}`);
+    assert.ok(learn.every(([, latency]) => latency === PROMPT || latency === USUAL));
+    const practice = all.slice(learnt);
+    assert.ok(practice.length > 0, 'practice sounded');
+    assert.deepEqual(practice.filter(([, latency]) => latency !== USUAL), [],
+                     'practice at the usual latency');
+    assert.deepEqual(problems, []);
+  } finally {
+    await page.close();
+  }
+});
+
 // The page fits its window, notes and all: nothing to scroll, the screen at a whole scale, and
 // the next scale up would not fit. At 1280 × 900, at a smaller window and at a larger one.
 test('a page fits its window', async () => {
@@ -305,6 +358,43 @@ test('a page fits its window', async () => {
     assert.deepEqual(problems, []);
   } finally {
     await page.close();
+  }
+});
+
+// What the first screen waits for is made while the page loads: each program's module is asked
+// for by the page's head, before its scripts (it compiles while they load), and fetched once;
+// the audio context and its worklet's code are there before the start, the context suspended
+// until the start resumes it (sound begins only from the learner's click or key).
+test('every program page asks for its module first, and has its audio ready before the start',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  for (const program of ['copydrill', 'grouptrainer', 'senddrill']) {
+    const { page, problems } = await support.openPage(browser, server.url, program, 'test=real');
+    try {
+      const asked = await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((e) => ({ file: e.name.split('/').pop(), start: e.startTime })));
+      const module = asked.filter((e) => e.file === `${program}.wasm`);
+      assert.equal(module.length, 1, `${program}: ${JSON.stringify(asked)}`);
+      for (const script of ['page.js', 'history.js', `${program}.js`]) {
+        const entry = asked.find((e) => e.file === script);
+        assert.ok(entry && module[0].start <= entry.start, `${program}: ${JSON.stringify(asked)}`);
+      }
+      const before = await page.evaluate(async () => {
+        const p = window.pcPage;
+        if (!p.audio) return { audio: null };
+        await p.audioModules;
+        // The worklet's processors are registered: a node can be made at once.
+        const node = new AudioWorkletNode(p.audio, p.test.processor, { numberOfInputs: 0 });
+        node.disconnect();
+        return { audio: p.audio.state, started: p.starting };
+      });
+      assert.deepEqual(before, { audio: 'suspended', started: false }, program);
+      await page.click('#overlay');
+      await page.waitForFunction(() => window.pcPage.test.started());
+      assert.equal(await page.evaluate(() => window.pcPage.audio.state), 'running', program);
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
   }
 });
 

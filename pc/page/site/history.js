@@ -116,9 +116,16 @@
       console.warn(text);
     },
 
-    // Before the program starts: the file loaded, and the arguments that say where it is.
+    // Before the program starts: the file loaded, and the arguments that say where it is. Read
+    // from the browser's storage while the module compiles; put in its file system once it runs.
     async load() {
+      const { bytes, args } = await this.reading;
+      if (bytes) Module.FS.writeFile(FILE, bytes);
+      return args;
+    },
+    async read() {
       let bytes = null;
+      const locked = takeLock();  // asked for while the file is read
       try {
         if (navigator.storage && navigator.storage.getDirectory) {
           try {
@@ -137,15 +144,14 @@
         this.store = null;
         this.note(`This browser does not let the page keep your history (${error.message}): ` +
                   'it records nothing, and runs on.');
-        return ['--no-history'];
+        return { bytes: null, args: ['--no-history'] };
       }
-      if (bytes) Module.FS.writeFile(FILE, bytes);
-      this.recording = await takeLock();
+      this.recording = await locked;
       if (!this.recording) {
         this.note('Another page of this site is recording your history: close it and reload ' +
                   'this one, or what you do here is not kept.');
       }
-      return ['--history', FILE];
+      return { bytes, args: ['--history', FILE] };
     },
 
     // --- the program's calls (library.js) ---
@@ -311,4 +317,5 @@
     picker.value = '';
   });
   page.history = history;
+  history.reading = history.read();
 })();

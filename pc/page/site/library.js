@@ -30,8 +30,8 @@ mergeInto(LibraryManager.library, {
   web_started: function () {
     Module.page.started();
   },
-  web_samples: function (first, pointer, count) {
-    Module.page.samples(first, HEAP16.subarray(pointer >> 1, (pointer >> 1) + count));
+  web_samples: function (first, latency, pointer, count) {
+    Module.page.samples(first, latency, HEAP16.subarray(pointer >> 1, (pointer >> 1) + count));
   },
   web_finished: function (status, json) {
     Module.page.finished(status, UTF8ToString(json));

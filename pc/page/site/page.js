@@ -4,12 +4,14 @@
 'use strict';
 (function () {
   const SAMPLE_RATE = 48000;
-  // From a sample's machine time to its place in the output: room for the program's pauses,
-  // the renderer's lookahead, the browser's timer slack and the audio thread rendering ahead
-  // in bursts of its device buffer.
-  const LATENCY_MS = 24;
   const WIDTH = 640;
   const HEIGHT = 400;
+
+  // The program's module, fetched (the page's head asks for it first) and compiled while the
+  // rest of the page loads; emscripten instantiates it from here.
+  const wasm = document.body.dataset.program + '.wasm';
+  const compiled = WebAssembly.compileStreaming(fetch(wasm)).catch(
+      () => fetch(wasm).then((answer) => answer.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 
   const params = new URLSearchParams(location.search);
   const args = [];
@@ -50,6 +52,7 @@
     script.onerror = () => reject(new Error('page_test.js did not load'));
     document.head.appendChild(script);
   }) : Promise.resolve();
+  testScript.then(() => window.pcPage.prepareAudio(), () => {});
 
   const page = {
     ready: false,
@@ -105,9 +108,10 @@
     started() {
       if (this.test) this.test.runStarted();
     },
-    samples(first, view) {
+    // Sample `first` on, each played `latency` samples after its machine time.
+    samples(first, latency, view) {
       const samples = new Int16Array(view);
-      this.node.port.postMessage({ type: 'samples', first, samples }, [samples.buffer]);
+      this.node.port.postMessage({ type: 'samples', first, latency, samples }, [samples.buffer]);
     },
     // The rows of the picture that changed, from `firstRow` on.
     showFrame(rgba, firstRow, rows) {
@@ -138,14 +142,22 @@
     },
 
     // --- the start: sound may only begin from the user's own click or key ---
+    // The audio context and its worklet's code, made while the page loads: the context stays
+    // suspended until the start resumes it.
+    prepareAudio() {
+      if (this.audio) return;
+      this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
+      this.audioModules = Promise.all([this.audio.suspend(), (async () => {
+        await this.audio.audioWorklet.addModule('speaker_worklet.js');
+        if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
+      })()]);
+    },
     async start() {
       if (this.starting) return;
       this.starting = true;
       overlay.textContent = 'Starting…';
-      this.audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
-      this.audio.resume();
-      await this.audio.audioWorklet.addModule('speaker_worklet.js');
-      if (this.test) await this.audio.audioWorklet.addModule(this.test.workletModule);
+      this.prepareAudio();
+      await Promise.all([this.audio.resume(), this.audioModules]);
       this.node = new AudioWorkletNode(this.audio, this.test ? this.test.processor : 'pc-speaker', {
         numberOfInputs: 0,
         outputChannelCount: [1],
@@ -154,10 +166,7 @@
       if (this.test) this.test.workletStarted(this.node);
       while (!this.ready) await new Promise((resolve) => setTimeout(resolve, 10));
       this.t0 = this.audio.currentTime;
-      this.node.port.postMessage({
-        type: 'origin',
-        frame: Math.round(this.t0 * SAMPLE_RATE) + Math.round(LATENCY_MS * SAMPLE_RATE / 1000),
-      });
+      this.node.port.postMessage({ type: 'origin', frame: Math.round(this.t0 * SAMPLE_RATE) });
       overlay.hidden = true;
       canvas.focus();
       // The program, waiting since the page was ready, begins.
@@ -236,9 +245,11 @@
   window.Module = {
     noInitialRun: true,
     page,
-    // The program starts once its history is loaded, and answers the page's questions of it
-    // while it waits for the start click or key (with ?report: the report at once).
+    // The program starts once its history is loaded (its sound's tables made meanwhile), and
+    // answers the page's questions of it while it waits for the start click or key (with
+    // ?report: the report at once).
     onRuntimeInitialized() {
+      Module._web_prepare_sound();
       Promise.all([testScript, page.history.load()]).then(([, historyArgs]) => {
         page.ready = true;
         // Each argument goes as a C string, which a NUL would cut short (volume=50%00 read as
@@ -248,6 +259,11 @@
         Module.callMain(all.map((arg) => arg.replaceAll('\0', '\uFFFD')));
         if (params.has('report')) page.history.showReport();
       }, (error) => page.failed(error.message));
+    },
+    instantiateWasm(imports, receive) {
+      compiled.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), (error) => page.failed(error.message));
+      return {};
     },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },

@@ -131,10 +131,12 @@
       const samples = Int16Array.from(output, (x) => Math.round(x * 32768));
       return base64(new Uint8Array(samples.buffer));
     },
-    // Real time: each key's time, each tone's onset as heard and as put out, samples late.
+    // Real time: each key's time, each tone's onset as heard and as put out, samples late, and
+    // every block the worklet was sent as [first sample, latency, length], all run long.
     async stats() {
       const reply = await test.ask({ type: 'stats' });
-      return { late: reply.late, keyTimes: test.keyTimes, onsets: test.onsets,
+      return { late: reply.late, placed: reply.placed, keyTimes: test.keyTimes,
+               onsets: test.onsets,
                rendered: test.rendered, baseLatency: page.audio.baseLatency,
                outputLatency: page.audio.outputLatency };
     },

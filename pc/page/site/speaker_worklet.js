@@ -1,6 +1,7 @@
-// The PC's speaker as the program's renderer made it: 48 kHz samples by their index, sample n
-// played at frame origin + n. Samples that come too late are dropped and their time stays
-// silent, so sound never drifts from the machine's clock.
+// The PC's speaker as the program's renderer made it: 48 kHz samples by their index, each block
+// at the latency it was sent with, sample n played at frame origin + n + latency (blocks never
+// overlap there). Samples that come too late are dropped and their time stays silent, so sound
+// never drifts from the machine's clock.
 export class PcSpeaker extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -13,6 +14,7 @@ export class PcSpeaker extends AudioWorkletProcessor {
     if (data.type === 'origin') {
       this.origin = data.frame;
     } else if (data.type === 'samples') {
+      data.at = data.first + data.latency;
       this.queue.push(data);
     }
   }
@@ -26,8 +28,8 @@ export class PcSpeaker extends AudioWorkletProcessor {
     let n = currentFrame - this.origin;
     for (let i = 0; i < out.length; ++i, ++n) {
       const q = this.queue;
-      while (q.length && q[0].first + q[0].samples.length <= n) q.shift();
-      out[i] = q.length && q[0].first <= n ? q[0].samples[n - q[0].first] / 32768 : 0;
+      while (q.length && q[0].at + q[0].samples.length <= n) q.shift();
+      out[i] = q.length && q[0].at <= n ? q[0].samples[n - q[0].at] / 32768 : 0;
     }
     return true;
   }

@@ -42,16 +42,19 @@ class PcSpeakerWatched extends PcSpeaker {
     super();
     this.late = 0;  // samples of sound that came after their time (heard as a gap)
     this.silentRun = 0;
+    this.placed = [];  // each block's first sample, latency and length
   }
 
   message(data) {
     if (data.type === 'stats') {
-      this.port.postMessage({ type: 'stats', late: this.late });
+      this.port.postMessage({ type: 'stats', late: this.late, placed: this.placed });
       return;
     }
+    if (data.type === 'samples') this.placed.push([data.first, data.latency, data.samples.length]);
     if (data.type === 'samples' && this.origin !== null) {
       // What of it is already past will not be heard.
-      const past = Math.min(data.samples.length, currentFrame - this.origin - data.first);
+      const past = Math.min(data.samples.length,
+                            currentFrame - this.origin - data.first - data.latency);
       for (let i = 0; i < past; ++i) if (data.samples[i] !== 0) ++this.late;
     }
     super.message(data);
