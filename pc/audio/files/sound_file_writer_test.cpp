@@ -301,6 +301,8 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     };
     expect_refused([&] { SoundFileWriter wav(c.path, SoundFileFormat::wav); });
     if (c.checked) {
+      // LAME's MP3 writes nothing as it opens, but meets the same path first.
+      expect_refused([&] { SoundFileWriter mp3(c.path, SoundFileFormat::mp3); });
       expect_refused([&] { check_sound_file_path(c.path); });
     } else {
       EXPECT_NO_THROW(check_sound_file_path(c.path));
