@@ -36,8 +36,8 @@ constexpr std::array<FormatEntry, 4> kFormats = {{
 // Constant bit rate: every player finds the length of a file, even one cut short, from its size.
 constexpr int kMp3KilobitsPerSecond = 64;
 // LAME's "fast" setting: psychoacoustics for block switching only, no noise shaping. A Morse
-// tone, one pitch with clean edges, sounds the same as at the default (3), at less than half
-// the cost.
+// tone, one pitch with clean edges, sounds the same as at the default (3); the square tone at
+// less than half the cost (its harmonics are what the default's noise shaping spends on).
 constexpr int kMp3Quality = 7;
 // The most one LAME call gives back: a quarter more than its samples and 7200 bytes (lame.h).
 std::size_t mp3_bound(std::size_t samples) {

@@ -30,12 +30,12 @@ class SoundFileProblem : public std::runtime_error {
 void check_sound_file_path(const std::string& path);
 
 // Writes 48 kHz 16-bit mono sound through libsndfile, and MP3 through LAME itself: at 64 kb/s
-// constant bit rate and LAME's fast quality (7), which a Morse tone sounds the same at for less
-// than half the encoder's default cost (libsndfile cannot set it). A WAV has the plain 44-byte
-// header; one that grows past what WAV's 32-bit sizes can hold goes on as RF64 (the file so far
-// is copied into an RF64 file, once). The header of a WAV or RF64 is brought up to date every
-// second of sound, and compressed formats are written as they are encoded, so even a run that
-// dies leaves a file that plays what came before.
+// constant bit rate and LAME's fast quality (7), where a Morse tone sounds the same and the
+// square tone costs less than half what it does at LAME's default (libsndfile cannot set it).
+// A WAV has the plain 44-byte header; one that grows past what WAV's 32-bit sizes can hold goes
+// on as RF64 (the file so far is copied into an RF64 file, once). The header of a WAV or RF64
+// is brought up to date every second of sound, and compressed formats are written as they are
+// encoded, so even a run that dies leaves a file that plays what came before.
 class SoundFileWriter {
  public:
   // The most 16-bit samples a WAV file holds: its RIFF size field is 32 bits.
