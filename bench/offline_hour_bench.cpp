@@ -1,8 +1,10 @@
 // An hour of each program rendered to WAV headless (virtual time), in CPU seconds (user +
-// system, the writing of the file included); beside it, in the same run, Debian's ebook2cw
+// system, the writing of the file included), and of the group trainer recorded as MP3 beside
+// what that cost before and the goal; beside it, in the same run, Debian's ebook2cw
 // keying an hour of the same speeds (to Ogg, its own output) and sox rendering an hour of a
 // steady 700 Hz tone and of silence to WAV, where they are installed.
 //   offline_hour_bench [minutes]   (default 60)
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,14 +14,44 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-double children_cpu() {
+double cpu_of_who(int who) {
   rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(who, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double children_cpu() {
+  return cpu_of_who(RUSAGE_CHILDREN);
+}
+
+// CPU seconds this process takes to encode `wav` as `mp3` the way the programs did before they
+// encoded MP3 through LAME itself: through libsndfile, at 64 kb/s constant bit rate and LAME's
+// default quality, a tenth of a second a write. Negative when it failed.
+double libsndfile_mp3_cpu(const std::filesystem::path& wav, const std::filesystem::path& mp3) {
+  SF_INFO in_info{};
+  SNDFILE* in = sf_open(wav.c_str(), SFM_READ, &in_info);
+  if (in == nullptr) return -1.0;
+  std::vector<short> samples(static_cast<std::size_t>(in_info.frames));
+  const sf_count_t got = sf_read_short(in, samples.data(), in_info.frames);
+  sf_close(in);
+  SF_INFO out_info{};
+  out_info.samplerate = 48'000;
+  out_info.channels = 1;
+  out_info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  const double before = cpu_of_who(RUSAGE_SELF);
+  SNDFILE* out = sf_open(mp3.c_str(), SFM_WRITE, &out_info);
+  if (out == nullptr) return -1.0;
+  int mode = SF_BITRATE_MODE_CONSTANT;
+  sf_command(out, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+  for (sf_count_t at = 0; at < got; at += 4800)
+    sf_write_short(out, samples.data() + at, std::min<sf_count_t>(4800, got - at));
+  sf_close(out);
+  return cpu_of_who(RUSAGE_SELF) - before;
 }
 
 // CPU seconds the command took; negative when it failed.
@@ -64,6 +96,23 @@ int main(int argc, char** argv) {
                               practice + "' --wav " + wav.string());
     report((std::string("grouptrainer practice 13/18, ") + tone).c_str(), cpu, minutes, wav);
   }
+  const auto mp3 = dir / "hour.mp3";
+  for (const char* tone : {"square", "soft"}) {
+    const std::string run = std::string(GROUPTRAINER_BINARY) + " --tone " + tone + " --keys '" +
+                            practice + "' --record ";
+    const std::string what = std::string("grouptrainer practice 13/18, ") + tone + ", MP3 64 kb/s";
+    report(what.c_str(), cpu_of(run + mp3.string()), minutes, mp3);
+    // The same run as the programs recorded it before: its WAV, then libsndfile's MP3 of it.
+    const double render = cpu_of(run + wav.string());
+    const double encode = libsndfile_mp3_cpu(wav, mp3);
+    std::filesystem::remove(wav);
+    report(("  before (libsndfile), " + std::string(tone)).c_str(),
+           render < 0 || encode < 0 ? -1.0 : render + encode, minutes, mp3);
+  }
+  // Where the goal was set, the MP3 cost 22 s an hour before, and a peer renderer writes the
+  // same hour at the same bit rate in 9.2 s.
+  std::printf("%-52s %6.3f s CPU an hour\n", "  MP3 before, where the goal was set", 22.0);
+  std::printf("%-52s %6.3f s CPU an hour\n", "  MP3 goal (a peer renderer there)", 9.2);
   {
     const double cpu = cpu_of(std::string(GROUPTRAINER_BINARY) + " --keys '" + practice + "'");
     std::printf("%-52s %6.3f s CPU an hour\n", "grouptrainer practice 13/18, no WAV",

@@ -87,11 +87,12 @@ TEST(Deps, TheProgramsNeedNothingOfTheTestsAndThePagesOnlyEmscriptenAndNpmMore) 
   };
   for (const Case& c :
        {Case{build, "libsdl2-dev", true}, Case{build, "console-data", true},
-        Case{build, "librsvg2-bin", true}, Case{web, "emscripten", true}, Case{web, "npm", true},
-        Case{test, "googletest", true}, Case{build, "googletest", false},
-        Case{build, "libvterm-dev", false}, Case{build, "libx11-dev", false},
-        Case{build, "npm", false}, Case{build, "chromium", false}, Case{build, "xterm", false},
-        Case{build, "lintian", false}, Case{build, "emscripten", false}}) {
+        Case{build, "librsvg2-bin", true}, Case{build, "libmp3lame-dev", true},
+        Case{web, "emscripten", true}, Case{web, "npm", true}, Case{test, "googletest", true},
+        Case{build, "googletest", false}, Case{build, "libvterm-dev", false},
+        Case{build, "libx11-dev", false}, Case{build, "npm", false}, Case{build, "chromium", false},
+        Case{build, "xterm", false}, Case{build, "lintian", false},
+        Case{build, "emscripten", false}}) {
     EXPECT_EQ(std::count(c.group.begin(), c.group.end(), c.package) == 1, c.in_it) << c.package;
   }
   EXPECT_EQ(all.count("libbenchmark-dev"), 0u) << "nothing uses Google Benchmark";

@@ -1,6 +1,7 @@
 #include "pc/audio/files/sound_file_writer.h"
 
 #include <fcntl.h>
+#include <lame.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,13 +25,29 @@ struct FormatEntry {
   int library_format;
 };
 
-constexpr std::array<FormatEntry, 5> kFormats = {{
+// MP3 is LAME's alone (see open_mp3).
+constexpr std::array<FormatEntry, 4> kFormats = {{
     {SoundFileFormat::wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
     {SoundFileFormat::flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     {SoundFileFormat::ogg_vorbis, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
     {SoundFileFormat::ogg_opus, SF_FORMAT_OGG | SF_FORMAT_OPUS},
-    {SoundFileFormat::mp3, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
 }};
+
+// Constant bit rate: every player finds the length of a file, even one cut short, from its size.
+constexpr int kMp3KilobitsPerSecond = 64;
+// LAME's "fast" setting: psychoacoustics for block switching only, no noise shaping. A Morse
+// tone, one pitch with clean edges, sounds the same as at the default (3); the square tone at
+// less than half the cost (its harmonics are what the default's noise shaping spends on).
+constexpr int kMp3Quality = 7;
+// The most one LAME call gives back: a quarter more than its samples and 7200 bytes (lame.h).
+std::size_t mp3_bound(std::size_t samples) {
+  return samples + samples / 4 + 7200;
+}
+// The longest part handed to LAME at once (its counts are ints).
+constexpr std::size_t kMp3Part = std::size_t{10} * kSampleRate;
+
+// LAME's messages would land on the program's screen; whatever fails is told by the calls.
+void quiet(const char* /*format*/, va_list /*arguments*/) {}
 
 constexpr int kRf64 = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
 
@@ -101,6 +119,10 @@ SoundFileWriter::SoundFileWriter(const std::string& path, SoundFileFormat format
                                  std::uint64_t wav_max_samples)
     : path_(path), format_(format), wav_max_samples_(wav_max_samples) {
   const int descriptor = open_truncated(path);
+  if (format == SoundFileFormat::mp3) {
+    open_mp3(descriptor);
+    return;
+  }
   if (!library_can_write(library_format_of(format))) {
     ::close(descriptor);
     throw SoundFileProblem("this build's libsndfile cannot write that format");
@@ -178,12 +200,69 @@ bool SoundFileWriter::open_library_file(int descriptor, int library_format) {
   }
   // A header the library wrote as it opened, on a device that took none of it (/dev/full).
   if (descriptor_.write_error != 0) return close_library_file();
-  if (library_format == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)) {
-    // Constant bit rate: every player finds the length of a file cut short from its size.
-    int mode = SF_BITRATE_MODE_CONSTANT;
-    sf_command(file_, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-  }
   return true;
+}
+
+// Throws SoundFileProblem (closing the descriptor) when LAME will not take the settings.
+void SoundFileWriter::open_mp3(int descriptor) {
+  descriptor_ = {descriptor, 0};
+  mp3_ = lame_init();
+  if (mp3_ != nullptr) {
+    lame_set_errorf(mp3_, &quiet);
+    lame_set_debugf(mp3_, &quiet);
+    lame_set_msgf(mp3_, &quiet);
+    lame_set_in_samplerate(mp3_, kSampleRate);
+    lame_set_out_samplerate(mp3_, kSampleRate);
+    lame_set_num_channels(mp3_, 1);
+    lame_set_mode(mp3_, MONO);
+    lame_set_VBR(mp3_, vbr_off);
+    lame_set_brate(mp3_, kMp3KilobitsPerSecond);
+    lame_set_quality(mp3_, kMp3Quality);
+    lame_set_write_id3tag_automatic(mp3_, 0);
+  }
+  if (mp3_ == nullptr || lame_init_params(mp3_) < 0) {
+    if (mp3_ != nullptr) lame_close(mp3_);
+    mp3_ = nullptr;
+    ::close(descriptor);
+    descriptor_ = {};
+    throw SoundFileProblem("the MP3 encoder would not take 48 kHz mono at 64 kb/s");
+  }
+}
+
+// Writes the first `count` bytes of encoded_; false when that or anything before failed.
+bool SoundFileWriter::write_encoded(std::size_t count) {
+  const auto size = static_cast<std::int64_t>(count);
+  if (io_write(encoded_.data(), size, &descriptor_) != size) {
+    fail(std::strerror(descriptor_.write_error));
+  }
+  return ok();
+}
+
+// Flushes the encoder, fills in the Info frame LAME keeps first (the encoder's delay and
+// padding, which players trim, and the frames' count), then closes the descriptor; false when
+// that or anything before failed.
+bool SoundFileWriter::close_mp3() {
+  if (ok()) {
+    encoded_.resize(mp3_bound(0));
+    const int flushed = lame_encode_flush(mp3_, encoded_.data(), static_cast<int>(encoded_.size()));
+    if (flushed < 0) {
+      fail("the MP3 encoder failed");
+    } else if (write_encoded(static_cast<std::size_t>(flushed))) {
+      const std::size_t info = lame_get_lametag_frame(mp3_, encoded_.data(), encoded_.size());
+      if (info > 0 && info <= encoded_.size()) {
+        if (io_seek(0, SEEK_SET, &descriptor_) != 0) {
+          fail(std::strerror(errno));
+        } else {
+          write_encoded(info);
+        }
+      }
+    }
+  }
+  lame_close(mp3_);
+  mp3_ = nullptr;
+  if (::close(descriptor_.number) != 0) fail(std::strerror(errno));
+  descriptor_ = {};
+  return ok();
 }
 
 void SoundFileWriter::fail(const std::string& why) {
@@ -217,7 +296,7 @@ bool SoundFileWriter::close_library_file() {
 }
 
 void SoundFileWriter::write(std::span<const std::int16_t> samples) {
-  if (file_ == nullptr || !ok()) return;
+  if ((file_ == nullptr && mp3_ == nullptr) || !ok()) return;
   if (format_ == SoundFileFormat::wav && !rf64_ && samples.size() > wav_max_samples_ - samples_) {
     const auto room = static_cast<std::size_t>(wav_max_samples_ - samples_);
     write_part(samples.first(room));
@@ -241,6 +320,22 @@ std::size_t SoundFileWriter::aligned_write_size(std::size_t at_least) const {
 
 void SoundFileWriter::write_part(std::span<const std::int16_t> samples) {
   if (samples.empty() || !ok()) return;
+  if (mp3_ != nullptr) {
+    while (!samples.empty() && ok()) {
+      const auto part = samples.first(std::min(samples.size(), kMp3Part));
+      encoded_.resize(mp3_bound(part.size()));
+      const int encoded =
+          lame_encode_buffer(mp3_, part.data(), nullptr, static_cast<int>(part.size()),
+                             encoded_.data(), static_cast<int>(encoded_.size()));
+      if (encoded < 0) {
+        fail("the MP3 encoder failed");
+      } else if (write_encoded(static_cast<std::size_t>(encoded))) {
+        samples_ += part.size();
+      }
+      samples = samples.subspan(part.size());
+    }
+    return;
+  }
   errno = 0;
   const sf_count_t count = static_cast<sf_count_t>(samples.size());
   const sf_count_t written = sf_write_short(file_, samples.data(), count);
@@ -312,6 +407,7 @@ void SoundFileWriter::finish() {
   if (finished_) return;
   finished_ = true;
   if (file_ != nullptr) close_library_file();
+  if (mp3_ != nullptr) close_mp3();
   if (!ok()) throw SoundFileProblem(error_);
 }
 

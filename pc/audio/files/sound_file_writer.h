@@ -4,10 +4,12 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pc/audio/sound_file_format.h"
 
-struct sf_private_tag;  // libsndfile's SNDFILE
+struct sf_private_tag;      // libsndfile's SNDFILE
+struct lame_global_struct;  // LAME's encoder
 
 namespace pc::audio {
 // Why a path cannot take a sound file: what() is the system's reason, or the library's (the run
@@ -27,11 +29,13 @@ class SoundFileProblem : public std::runtime_error {
 // is there.
 void check_sound_file_path(const std::string& path);
 
-// Writes 48 kHz 16-bit mono sound through libsndfile. A WAV has the plain 44-byte header; one
-// that grows past what WAV's 32-bit sizes can hold goes on as RF64 (the file so far is copied
-// into an RF64 file, once). The header of a WAV or RF64 is brought up to date every second of
-// sound, and compressed formats are written as they are encoded, so even a run that dies
-// leaves a file that plays what came before.
+// Writes 48 kHz 16-bit mono sound through libsndfile, and MP3 through LAME itself: at 64 kb/s
+// constant bit rate and LAME's fast quality (7), where a Morse tone sounds the same and the
+// square tone costs less than half what it does at LAME's default (libsndfile cannot set it).
+// A WAV has the plain 44-byte header; one that grows past what WAV's 32-bit sizes can hold goes
+// on as RF64 (the file so far is copied into an RF64 file, once). The header of a WAV or RF64
+// is brought up to date every second of sound, and compressed formats are written as they are
+// encoded, so even a run that dies leaves a file that plays what came before.
 class SoundFileWriter {
  public:
   // The most 16-bit samples a WAV file holds: its RIFF size field is 32 bits.
@@ -73,6 +77,9 @@ class SoundFileWriter {
 
   bool open_library_file(int descriptor, int format);
   bool close_library_file();
+  void open_mp3(int descriptor);
+  bool close_mp3();
+  bool write_encoded(std::size_t count);
   void write_part(std::span<const std::int16_t> samples);
   void go_on_as_rf64();
   void update_header();
@@ -84,7 +91,9 @@ class SoundFileWriter {
   SoundFileFormat format_;
   std::uint64_t wav_max_samples_;
   sf_private_tag* file_ = nullptr;
-  Descriptor descriptor_;  // open while file_ is
+  lame_global_struct* mp3_ = nullptr;   // an MP3's encoder, instead of file_
+  std::vector<unsigned char> encoded_;  // what the MP3 encoder gave back, to be written
+  Descriptor descriptor_;               // open while file_ or mp3_ is
   bool rf64_ = false;
   std::uint64_t samples_ = 0;
   std::uint64_t samples_at_header_ = 0;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "pc/audio/files/sound_file_sink.h"
 #include "pc/audio/ordered_renderer.h"
@@ -300,6 +301,8 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     };
     expect_refused([&] { SoundFileWriter wav(c.path, SoundFileFormat::wav); });
     if (c.checked) {
+      // LAME's MP3 writes nothing as it opens, but meets the same path first.
+      expect_refused([&] { SoundFileWriter mp3(c.path, SoundFileFormat::mp3); });
       expect_refused([&] { check_sound_file_path(c.path); });
     } else {
       EXPECT_NO_THROW(check_sound_file_path(c.path));
@@ -414,6 +417,155 @@ TEST(SoundFileWriter, AFailureAfterOpeningIsThrownByTheFirstFinish) {
   // Never finished: its destructor keeps quiet.
   SoundFileWriter unfinished("/dev/null", SoundFileFormat::wav, 1000);
   unfinished.write(ramp(1001));
+}
+
+std::uint32_t big_endian_u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+         (static_cast<std::uint32_t>(b[at + 2]) << 8) | static_cast<std::uint32_t>(b[at + 3]);
+}
+
+// Every frame of an MP3 is MPEG-1 layer III at 64 kb/s, 48 kHz, mono, and so 192 bytes: a
+// player finds the length from the size, of a file cut short too. The first is LAME's Info
+// frame, its delay and padding (which a decoder trims) filled in as it finished; no tags.
+TEST(SoundFileWriter, AnMp3IsConstantBitRateWithItsLengthInItsSize) {
+  constexpr std::size_t kFrame = 64'000 * 1152 / 8 / 48'000;
+  // Tone and silence, of lengths that end neither on a frame nor on a write.
+  for (const std::size_t seconds_of_tone : {0u, 1u, 3u}) {
+    SCOPED_TRACE(seconds_of_tone);
+    const std::string path = temp_path("cbr", ".mp3");
+    auto samples = tone(seconds_of_tone * kSampleRate + 1234);
+    samples.resize(samples.size() + kSampleRate + 77, 0);
+    std::vector<std::uint8_t> early;  // read while the writer was still open
+    {
+      SoundFileWriter mp3(path, SoundFileFormat::mp3);
+      for (std::size_t at = 0; at < samples.size(); at += 4800)
+        mp3.write(std::span(samples).subspan(at, std::min<std::size_t>(4800, samples.size() - at)));
+      early = read_file(path);
+      EXPECT_NO_THROW(mp3.finish());
+      EXPECT_EQ(mp3.samples_written(), samples.size());
+    }
+    const std::vector<std::uint8_t> bytes = read_file(path);
+    // The file of a run that dies ends inside a frame, as the encoder had it.
+    ASSERT_EQ(bytes.size() % kFrame, 0u);
+    ASSERT_GE(early.size(), kFrame);
+    for (const std::vector<std::uint8_t>* file : {&std::as_const(early), &bytes}) {
+      for (std::size_t at = 0; at + 4 <= file->size(); at += kFrame) {
+        // Sync, MPEG-1, layer III, no CRC; 64 kb/s, 48 kHz, no padding; mono.
+        ASSERT_EQ((*file)[at], 0xFF) << at;
+        ASSERT_EQ((*file)[at + 1], 0xFB) << at;
+        ASSERT_EQ((*file)[at + 2], 0x54) << at;
+        ASSERT_EQ((*file)[at + 3] >> 6, 3) << at;
+      }
+    }
+    // The Info frame, after the header and a mono frame's 17 bytes of side information: every
+    // field there, the frames after it and the bytes of the file counted, and the quality
+    // LAME encoded at (its scale: 100 - 10 x its VBR quality, 4 and unused here, - 7).
+    ASSERT_EQ(std::string(bytes.begin() + 21, bytes.begin() + 25), "Info");
+    EXPECT_EQ(big_endian_u32(bytes, 25), 0x0Fu);
+    EXPECT_EQ(big_endian_u32(bytes, 29), bytes.size() / kFrame - 1);
+    EXPECT_EQ(big_endian_u32(bytes, 33), bytes.size());
+    EXPECT_EQ(big_endian_u32(bytes, 37 + 100), 100u - 10u * 4u - 7u);
+    // Decoded, the delay and padding trimmed: every sample, and no more.
+    const ReadBack back = read_back(path);
+    EXPECT_EQ(back.format, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    EXPECT_EQ(back.samples.size(), samples.size());
+    std::filesystem::remove(path);
+  }
+}
+
+// A Morse tone decoded from the MP3 sounds as the WAV of the same run does: the same elements
+// at the same times, the same pitch and level, nothing heard in the gaps around its edges and
+// little of anything but the tone in it.
+TEST(SoundFileWriter, AMorseToneSoundsTheSameFromAnMp3) {
+  struct Case {
+    ToneShape shape;
+    double hz;
+  };
+  const Case cases[] = {{ToneShape::square, 300},  {ToneShape::square, 700},
+                        {ToneShape::square, 1500}, {ToneShape::soft, 300},
+                        {ToneShape::soft, 700},    {ToneShape::soft, 1500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape == ToneShape::square ? "square " : "soft ") +
+                 std::to_string(c.hz));
+    const std::string wav_path = temp_path("same");
+    const std::string mp3_path = temp_path("same", ".mp3");
+    sim::SimMachine machine;
+    {
+      SoundFileWriter wav(wav_path, SoundFileFormat::wav);
+      SoundFileWriter mp3(mp3_path, SoundFileFormat::mp3);
+      SoundFileSink files({&wav, &mp3}, SoundFileSink::Batching::whole_pages);
+      SoundSettings settings;
+      settings.tone = c.shape;
+      OrderedRenderer capture(settings, files);
+      machine.add_port_listener(&capture);
+      const auto divisor = static_cast<std::uint16_t>(std::lround(1'193'182.0 / c.hz));
+      machine.out(port::kTimerControl, 0xB6);
+      machine.out(port::kTimerChannel2, static_cast<std::uint8_t>(divisor & 0xFF));
+      machine.out(port::kTimerChannel2, static_cast<std::uint8_t>(divisor >> 8));
+      // A, N, A at 20 wpm: dits of 60 ms.
+      int at_ms = 100;
+      for (const int units : {1, 3, 3, 1, 1, 3}) {
+        machine.sleep_until(milliseconds(at_ms));
+        machine.out(port::kSpeakerControl, machine.in(port::kSpeakerControl) | 0x03);
+        at_ms += 60 * units;
+        machine.sleep_until(milliseconds(at_ms));
+        machine.out(port::kSpeakerControl, 0x00);
+        at_ms += units == 3 && at_ms > 400 && at_ms < 700 ? 180 : 60;
+      }
+      machine.sleep_until(milliseconds(at_ms + 500));
+      machine.remove_port_listener(&capture);
+      capture.finish(machine.now());
+      files.flush();
+      ASSERT_NO_THROW(wav.finish());
+      ASSERT_NO_THROW(mp3.finish());
+    }
+    const auto heard = data_of(read_file(wav_path));
+    const auto decoded = read_back(mp3_path).samples;
+    ASSERT_EQ(decoded.size(), heard.size());
+    const double level = peak(heard, 0, heard.size());
+    const auto tones = find_tones(heard, level / 2);
+    const auto decoded_tones = find_tones(decoded, level / 2);
+    ASSERT_EQ(tones.size(), 6u);
+    ASSERT_EQ(decoded_tones.size(), tones.size());
+    // Energy of a stretch of `samples`, less `less` sample by sample where given, in dB.
+    const auto energy_db = [&](const std::vector<std::int16_t>& samples, std::size_t from,
+                               std::size_t to, const std::vector<std::int16_t>* less) {
+      double energy = 1;
+      for (std::size_t i = from; i < to; ++i) {
+        const double s = samples[i] - (less != nullptr ? (*less)[i] : 0.0);
+        energy += s * s;
+      }
+      return 10 * std::log10(energy);
+    };
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(decoded_tones[i].on, tones[i].on, 24.0);  // half a millisecond
+      EXPECT_NEAR(decoded_tones[i].off, tones[i].off, 24.0);
+      // The tone itself, and the error in it (what the MP3 adds), with its edges.
+      const auto on = static_cast<std::size_t>(tones[i].on);
+      const auto off = static_cast<std::size_t>(tones[i].off);
+      const auto from = on + 240;
+      const auto to = off - 240;
+      EXPECT_NEAR(pitch_from_zero_crossings(decoded, from, to),
+                  pitch_from_zero_crossings(heard, from, to), 0.002 * c.hz);
+      const double tone_db = energy_db(heard, on, off, nullptr);
+      const double level_db = energy_db(decoded, on, off, nullptr) - tone_db;
+      const double error_db = energy_db(decoded, on - 240, off + 240, &heard) - tone_db;
+      // The gap after it, from 5 ms past its end to 5 ms before the next, against the tone.
+      const auto gap_from = off + 240;
+      const auto gap_to =
+          i + 1 < tones.size() ? static_cast<std::size_t>(tones[i + 1].on) - 240 : heard.size();
+      const double gap_db = energy_db(decoded, gap_from, gap_to, nullptr) -
+                            10 * std::log10(static_cast<double>(gap_to - gap_from)) - tone_db +
+                            10 * std::log10(static_cast<double>(off - on));
+      // The encoder takes about half a decibel off any tone, at any quality.
+      EXPECT_NEAR(level_db, 0.0, 1.0);
+      EXPECT_LT(error_db, -16.0);
+      EXPECT_LT(gap_db, -40.0);
+    }
+    std::filesystem::remove(wav_path);
+    std::filesystem::remove(mp3_path);
+  }
 }
 
 TEST(SoundFileSink, ASimulatedRunRendersItsSpeakerToEveryFile) {
