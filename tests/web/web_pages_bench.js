@@ -192,7 +192,8 @@ async function durability(browser, base) {
     console.log(`key to tone heard, by the audio clock (${figures(stats.onsets)}; Chromium ` +
                 `reports output latency ${(stats.outputLatency * 1000).toFixed(1)} ms, base ` +
                 `${(stats.baseLatency * 1000).toFixed(1)} ms; sound samples late ${stats.late}; ` +
-                `before: median ${BEFORE.keyHeard} ms; goal <= output latency + 12 ms)`);
+                `before: median ${BEFORE.keyHeard} ms; goal <= the browser's own, ` +
+                `${((stats.outputLatency + stats.baseLatency) * 1000).toFixed(1)} ms, + 12 ms)`);
     await typeKeys(trainer.page, '{F3}{F10}{wait 2s}');
     await cpuOver(browser, trainer.page, 'grouptrainer practising (F10)');
     const after = await trainer.page.evaluate(() => window.pcPage.test.stats());
