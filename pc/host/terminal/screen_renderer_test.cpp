@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -221,15 +222,14 @@ TEST(ScreenRenderer, RowsKeptFromTheLastFrameShowWhatAWholeRedrawShows) {
     whole.invalidate();
     whole_terminal.write(whole.render(video.snapshot(), step.blink_visible));
     EXPECT_EQ(kept.showing_blink(), whole.showing_blink()) << step.what;
+    // What a cell shows: its glyph and its colours.
+    const auto look = [](const TestTerminal& terminal, int row, int column) {
+      return std::tuple(terminal.glyph(row, column), terminal.foreground_rgb(row, column),
+                        terminal.background_rgb(row, column));
+    };
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
-        ASSERT_EQ(kept_terminal.glyph(row, column), whole_terminal.glyph(row, column))
-            << step.what << " at " << row << ", " << column;
-        ASSERT_EQ(kept_terminal.foreground_rgb(row, column),
-                  whole_terminal.foreground_rgb(row, column))
-            << step.what << " at " << row << ", " << column;
-        ASSERT_EQ(kept_terminal.background_rgb(row, column),
-                  whole_terminal.background_rgb(row, column))
+        ASSERT_EQ(look(kept_terminal, row, column), look(whole_terminal, row, column))
             << step.what << " at " << row << ", " << column;
       }
     }
