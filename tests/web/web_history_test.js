@@ -2,8 +2,8 @@
 // round kept across a reload and a browser restart, the report as the native --report shows the
 // page's export, a native history imported twice, a damaged, foreign or newer one refused,
 // IndexedDB where the browser has no origin private file system, a damaged file in its storage
-// left alone, one page recording at a time, lasting storage asked for, and a browser that lets
-// the page store nothing.
+// left alone, one page recording at a time (and the one that waited reading what the other
+// stored meanwhile), lasting storage asked for, and a browser that lets the page store nothing.
 // Run by web_pages_test.js, with its arguments.
 'use strict';
 const test = require('node:test');
@@ -360,6 +360,50 @@ test('one page of the site records at a time', { timeout: CASE_TIMEOUT_MS }, asy
     await second.page.waitForFunction(() => window.pcPage && window.pcPage.ready);
     assert.equal(await historyLine(second.page), '');
     assert.equal(await second.page.evaluate(() => window.pcPage.history.recording), true);
+    assert.deepEqual(first.problems.concat(second.problems), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// A page that waits for the one it replaces (a reload) reads the history before it may record:
+// what the other page stores meanwhile, before it lets go, is read again, not stored over.
+test('a page that waits for another reads the history again once it may record',
+     { timeout: CASE_TIMEOUT_MS }, async () => {
+  const native = path.join(scratch, 'waited.sqlite3');
+  for (const clock of ['09:15:00.00', '09:30:00.00']) {
+    support.nativeRun(COPYDRILL, ['--history', native, '--clock', clock, '--keys', OTHER_ROUND]);
+  }
+  const browser = await support.launchChromium(puppeteer);
+  try {
+    const first = await playRound(browser, 'copydrill', ROUND);
+    const second = await support.watchedPage(browser);
+    // The reads of the file in the browser's storage, counted once each has its bytes.
+    await second.page.evaluateOnNewDocument(() => {
+      window.historyReads = 0;
+      const getFile = FileSystemFileHandle.prototype.getFile;
+      FileSystemFileHandle.prototype.getFile = async function () {
+        const file = await getFile.call(this);
+        if (this.name === 'morse-trainers-history.sqlite3') ++window.historyReads;
+        return file;
+      };
+    });
+    await second.page.goto(`${server.url}/copydrill.html?test`, { waitUntil: 'load' });
+    await second.page.waitForFunction(() => window.historyReads >= 1);
+    // Stored in the first page's place after the second has read the file (a history of two
+    // sessions where the first page's had one), then the first is gone.
+    await first.page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const root = await navigator.storage.getDirectory();
+      const writable = await (await root.getFileHandle('morse-trainers-history.sqlite3'))
+        .createWritable();
+      await writable.write(bytes);
+      await writable.close();
+    }, fs.readFileSync(native).toString('base64'));
+    await first.page.close();
+    await second.page.waitForFunction(() => window.pcPage && window.pcPage.ready);
+    assert.equal(await second.page.evaluate(() => window.pcPage.history.recording), true);
+    assert.equal(JSON.parse(await report(second.page, 'json')).sessions, 2);
     assert.deepEqual(first.problems.concat(second.problems), []);
   } finally {
     await browser.close();

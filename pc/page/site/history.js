@@ -125,7 +125,12 @@
     },
     async read() {
       let bytes = null;
-      const locked = takeLock();  // asked for while the file is read
+      let readBegun = false;
+      let lockedFirst = false;  // the lock came before the file was read
+      const locked = takeLock().then((granted) => {  // asked for while the file is read
+        lockedFirst = granted && !readBegun;
+        return granted;
+      });
       try {
         if (navigator.storage && navigator.storage.getDirectory) {
           try {
@@ -135,6 +140,7 @@
           }
         }
         if (!this.store) this.store = await backends.indexeddb();
+        readBegun = true;
         bytes = await this.store.load();
         if (!bytes && this.store.name !== 'IndexedDB' && window.indexedDB) {
           // Kept in IndexedDB before this browser had the other.
@@ -147,6 +153,12 @@
         return { bytes: null, args: ['--no-history'] };
       }
       this.recording = await locked;
+      if (this.recording && !lockedFirst) {
+        // The page this one replaces (a reload) may have stored the file since it was read,
+        // before it let go: read again, now that no other page can store it.
+        const again = await this.store.load().catch(() => null);
+        if (again) bytes = again;
+      }
       if (!this.recording) {
         this.note('Another page of this site is recording your history: close it and reload ' +
                   'this one, or what you do here is not kept.');
