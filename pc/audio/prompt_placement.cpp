@@ -17,13 +17,13 @@ std::optional<PromptPlacement::Placed> PromptPlacement::place(
     std::int64_t first, std::span<const std::int16_t> samples) {
   const auto sounds = [](std::int16_t s) { return s != 0; };
   const auto begin = std::find_if(samples.begin(), samples.end(), sounds);
-  const auto quiet_to = first + (begin - samples.begin());
-  if (latency_ != latencies_.usual && quiet_to - last_sound_ - 1 >= latencies_.hold) {
+  // Where the block's sound begins (its end when it is silent throughout).
+  const std::int64_t at = first + (begin - samples.begin());
+  if (latency_ != latencies_.usual && at - last_sound_ - 1 >= latencies_.hold) {
     latency_ = latencies_.usual;
   }
   if (begin == samples.end()) return std::nullopt;
   const auto end = std::find_if(samples.rbegin(), samples.rend(), sounds).base();
-  const std::int64_t at = first + (begin - samples.begin());
   last_sound_ = first + (end - samples.begin()) - 1;
   last_played_at_ = last_sound_ + latency_;
   return Placed{at, latency_, std::span<const std::int16_t>(begin, end)};

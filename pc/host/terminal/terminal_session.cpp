@@ -405,16 +405,14 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock) {
   // While blinking cells are shown, the next blink time is a reason to draw too.
   const FrameTimers timers{renderer_.showing_blink() && renderer_.fits(), false};
   const Nanoseconds next_blink = BlinkPhase::next_change(elapsed(), timers);
-  const auto something_to_do = [&] {
-    return stopping_ || video_changed_.load() || title_changed_.load() || resize_pending_ ||
-           sixel_reported_;
-  };
+  // (Before the first frame the flow neither draws nor keeps changes to itself.)
+  const auto woken = [&] { return stopping_ || (!drawing_ && renderer_has_work_locked()); };
   awaiting_change_ = true;
   if (last_frame_ < 0) {
     // The first frame is the program's first screen, not the empty one before it, unless the
     // program is slow to draw one; drawn in a burst, the screen is taken once the burst ends.
     const auto latest = start_ + std::chrono::nanoseconds(kFirstFrameWait);
-    render_wake_.wait_until(lock, latest, something_to_do);
+    render_wake_.wait_until(lock, latest, woken);
     while (!stopping_ && video_changed_.exchange(false) &&
            std::chrono::steady_clock::now() < latest) {
       const auto quiet =
@@ -429,7 +427,6 @@ bool TerminalSession::await_frame(std::unique_lock<std::mutex>& lock) {
       return flow_draws_.load() && video_changed_.load() &&
              elapsed() >= last_frame_ + kFlowFrameGuard;
     };
-    const auto woken = [&] { return stopping_ || (!drawing_ && renderer_has_work_locked()); };
     for (;;) {
       Nanoseconds wake = next_blink;
       if (flow_draws_.load()) wake = std::min(wake, last_frame_ + kFlowFrameGuard);
